@@ -1,0 +1,30 @@
+#pragma once
+// The recordings found for one channel of one disk in one search.
+#include <QDate>
+#include <QString>
+#include <vector>
+
+#include "Channel.h"
+#include "SingleFile.h"
+
+class ChannelFiles {
+public:
+    ChannelFiles() = default;
+
+    // "<PlaybackFilesOfChannel>...</PlaybackFilesOfChannel>" on one line;
+    // null list entries are skipped.
+    QString ToXml() const;
+    // Replaces the fields with those of the text. The file records it
+    // allocates belong to the caller; the pointers held before are dropped
+    // without deleting them. A text that does not load leaves the record as
+    // it was.
+    void FromXml(const QString& xml);
+
+    QString DiskName;
+    QString DeviceName;
+    APT_QMR::CChannel ChannelInfo;
+    QDate StartTime;  // first day of the search range
+    QDate EndTime;    // last day of the search range
+    // Not owned; entries may be null.
+    std::vector<APT_QMR::CSingleFile*> SingleFileList;
+};
