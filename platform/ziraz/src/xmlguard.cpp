@@ -276,7 +276,7 @@ bool CheckXmlText(const QString& text, const QString& name, QString* error) {
     return false;
 }
 
-bool ReadXmlFile(const QString& path, QString* text, QString* error) {
+bool ReadXmlFileUnchecked(const QString& path, QString* text, QString* error) {
     text->clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -288,6 +288,14 @@ bool ReadXmlFile(const QString& path, QString* text, QString* error) {
         if (error) *error = QStringLiteral("%1: %2").arg(path, f.errorString());
         return false;
     }
+    *text = std::move(decoded);
+    return true;
+}
+
+bool ReadXmlFile(const QString& path, QString* text, QString* error) {
+    text->clear();
+    QString decoded;
+    if (!ReadXmlFileUnchecked(path, &decoded, error)) return false;
     if (!CheckXmlText(decoded, path, error)) return false;
     *text = std::move(decoded);
     return true;

@@ -38,5 +38,8 @@ bool CheckXmlText(const QString& text, const QString& name, QString* error);
 // named by its path). False, with `error`, when it cannot be read or is
 // refused; `text` is then empty.
 bool ReadXmlFile(const QString& path, QString* text, QString* error);
+// The same without the check, for a reader that makes sure of the text by
+// other means before it reads it (CheckXmlText on any text it does not).
+bool ReadXmlFileUnchecked(const QString& path, QString* text, QString* error);
 
 }  // namespace ziraz

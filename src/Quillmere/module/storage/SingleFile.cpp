@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <type_traits>
 
 #include <QDateTime>
 
@@ -19,46 +20,63 @@ QString TimeText(uint32_t t) {
     return RecorderDateTime(static_cast<time_t>(t)).toString(QLatin1String(kTimePattern));
 }
 
-// The date and time of a text in exactly the form the writer uses
-// ("2024-03-01 08:00:00"), read without the general pattern parser (which
-// costs more than the rest of a record together); false for any other form.
-bool ReadWrittenForm(const QString& text, QDate* date, QTime* time) {
+// The fields of a date and time in exactly the form the writer uses
+// ("2024-03-01 08:00:00", a valid date and time), read without the general
+// pattern parser (which costs more than the rest of a record together);
+// false for any other form.
+bool ReadWrittenForm(const QStringRef& text, int v[6]) {
     if (text.size() != 19) return false;
     const QChar* c = text.constData();
-    int v[6] = {};
     const int at[6] = {0, 5, 8, 11, 14, 17};
     const int len[6] = {4, 2, 2, 2, 2, 2};
-    for (int f = 0; f < 6; ++f)
+    for (int f = 0; f < 6; ++f) {
+        v[f] = 0;
         for (int k = 0; k < len[f]; ++k) {
             const char16_t d = c[at[f] + k].unicode();
             if (d < u'0' || d > u'9') return false;
             v[f] = v[f] * 10 + (d - u'0');
         }
+    }
     if (c[4] != QLatin1Char('-') || c[7] != QLatin1Char('-') || c[10] != QLatin1Char(' ') ||
         c[13] != QLatin1Char(':') || c[16] != QLatin1Char(':'))
         return false;
-    if (!QDate::isValid(v[0], v[1], v[2]) || !QTime::isValid(v[3], v[4], v[5])) return false;
-    *date = QDate(v[0], v[1], v[2]);
-    *time = QTime(v[3], v[4], v[5]);
-    return true;
+    return QDate::isValid(v[0], v[1], v[2]) && QTime::isValid(v[3], v[4], v[5]);
 }
 
-uint32_t ParseTime(const QString& text) {
-    QDate date;
-    QTime time;
-    // Any other form goes through the pattern parsers of the date and the
-    // time, which refuse or read it as they always did. Recorder time: every
-    // clock second is a time, whatever this machine's daylight-saving changes.
-    if (!ReadWrittenForm(text, &date, &time)) {
+uint32_t ParseTime(const QStringRef& text) {
+    // Recorder time: every clock second is a time, whatever this machine's
+    // daylight-saving changes.
+    qint64 secs = 0;
+    int v[6];
+    if (ReadWrittenForm(text, v)) {
+        secs = static_cast<qint64>(RecorderSecondsOf(v[0], v[1], v[2], v[3], v[4], v[5]));
+    } else {
+        // Any other form goes through the pattern parsers of the date and
+        // the time, which refuse or read it as they always did.
         const int space = text.indexOf(QLatin1Char(' '));
         if (space < 0) return 0xFFFFFFFFu;
-        date = QDate::fromString(text.left(space), QStringLiteral("yyyy-MM-dd"));
-        time = QTime::fromString(text.mid(space + 1), QStringLiteral("hh:mm:ss"));
+        const QDate date = QDate::fromString(text.left(space).toString(), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(text.mid(space + 1).toString(), QStringLiteral("hh:mm:ss"));
+        if (!date.isValid() || !time.isValid()) return 0xFFFFFFFFu;
+        secs = static_cast<qint64>(RecorderTime(date, time));
     }
-    if (!date.isValid() || !time.isValid()) return 0xFFFFFFFFu;
-    const qint64 secs = static_cast<qint64>(RecorderTime(date, time));
     if (secs < 0 || secs > 0xFFFFFFFELL) return 0xFFFFFFFFu;
     return static_cast<uint32_t>(secs);
+}
+
+// A number as QString::toInt and toUInt read it; plain digits (too few to
+// overflow) without the general reader.
+template <typename T>
+T Number(const QStringRef& text) {
+    const int n = text.size();
+    if (n > 0 && n <= 9) {
+        const QChar* c = text.constData();
+        T v = 0;
+        int i = 0;
+        for (; i < n && c[i] >= QLatin1Char('0') && c[i] <= QLatin1Char('9'); ++i) v = T(v * 10 + (c[i].unicode() - u'0'));
+        if (i == n) return v;
+    }
+    return std::is_signed<T>::value ? T(text.toInt()) : T(text.toUInt());
 }
 
 void Element(QString& out, const char* tag, const QString& value) {
@@ -67,9 +85,19 @@ void Element(QString& out, const char* tag, const QString& value) {
     out += QLatin1String("</") + QLatin1String(tag) + QLatin1Char('>');
 }
 
-// 8-bit names go through the toolkit's default conversion both ways.
+// 8-bit names go through the toolkit's default conversion both ways (plain
+// ASCII is copied as it is).
 QString Text(const std::string& s) { return ziraz::ConvertToUnicode(s).toHtmlEscaped(); }
-std::string Bytes(const QString& s) { return ziraz::ConvertFromUnicode(s); }
+std::string Bytes(const QStringRef& s) {
+    const QChar* c = s.constData();
+    const int n = s.size();
+    std::string out(static_cast<size_t>(n), '\0');
+    for (int i = 0; i < n; ++i) {
+        if (c[i].unicode() >= 0x80) return ziraz::ConvertFromUnicode(s.toString());
+        out[static_cast<size_t>(i)] = static_cast<char>(c[i].unicode());
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -129,24 +157,40 @@ void CSingleFile::fromElement(const ziraz::GenericDS& element) {
     fromChildTexts([&element](const QString& name) { return element.GetChildByName(name).GetValue(); });
 }
 
+const char* const* CSingleFile::FieldNames() {
+    static const char* const kNames[FieldCount] = {
+        "FileName", "FileSize", "StartTime", "EndTime", "DeviceName", "ChannelNumber", "FileType",
+        "DiskName", "SubType", "EnforceMode", "SubFileType", "SearchStartTime", "SearchEndTime"};
+    return kNames;
+}
+
 void CSingleFile::fromChildTexts(const std::function<QString(const QString&)>& childText) {
-    auto value = [&childText](const char* name) { return childText(QLatin1String(name)); };
-    FileName = Bytes(value("FileName"));
-    FileSize = value("FileSize").toUInt();
-    const QString start = value("StartTime");
-    const QString end = value("EndTime");
+    QString texts[FieldCount];
+    QStringRef refs[FieldCount];
+    for (int f = 0; f < FieldCount; ++f) {
+        texts[f] = childText(QLatin1String(FieldNames()[f]));
+        refs[f] = QStringRef(&texts[f]);
+    }
+    fromFieldTexts(refs);
+}
+
+void CSingleFile::fromFieldTexts(const QStringRef* value) {
+    FileName = Bytes(value[FileNameField]);
+    FileSize = Number<uint32_t>(value[FileSizeField]);
+    const QStringRef& start = value[StartTimeField];
+    const QStringRef& end = value[EndTimeField];
     StartTime = ParseTime(start);
     EndTime = ParseTime(end);
-    DeviceName = Bytes(value("DeviceName"));
-    ChannelNumber = value("ChannelNumber").toInt();
-    FileType = value("FileType").toInt();
-    DiskName = Bytes(value("DiskName"));
-    SubType = value("SubType").toInt();
-    EnforceMode = value("EnforceMode").toUInt();
-    SubFileType = value("SubFileType").toInt();
+    DeviceName = Bytes(value[DeviceNameField]);
+    ChannelNumber = Number<int>(value[ChannelNumberField]);
+    FileType = Number<int>(value[FileTypeField]);
+    DiskName = Bytes(value[DiskNameField]);
+    SubType = Number<int>(value[SubTypeField]);
+    EnforceMode = Number<uint32_t>(value[EnforceModeField]);
+    SubFileType = Number<int>(value[SubFileTypeField]);
     // The whole file's times are mostly the span's own: read each text once.
-    const QString searchStart = value("SearchStartTime");
-    const QString searchEnd = value("SearchEndTime");
+    const QStringRef& searchStart = value[SearchStartTimeField];
+    const QStringRef& searchEnd = value[SearchEndTimeField];
     SearchStartTime = searchStart == start ? StartTime : ParseTime(searchStart);
     SearchEndTime = searchEnd == end ? EndTime : ParseTime(searchEnd);
 }

@@ -3,6 +3,7 @@
 // One recording file found by a search, with the span of it to play or copy
 // and its record-type information; plus the time lookups over file lists.
 #include <QString>
+#include <QStringRef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,17 @@ public:
     // gives the whole text of the first child element of that name, or an
     // empty text when there is none.
     void fromChildTexts(const std::function<QString(const QString&)>& childText);
+    // The child elements a record is read from, in the order of
+    // FieldNames(); fromFieldTexts reads the record from their texts, one
+    // per field (the same texts as fromChildTexts gives), without copying
+    // them.
+    enum Field {
+        FileNameField, FileSizeField, StartTimeField, EndTimeField, DeviceNameField, ChannelNumberField,
+        FileTypeField, DiskNameField, SubTypeField, EnforceModeField, SubFileTypeField, SearchStartTimeField,
+        SearchEndTimeField, FieldCount
+    };
+    static const char* const* FieldNames();
+    void fromFieldTexts(const QStringRef* texts);
 
     // Fields, read and written directly by the searches and the players.
     std::string FileName;

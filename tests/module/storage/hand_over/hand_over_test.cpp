@@ -126,6 +126,14 @@ TEST(HandOver, StreamReadsTheSameRecordsAsTheTreeReader) {
         "<DiskName>E:\\</DiskName><SubType>4</SubType><EnforceMode>1</EnforceMode><SubFileType>64</SubFileType>"
         "<SearchStartTime>2024-03-01 07:00:00</SearchStartTime><SearchEndTime>2024-03-01 09:00:00</SearchEndTime>"
         "</CSingleFile>";
+    // The same file as the viewer writes it, Chinese name, nothing to escape.
+    const QString file2 =
+        "<CSingleFile><FileName>通道2_录像.qrv</FileName><FileSize>2097152</FileSize>"
+        "<StartTime>2024-03-01 09:00:00</StartTime><EndTime>2024-03-01 09:00:59</EndTime>"
+        "<DeviceName>车载</DeviceName><ChannelNumber>2</ChannelNumber><FileType>1</FileType>"
+        "<DiskName>E:\\</DiskName><SubType>0</SubType><EnforceMode>0</EnforceMode><SubFileType>0</SubFileType>"
+        "<SearchStartTime>2024-03-01 09:00:00</SearchStartTime><SearchEndTime>2024-03-01 09:00:59</SearchEndTime>"
+        "</CSingleFile>";
     const struct {
         const char* name;
         QString body;  // inside the root
@@ -169,6 +177,33 @@ TEST(HandOver, StreamReadsTheSameRecordsAsTheTreeReader) {
          "<PlaybackFilesOfChannel><DiskName>F:</DiskName></PlaybackFilesOfChannel>"},
         {"an entity of the document type", "<PlaybackFilesOfChannel><DiskName>&disk;</DiskName>"
                                            "</PlaybackFilesOfChannel>"},
+        {"as the viewer writes it, Chinese names, a file twice, times that do not read",
+         "<PlaybackFilesOfChannel><DiskName>E:\\</DiskName><DeviceName>车载</DeviceName><ChannelInfo><CChannel>"
+         "<ChannelNumber>2</ChannelNumber><StrDevice>车载</StrDevice><Rbs>0</Rbs></CChannel></ChannelInfo>"
+         "<StartTime>2024-03-01</StartTime><EndTime>2024-03-02</EndTime><SingleFileList>" + file2 + file2 +
+             QString(file2).replace("09:00:59</End", "08:59:59</End").replace("<StartTime>2024-03-01 09", "<StartTime>x") +
+             "</SingleFileList></PlaybackFilesOfChannel><PlaybackFilesOfChannel><DiskName>F:\\</DiskName>"
+             "<SingleFileList>" + file2 + "</SingleFileList></PlaybackFilesOfChannel>"},
+        {"blanks of every kind around and in values",
+         "\n\t<PlaybackFilesOfChannel>\n\t\t<DiskName> E: </DiskName>\n\t\t<DeviceName>\u3000\u3000</DeviceName>"
+         "<SingleFileList>\n<CSingleFile>\n<FileName>\u3000名 称\u3000</FileName><DeviceName>\t\n </DeviceName>"
+         "<FileSize> 12 </FileSize><ChannelNumber>+3</ChannelNumber><SubType>-4</SubType>"
+         "<EnforceMode>4294967295</EnforceMode><SubFileType>99999999999</SubFileType><FileType>007</FileType>"
+         "<StartTime>2024-03-01 08:00:00 </StartTime><EndTime> 2024-03-01 08:00:09</EndTime>"
+         "<SearchStartTime>2024-3-1 08:00:00</SearchStartTime>\n</CSingleFile>\n</SingleFileList>\n"
+         "</PlaybackFilesOfChannel>\n"},
+        {"values in pieces and files of other names",
+         "<PlaybackFilesOfChannel><SingleFileList><Other><FileName>a<x>b<y/>c</x>d</FileName><FileName>e</FileName>"
+         "<DiskName><DiskName>inner</DiskName></DiskName></Other></SingleFileList></PlaybackFilesOfChannel>"},
+        {"two file lists, other children in the list, text between, nothing escaped",
+         "<PlaybackFilesOfChannel>text<SingleFileList>more" + file2 + "<Other><FileName>o</FileName></Other>"
+             "</SingleFileList><SingleFileList>" + file2 + "</SingleFileList></PlaybackFilesOfChannel>"},
+        {"lines ending in carriage returns", "\r\n<PlaybackFilesOfChannel>\r\n<DiskName>E:\r\n</DiskName>"
+                                             "<SingleFileList>" + file2 + "</SingleFileList>\r\n"
+                                             "</PlaybackFilesOfChannel>\r\n"},
+        {"a value holding a greater-than sign", "<PlaybackFilesOfChannel><DiskName>a>b</DiskName><SingleFileList>"
+                                                "<CSingleFile><FileName>c>d</FileName></CSingleFile></SingleFileList>"
+                                                "</PlaybackFilesOfChannel>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,8 +287,12 @@ TEST(HandOver, NothingOfAFileThatBreaksOffIsUsed) {
     APT_QMR::CSingleFile file("c01.qrv", "E:\\", 1000, 1709280000, 1709280060, 1, "dev", 1);
     block.SingleFileList.push_back(&file);
     const QString good = block.ToXml() + block.ToXml();
-    for (const QString& bad : {QStringLiteral("<PlaybackFilesOfChannel><SingleFileList><CSingleFile>"),
-                               QStringLiteral("<PlaybackFilesOfChannel></Wrong>"), QStringLiteral("</SearchedFile>x")}) {
+    for (const QString& bad :
+         {QStringLiteral("<PlaybackFilesOfChannel><SingleFileList><CSingleFile>"),
+          QStringLiteral("<PlaybackFilesOfChannel></Wrong>"), QStringLiteral("</SearchedFile>x"),
+          QStringLiteral("</SearchedFile><SearchedFile/>"), QStringLiteral("<PlaybackFilesOfChannel><1st/>"),
+          QStringLiteral("<PlaybackFilesOfChannel></PlaybackFilesOfChannelX></SearchedFile>"),
+          QStringLiteral("<PlaybackFilesOfChannel><DiskName>a]]>b</DiskName></PlaybackFilesOfChannel></SearchedFile>")}) {
         SCOPED_TRACE(bad.toStdString());
         ASSERT_TRUE(WriteGb2312("SearchedFile.xml", QString::fromLatin1(kHead) + "\n<SearchedFile>" + good + bad));
         std::vector<std::unique_ptr<ChannelFiles>> records;
