@@ -131,6 +131,33 @@ TEST(DialogPresenter, PresenterMayLetTheRealDialogRun) {
     EXPECT_EQ(asked, 1);
 }
 
+// A timed warning of the size asked for shows the whole of a text that wraps
+// onto more lines than that size holds, in both languages.
+TEST(DialogPresenter, TimedWarningShowsTheWholeOfALongText) {
+    ziraz::ScopedDialogPresenter hook([](const DialogCall&) -> std::optional<int> { return std::nullopt; });
+    for (const QString& text :
+         {QStringLiteral("1 unknown entries of the search result were left out.\n"
+                         "1 files with invalid times were left out."),
+          QStringLiteral("搜索结果中有1个未知条目被忽略。\n有1个时间无效的文件被忽略。"), QStringLiteral("Saved.")}) {
+        SCOPED_TRACE(text.toStdString());
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            for (QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->text() != text) continue;
+                seen = true;
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+                EXPECT_GE(dialog->width(), 310);
+                EXPECT_GE(dialog->height(), 120);
+            }
+            dialog->accept();
+        });
+        ziraz::WarningDialog::showWarningDialog(60000, 0, text, nullptr, nullptr, nullptr, {}, QSize(310, 120));
+        EXPECT_TRUE(seen);
+    }
+}
+
 TEST(BaseDialog, CenterWidgetTitleAndConfirmBehaviour) {
     ziraz::BaseDialog dialog(false, false, false, false, true, true, true, nullptr);
     QPointer<QWidget> first = dialog.getSetupUiWidget();

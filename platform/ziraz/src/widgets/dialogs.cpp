@@ -309,7 +309,16 @@ int WarningDialog::showWarningDialog(int displayMs, int pictureType, const QStri
     const QString icon = (pictureType >= 0 && pictureType < icons.size()) ? icons.at(pictureType) : QString();
     BaseDialog* dialog = MakeMessageDialog(parent, QString(), text, icon, false);
     dialog->setBottomVisible(false);
-    if (size.isValid()) dialog->resize(size);
+    if (size.isValid()) {
+        // The size asked for, but never shorter than the text needs at that
+        // width: a longer text wraps onto more lines than it was made for.
+        int height = size.height();
+        if (QLayout* layout = dialog->layout()) {
+            layout->activate();
+            if (layout->hasHeightForWidth()) height = std::max(height, layout->totalHeightForWidth(size.width()));
+        }
+        dialog->resize(size.width(), height);
+    }
     if (displayMs > 0) QTimer::singleShot(displayMs, dialog, &QDialog::accept);
     const int result = dialog->QDialog::exec();
     delete dialog;
