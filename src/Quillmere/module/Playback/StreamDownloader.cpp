@@ -211,7 +211,8 @@ void CStreamDownloader::EndRecording() {
     // where it really ends, is known now.
     m_writer.EndRecording();
     m_fileFrames = m_writer.FramesWritten();
-    m_fileLastTime = m_writer.LastTime();
+    m_fileFirstMs = m_writer.FirstFrameMs();
+    m_fileLastMs = m_writer.LastFrameMs();
     // A recording that brought no header of its own brought nothing.
     m_taskLastTime = m_taskBegun.load() ? m_writer.RecordingLastTime() : -1;
 }
@@ -224,8 +225,9 @@ bool CStreamDownloader::StartFileTask(const std::shared_ptr<CSingleFile>& task, 
         m_failure = FailureRecordingUnreadable;
         return false;
     }
-    // A span's file is named after the span; the recordings after its first
-    // are joined onto it while it stays open (NextFileInSpan).
+    // A span's file is claimed under the span's name; the recordings after
+    // its first are joined onto it while it stays open (NextFileInSpan).
+    // Finished, it is named after the pictures it holds (FinishFile).
     if (!NameOutputFile(task, keepExisting)) return false;
     qCDebug(lcKelPlayback, "Create file path:%s", m_fullPath.c_str());
     if (!m_writer.Open(m_fullPath, false)) {
@@ -240,8 +242,9 @@ bool CStreamDownloader::StartFileTask(const std::shared_ptr<CSingleFile>& task, 
     return OpenTask(task);
 }
 
-std::string CStreamDownloader::OutputName(const std::string& endText, const char* marker) const {
-    std::string name = "ch" + m_nameChannel + "_" + m_nameStart + "_" + endText;
+std::string CStreamDownloader::OutputName(const std::string& startText, const std::string& endText,
+                                          const char* marker) const {
+    std::string name = "ch" + m_nameChannel + "_" + startText + "_" + endText;
     if (!m_nameCode.empty()) name += "_" + m_nameCode;
     if (!m_namePart.empty()) name += "_" + m_namePart;
     return name + marker;
@@ -252,6 +255,7 @@ bool CStreamDownloader::NameOutputFile(const std::shared_ptr<CSingleFile>& task,
     const time_t to = spanName ? m_spanEnd : static_cast<time_t>(task->EndTime);
     m_nameChannel = TwoDigits(task->ChannelNumber);
     m_nameStart = TimeToString(from);
+    m_nameEnd = TimeToString(to);
     m_nameCode.clear();
     if (m_fileType == 1) {
         char code[16];
@@ -291,10 +295,11 @@ bool CStreamDownloader::NameOutputFile(const std::shared_ptr<CSingleFile>& task,
 
     m_folder = folder;
     // A file of that name, from this download or any other, stays.
-    m_fullPath = FreeOutputPath(folder, OutputName(TimeToString(to), ""), kExtension);
+    m_fullPath = FreeOutputPath(folder, OutputName(m_nameStart, m_nameEnd, ""), kExtension);
     m_fileName = m_fullPath.substr(folder.size());
     m_fileFrames = 0;
-    m_fileLastTime = -1;
+    m_fileFirstMs = -1;
+    m_fileLastMs = -1;
     m_fileShort = false;
     return true;
 }
@@ -311,8 +316,12 @@ bool CStreamDownloader::OpenTask(const std::shared_ptr<CSingleFile>& task, bool 
         qCDebug(lcKelPlayback, "CStreamDownloader::OpenTask the recording %s could not be opened",
                 task->FileName.c_str());
         m_failure = FailureRecordingUnreadable;
-        // A recording joined onto a span's file leaves what the file holds.
-        if (!joined && CloseOutput()) RemoveOutputFile();
+        // A recording joined onto a span's file leaves what the file holds;
+        // a new file is removed before it ever had a name.
+        if (!joined) {
+            m_writer.Abandon();
+            m_fullPath.clear();
+        }
         return false;
     }
     return true;
@@ -329,8 +338,19 @@ void CStreamDownloader::SetOutputPath(const std::string& path) {
     m_fileName = path.size() > m_folder.size() ? path.substr(m_folder.size()) : path;
 }
 
-bool CStreamDownloader::CloseOutput() {
-    if (m_writer.Close()) {
+std::string CStreamDownloader::HeldName(const char* marker) const {
+    const int64_t first = m_fileFirstMs.load();
+    const int64_t last = m_fileLastMs.load();
+    if (first >= 0 && last >= first)
+        return OutputName(TimeToString(static_cast<time_t>(first / 1000)), TimeToString(static_cast<time_t>(last / 1000)),
+                          marker);
+    // A stream whose times are not known keeps the name it was opened
+    // under; an incomplete one has nothing to be named after.
+    return *marker ? std::string() : OutputName(m_nameStart, m_nameEnd, marker);
+}
+
+bool CStreamDownloader::CloseOutput(const std::string& stem) {
+    if (m_writer.Close(stem.empty() ? std::string() : m_folder + stem + kExtension)) {
         SetOutputPath(m_writer.Path());
         return true;
     }
@@ -342,27 +362,26 @@ bool CStreamDownloader::CloseOutput() {
 bool CStreamDownloader::FinishFile(bool complete) {
     EndRecording();
     if (!m_writer.IsOpen()) return false;
+    // The name says what the file holds: the seconds of its first and its
+    // last picture, whatever span was asked for. It is given as the file is
+    // finished, never replacing a file (" (1)"... where one has it).
     if (complete) {
-        if (CloseOutput()) return true;
+        if (CloseOutput(HeldName(""))) return true;
         qCDebug(lcKelPlayback) << "CStreamDownloader::FinishFile the file could not be finished";
         return false;
     }
-    const bool closed = CloseOutput();
-    // Kept only with a whole frame in it, named after the time it reaches.
-    if (!closed || m_fileFrames.load() == 0 || m_fileLastTime.load() < 0) {
-        RemoveOutputFile();
+    // Kept only with a whole frame in it.
+    const std::string partial = m_fileFrames.load() == 0 ? std::string() : HeldName(kPartialMarker);
+    if (partial.empty()) {
+        // Removed before it ever had a name.
+        m_writer.Abandon();
         m_fullPath.clear();
         return false;
     }
-    const std::string partial =
-        FreeOutputPath(m_folder, OutputName(TimeToString(static_cast<time_t>(m_fileLastTime.load())), kPartialMarker), kExtension);
-    const std::string taken = MoveToFreeOutputPath(m_fullPath, partial);
-    if (taken.empty()) {
-        qCDebug(lcKelPlayback, "CStreamDownloader::FinishFile %s could not be renamed", m_fullPath.c_str());
-        RemoveOutputFile();
+    if (!CloseOutput(partial)) {
+        qCDebug(lcKelPlayback) << "CStreamDownloader::FinishFile the incomplete file could not be finished";
         return false;
     }
-    SetOutputPath(taken);
     return true;
 }
 

@@ -61,10 +61,13 @@ enum DownloadFailure {
     FailureDiskSpaceLow = 4,         // the output drive had less than 2 GiB free (code 6)
 };
 
-// What a stopped or failed download leaves: an output file that holds at
-// least one complete frame is kept under a name that ends in its real end
-// time and this marker before the extension; any other is removed. Names
-// never replace an existing file: " (1)", " (2)"... go before the extension.
+// Every output file of a recorder stream is named after what it holds: the
+// recorder seconds of its first and of its last picture ("ch01_<first>_
+// <last>.mp4"), whatever span or record it was asked for. What a stopped or
+// failed download leaves: an output file that holds at least one complete
+// frame is kept under such a name with this marker before the extension;
+// any other is removed. Names never replace an existing file: " (1)",
+// " (2)"... go before the extension.
 extern const char* const kPartialMarker;   // "_partial"
 
 // One download task handed over with SetParam: the condition for starting a
@@ -190,7 +193,8 @@ private:
     // left, -1 when an output file could not be made.
     int OpenInSpan(int from, bool join);
     // Sets the name parts, folder and a free path for a new output file of
-    // `task` (named after the span with `spanName`).
+    // `task` (named after the span with `spanName`) to be claimed under; the
+    // file is named after what it holds once finished (HeldName).
     bool NameOutputFile(const std::shared_ptr<CSingleFile>& task, bool spanName);
     // Opens `task` into a new output file and starts its stream. `keepExisting`
     // names the file after the span (the span's later recordings are joined
@@ -212,7 +216,12 @@ private:
     bool FinishFile(bool complete);
     // The recording just streamed reached its end time.
     bool OpenTaskReachedItsEnd();
-    std::string OutputName(const std::string& endText, const char* marker) const;
+    std::string OutputName(const std::string& startText, const std::string& endText, const char* marker) const;
+    // The name (without folder and extension) of the current file after the
+    // pictures it received whole, with `marker`; empty for an incomplete
+    // file without a picture of known time. A complete file whose stream
+    // carries no times keeps the name it was opened under.
+    std::string HeldName(const char* marker) const;
     // Index of the first task from `from` on that overlaps the span; -1.
     int SpanIndexFrom(int from) const;
     // Ends the batch: the list emptied, the downloader idle.
@@ -230,11 +239,12 @@ private:
     void RemoveOutputFile();
     // The output file is known under `path` (in the output folder).
     void SetOutputPath(const std::string& path);
-    // Closes the output file: true when it was saved, the full path then
+    // Closes the output file under `stem` (in the output folder; empty: the
+    // name it was claimed under): true when it was saved, the full path then
     // naming it (the next free name where another program or window saved
-    // under its name meanwhile); otherwise nothing of it is left, and the
+    // under that name meanwhile); otherwise nothing of it is left, and the
     // full path is empty.
-    bool CloseOutput();
+    bool CloseOutput(const std::string& stem = std::string());
     bool CreateStartSem();
     void DestroyStartSem();
     int TaskCount() const { return static_cast<int>(m_tasks.size()); }
@@ -270,16 +280,19 @@ private:
     // The frames the current output file received whole, as the writer
     // counted them; taken once the stream has stopped.
     std::atomic<uint64_t> m_fileFrames{0};
-    std::atomic<int64_t> m_fileLastTime{-1};   // recorder seconds of its last whole pack
+    // Recorder milliseconds of its first and last picture.
+    std::atomic<int64_t> m_fileFirstMs{-1};
+    std::atomic<int64_t> m_fileLastMs{-1};
     std::atomic<int64_t> m_taskLastTime{-1};   // the same, of the recording being streamed
     std::atomic<bool> m_taskBegun{false};      // that recording's header has come
     bool m_fileShort = false;   // a recording of the current file ended before its end time
     int m_leftOut = -1;         // index of the first recording of the span left out
     std::shared_ptr<CSingleFile> m_leftOutFile;
-    // Parts of the current file's name: channel text, start text, type
-    // code, extra part (SetNamePart).
+    // Parts of the current file's name: channel text, start and end text
+    // it was claimed under, type code, extra part (SetNamePart).
     std::string m_nameChannel;
     std::string m_nameStart;
+    std::string m_nameEnd;
     std::string m_nameCode;
     std::string m_namePart;
     std::function<std::string(const CSingleFile&)> m_namePartOf;

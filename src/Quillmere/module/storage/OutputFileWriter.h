@@ -230,6 +230,11 @@ public:
     uint64_t FramesWritten() const { return m_gate.Frames(); }
     int64_t LastTime() const { return m_gate.LastTime(); }
     int64_t RecordingLastTime() const { return m_gate.RecordingLastTime(); }
+    // Recorder milliseconds of the earliest and the latest picture the file
+    // received whole (-1: none with a known time): what a file's name says
+    // it holds.
+    int64_t FirstFrameMs() const { return m_gate.FirstFrameMs(); }
+    int64_t LastFrameMs() const { return m_gate.LastFrameMs(); }
 
 private:
     static void TransHandler(DREBEN_DETAIL_DATA* record, void* user);

@@ -59,6 +59,8 @@ void RecordingGate::ResetCounts() {
     m_frames = 0;
     m_lastTime = -1;
     m_recordingLastTime = -1;
+    m_firstFrameMs = -1;
+    m_lastFrameMs = -1;
     m_repairs = 0;
     m_dropped = 0;
 }
@@ -161,7 +163,9 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
     }
     if (packet.kind == recstream::kPacketPack && size >= kPackHeader) {
         uint8_t* pack = bytes;
-        Judge(pack, size);
+        bool stamped = false;
+        uint64_t frameTicks = 0;
+        Judge(pack, size, &stamped, &frameTicks);
         bool frame = false;
         for (const recstream::Pes& pes : packet.pes) frame = frame || (IsVideo(pes.streamId) && pes.hasPts);
         if (frame) ++m_frames;
@@ -170,6 +174,15 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
                 static_cast<int64_t>(m_header.startTime) + static_cast<int64_t>(ReadScr(pack + 4) / kTicks);
             m_lastTime = time;
             m_recordingLastTime = time;
+            if (stamped) {
+                // Pictures may come out of their time order (a picture that
+                // others refer to comes first): the span is the least and
+                // the greatest.
+                const int64_t ms = static_cast<int64_t>(m_header.startTime) * 1000 +
+                                   static_cast<int64_t>(frameTicks / (kTicks / 1000));
+                if (m_firstFrameMs < 0 || ms < m_firstFrameMs) m_firstFrameMs = ms;
+                if (ms > m_lastFrameMs) m_lastFrameMs = ms;
+            }
         }
     }
     return sink(bytes, size);
@@ -198,7 +211,8 @@ uint64_t RecordingGate::Repair(uint64_t damaged, uint64_t expected) const {
     return best;
 }
 
-void RecordingGate::Judge(uint8_t* pack, size_t size) {
+void RecordingGate::Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* frameTicks) {
+    *hasFrame = false;
     if (!m_judge) return;
     const uint64_t spanTicks =
         m_spanStart != kNoTime && m_spanStart > static_cast<int64_t>(m_header.startTime)
@@ -236,6 +250,10 @@ void RecordingGate::Judge(uint8_t* pack, size_t size) {
             }
             if (clock.known && stamp > clock.last) clock.step = stamp - clock.last;
             clock.last = stamp;
+            if (IsVideo(id) && !*hasFrame) {
+                *hasFrame = true;
+                *frameTicks = stamp;
+            }
             clock.known = true;
             if (!haveStamp) firstStamp = stamp;
             haveStamp = true;

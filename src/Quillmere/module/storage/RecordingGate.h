@@ -12,8 +12,10 @@
 //    damage, never a new clock: it is put back to the time it most likely had
 //    (one flipped bit undone, else the next step of its stream) and the
 //    repair is written to the debug output.
-// It also counts what the file received: whole frames, and the recorder time
-// of the last whole pack (of the file and of the recording being passed).
+// It also counts what the file received: whole frames, the recorder time of
+// the last whole pack (of the file and of the recording being passed), and
+// the recorder time of the earliest and the latest picture the file holds,
+// which its name gives.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -62,6 +64,11 @@ public:
     uint64_t Frames() const { return m_frames; }
     int64_t LastTime() const { return m_lastTime; }
     int64_t RecordingLastTime() const { return m_recordingLastTime; }
+    // Recorder milliseconds of the earliest and the latest picture (video
+    // time stamp, repaired where it was damaged) of the whole packs handed
+    // on since ResetCounts; -1 when none came with a known time.
+    int64_t FirstFrameMs() const { return m_firstFrameMs; }
+    int64_t LastFrameMs() const { return m_lastFrameMs; }
     // Damaged times repaired and bytes of cut packs dropped, since ResetCounts.
     uint32_t Repairs() const { return m_repairs; }
     uint64_t DroppedBytes() const { return m_dropped; }
@@ -74,7 +81,9 @@ private:
     };
     // `bytes`: the packet's bytes (the scanner's, taken right after Next).
     bool Take(const recstream::Packet& packet, uint8_t* bytes, const Sink& sink);
-    void Judge(uint8_t* pack, size_t size);
+    // Repairs the pack's times; gives the (repaired) time stamp of the
+    // picture it carries in `frameTicks`, when it carries one.
+    void Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* frameTicks);
     bool InSpan(uint64_t ticks) const;
     uint64_t Repair(uint64_t damaged, uint64_t expected) const;
 
@@ -97,6 +106,8 @@ private:
     uint64_t m_frames = 0;
     int64_t m_lastTime = -1;
     int64_t m_recordingLastTime = -1;
+    int64_t m_firstFrameMs = -1;
+    int64_t m_lastFrameMs = -1;
     uint32_t m_repairs = 0;
     uint64_t m_dropped = 0;
 };

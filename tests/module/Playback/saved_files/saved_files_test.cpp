@@ -24,6 +24,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,12 +165,28 @@ const SaveCase kCases[] = {
     {"by time across two recordings with a pause", Kind::ByTime, 0, false, "", {}, {0, 2, 2}, {1, 1, 1},
      {{{0, 2, kSeconds - 1}, {1, 0, 1}}}},
     {"clip", Kind::ByTime, 0, true, "car 7", {}, {0, 1, 1}, {1, 2, 2}, {{{0, 1, kSeconds - 1}, {1, 0, 2}}}},
-    {"alarm clip", Kind::ByTime, 0, false, "AlarmVideo", {}, {2, 0, 0}, {2, 2, 2}, {{{2, 0, 2}}}},
+    // Spans wider than the recordings: the file holds, and its name says,
+    // only what was recorded.
+    {"clip from before the recordings", Kind::ByTime, 0, true, "car 7", {}, {0, -2, -2}, {1, 2, 2},
+     {{{0, 0, kSeconds - 1}, {1, 0, 2}}}},
+    {"alarm clip", Kind::ByTime, 0, false, "AlarmVideo", {}, {2, -2, -2}, {2, kSeconds + 2, kSeconds + 2},
+     {{{2, 0, kSeconds - 1}}}},
     {"batch by file", Kind::ByFile, 0, false, "", {0, 1, 2}, {}, {},
      {{{0, 0, kSeconds - 1}}, {{1, 0, kSeconds - 1}}, {{2, 0, kSeconds - 1}}}},
     {"batch by time", Kind::ByTime, 1, false, "", {}, {0, 1, 1}, {2, 1, 1},
      {{{0, 1, kSeconds - 1}}, {{1, 0, kSeconds - 1}}, {{2, 0, 1}}}},
+    {"batch by time into one file past the recordings", Kind::ByTime, 0, false, "", {}, {1, 1, 1},
+     {2, kSeconds + 5, kSeconds + 5}, {{{1, 1, kSeconds - 1}, {2, 0, kSeconds - 1}}}},
 };
+
+// The recorder seconds a saved file's name gives: its first and its last
+// picture's ("ch01_<first>_<last>..."); -1 where the name has none.
+std::pair<int64_t, int64_t> NamedSeconds(const QString& path) {
+    static const QRegularExpression kNamed(QStringLiteral("^ch\\d{2}_(\\d{14})_(\\d{14})"));
+    const QRegularExpressionMatch m = kNamed.match(QFileInfo(path).fileName());
+    if (!m.hasMatch()) return {-1, -1};
+    return {int64_t(StringToTime(m.captured(1).toStdString())), int64_t(StringToTime(m.captured(2).toStdString()))};
+}
 
 // The recorder clock of the media and this machine's time zone. Recorder
 // time never passes through the zone: on the days Europe/Berlin skips the
@@ -347,6 +365,9 @@ TEST_P(SavedFilesTest, EverySavedFileHoldsItsSpan) {
                     ASSERT_FALSE(expected.empty());
                     const int64_t firstMs = expected.front();
                     const int64_t lastMs = expected.back();
+                    // Its name gives the seconds of its first and last
+                    // picture, which the decoding below finds there.
+                    EXPECT_EQ(NamedSeconds(paths[oi]), std::make_pair(firstMs / 1000, lastMs / 1000)) << path;
 
                     if (mp4) {
                         EXPECT_EQ(written.mid(4, 4), QByteArray("ftyp"));

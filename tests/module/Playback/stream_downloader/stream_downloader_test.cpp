@@ -6,6 +6,7 @@
 
 #include "storage/RbsOperate.h"
 #include "storage/StorageOper.h"
+#include "recstream/recstream.h"
 #include "recstream/stream_join.h"
 #include "storage/Settings.h"
 #include "storage/CommonHelpers.h"
@@ -19,11 +20,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <ctime>
@@ -216,17 +219,21 @@ TEST_F(StreamDownloaderTest, ByFileWritesEachRecordingInOrder) {
     EXPECT_FALSE(d.IsDownloading());
     EXPECT_EQ(d.GetTotalProgress(), 100u);
 
-    QString out[3];
+    // Each file is written under the name of its record, which claims one
+    // second more than its pictures reach (its last picture lies in second
+    // 2), and named after its pictures once finished.
+    QString open[3], out[3];
     for (int i = 0; i < 3; ++i) {
-        out[i] = Home() + "/dl/AlarmVideo/" + Name(kStarts[i], kStarts[i] + kSeconds);
+        open[i] = Home() + "/dl/AlarmVideo/" + Name(kStarts[i], kStarts[i] + kSeconds);
+        out[i] = Home() + "/dl/AlarmVideo/" + Name(kStarts[i], kStarts[i] + kSeconds - 1);
         EXPECT_EQ(Read(out[i]), source[i]) << out[i].toStdString();
     }
     // Opened, then announced finished, file after file.
     std::vector<std::tuple<int, int, int, QString>> expected = {
-        {kPathEvent, 0, 0, out[0]},   {DownloadNextFile, -1, 3, ""}, {DownloadStarted, -1, 3, ""},
-        {kPathEvent, 0, 0, out[0]},   {DownloadFileDone, 0, 3, ""},  {kPathEvent, 0, 0, out[1]},
+        {kPathEvent, 0, 0, open[0]},  {DownloadNextFile, -1, 3, ""}, {DownloadStarted, -1, 3, ""},
+        {kPathEvent, 0, 0, out[0]},   {DownloadFileDone, 0, 3, ""},  {kPathEvent, 0, 0, open[1]},
         {DownloadNextFile, 0, 3, ""}, {kPathEvent, 0, 0, out[1]},    {DownloadFileDone, 1, 3, ""},
-        {kPathEvent, 0, 0, out[2]},   {DownloadNextFile, 1, 3, ""},  {kPathEvent, 0, 0, out[2]},
+        {kPathEvent, 0, 0, open[2]},  {DownloadNextFile, 1, 3, ""},  {kPathEvent, 0, 0, out[2]},
         {DownloadFileDone, 2, 3, ""}, {DownloadAllDone, 2, 0, ""},
     };
     ASSERT_EQ(rec.events.size(), expected.size());
@@ -275,7 +282,7 @@ TEST_F(StreamDownloaderTest, SameNamesGetANumberAndReplaceNothing) {
     const QString dl = Home() + "/dl/";
     ASSERT_TRUE(QDir().mkpath(dl));
     const QByteArray earlier("an earlier download");
-    kel_test::WriteFile(dl + Name(T, T + 3), earlier);
+    kel_test::WriteFile(dl + Name(T, T + 2), earlier);
     CSingleFile other(*files[0]);
     CStreamDownloader d;
     Prepare(d);
@@ -288,10 +295,10 @@ TEST_F(StreamDownloaderTest, SameNamesGetANumberAndReplaceNothing) {
         QString name;
         QByteArray bytes;
     } expected[] = {
-        {Name(T, T + 3), earlier},
-        {Name(T, T + 3, " (1)"), source[0]},
-        {Name(T, T + 3, " (2)"), source[0]},
-        {Name(T + 3, T + 6), source[1]},
+        {Name(T, T + 2), earlier},
+        {Name(T, T + 2, " (1)"), source[0]},
+        {Name(T, T + 2, " (2)"), source[0]},
+        {Name(T + 3, T + 5), source[1]},
     };
     QStringList names;
     for (const auto& e : expected) {
@@ -324,7 +331,7 @@ TEST_F(StreamDownloaderTest, ARecordingCutShortIsKeptAsIncomplete) {
     const QString partial = Name(T + 3, T + 3, "_partial");
     EXPECT_TRUE(Read(dl + partial) == cut);
     EXPECT_EQ(QDir(dl).entryList(QDir::Files, QDir::Name),
-              (QStringList{Name(T, T + 3), partial, Name(T + 10, T + 13)}));
+              (QStringList{Name(T, T + 2), partial, Name(T + 10, T + 12)}));
     // The path reported before code 7 is the incomplete file's, and its
     // notice says so.
     QString reported;
@@ -332,10 +339,10 @@ TEST_F(StreamDownloaderTest, ARecordingCutShortIsKeptAsIncomplete) {
         if (rec.events[i].code == DownloadFileIncomplete) reported = rec.events[i - 1].path;
     EXPECT_EQ(reported, dl + partial);
     EXPECT_TRUE(CStreamDownloader::IsIncompleteFile(reported));
-    EXPECT_FALSE(CStreamDownloader::IsIncompleteFile(dl + Name(T, T + 3)));
+    EXPECT_FALSE(CStreamDownloader::IsIncompleteFile(dl + Name(T, T + 2)));
     EXPECT_EQ(CStreamDownloader::FileNotice(reported),
               "The download is incomplete. What was saved up to its end: " + dl + partial);
-    EXPECT_EQ(CStreamDownloader::FileNotice(dl + Name(T, T + 3)), dl + Name(T, T + 3));
+    EXPECT_EQ(CStreamDownloader::FileNotice(dl + Name(T, T + 2)), dl + Name(T, T + 2));
 }
 
 // Type 1: one file per recording, cut to the span, with the record's type
@@ -349,9 +356,10 @@ TEST_F(StreamDownloaderTest, ByTimeEvidenceMakesOneFilePerRecording) {
     EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadStarted, DownloadFileDone, DownloadFileDone, DownloadFileDone,
                                              DownloadAllDone}));
     const QString base = Home() + "/ev/";
+    // Written under the span's name, named after its pictures once finished.
     EXPECT_EQ(rec.events.front().path, base + Name(T + 1, T + 3, "_0007"));
-    EXPECT_EQ(Read(base + Name(T + 1, T + 3, "_0007")), source[0].left(40) + Slice(0, T + 1, -1));
-    EXPECT_EQ(Read(base + Name(T + 3, T + 6, "_0007")), source[1]);
+    EXPECT_EQ(Read(base + Name(T + 1, T + 2, "_0007")), source[0].left(40) + Slice(0, T + 1, -1));
+    EXPECT_EQ(Read(base + Name(T + 3, T + 5, "_0007")), source[1]);
     EXPECT_EQ(Read(base + Name(T + 10, T + 11, "_0007")), source[2].left(40) + Slice(2, -1, T + 12));
 }
 
@@ -366,7 +374,7 @@ TEST_F(StreamDownloaderTest, ClipModeConvertedIntoTheClipFolder) {
     ASSERT_TRUE(d.DownloadByFile({files[1].get()}, {}, {}));
     ASSERT_TRUE(rec.WaitEnd());
     EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadFileDone, DownloadAllDone}));
-    const QByteArray written = Read(Home() + "/clip/" + Name(T + 3, T + 6, "_0007"));
+    const QByteArray written = Read(Home() + "/clip/" + Name(T + 3, T + 5, "_0007"));
     ASSERT_GT(written.size(), 8);
     EXPECT_EQ(written.mid(4, 4), QByteArray("ftyp"));
     EXPECT_FALSE(QDir(Home() + "/ev").exists());
@@ -405,7 +413,7 @@ TEST_F(StreamDownloaderTest, NextFileThatCannotBeOpenedFails) {
     EXPECT_EQ(rec.Last()->last, 1);   // the file that could not be opened
     EXPECT_EQ(rec.Last()->count, 0);
     EXPECT_FALSE(d.IsDownloading());
-    EXPECT_EQ(QDir(Home() + "/dl").entryList(QDir::Files), QStringList{Name(T, T + 3)});
+    EXPECT_EQ(QDir(Home() + "/dl").entryList(QDir::Files), QStringList{Name(T, T + 2)});
 }
 
 // A missing file on the direct route, or one that is no recorder stream (a
@@ -427,7 +435,7 @@ TEST_F(StreamDownloaderTest, FileTheDirectRouteCannotStreamFails) {
         EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadFileDone, DownloadFailed}));
         EXPECT_EQ(rec.Last()->last, 1);
         EXPECT_EQ(rec.Last()->count, 0);
-        EXPECT_EQ(QDir(Home() + "/dl").entryList(QDir::Files), QStringList{Name(T, T + 3)});
+        EXPECT_EQ(QDir(Home() + "/dl").entryList(QDir::Files), QStringList{Name(T, T + 2)});
         // As the first file of a span: a missing one starts nothing; a
         // converted one is cut on the worker, and this one (no readable
         // .mp4) ends with code 3 and leaves nothing.
@@ -440,7 +448,7 @@ TEST_F(StreamDownloaderTest, FileTheDirectRouteCannotStreamFails) {
             EXPECT_EQ(cut.Codes(), (std::vector<int>{DownloadStarted, DownloadFailed}));
         }
         EXPECT_FALSE(d.IsDownloading());
-        EXPECT_EQ(QDir(Home() + "/dl").entryList(QDir::Files), QStringList{Name(T, T + 3)});
+        EXPECT_EQ(QDir(Home() + "/dl").entryList(QDir::Files), QStringList{Name(T, T + 2)});
     }
 }
 
@@ -491,9 +499,9 @@ TEST_F(StreamDownloaderTest, StopByTheCallerAndForcedStop) {
         const QString partial = Name(T + 3, T + 5, "_partial");
         EXPECT_EQ(rec.events.back().code, forced ? DownloadFailed : DownloadStopped);
         EXPECT_EQ(rec.events[rec.events.size() - 2].path, Home() + "/dl/" + partial);
-        EXPECT_EQ(Read(Home() + "/dl/" + Name(T, T + 3)), source[0]);
+        EXPECT_EQ(Read(Home() + "/dl/" + Name(T, T + 2)), source[0]);
         EXPECT_TRUE(Read(Home() + "/dl/" + partial) == source[1]);
-        EXPECT_EQ(QDir(Home() + "/dl").entryList(QDir::Files, QDir::Name), (QStringList{Name(T, T + 3), partial}));
+        EXPECT_EQ(QDir(Home() + "/dl").entryList(QDir::Files, QDir::Name), (QStringList{Name(T, T + 2), partial}));
     }
 }
 
@@ -577,7 +585,174 @@ TEST_F(StreamDownloaderTest, NearlyFullOutputDriveEndsTheDownload) {
     ASSERT_TRUE(d.DownloadByFile({files[0].get()}, {}, {}));
     ASSERT_TRUE(rec.WaitEnd());
     EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadFileDone, DownloadAllDone}));
-    EXPECT_EQ(Read(Home() + "/clip/" + Name(T, T + 3)), source[0]);
+    EXPECT_EQ(Read(Home() + "/clip/" + Name(T, T + 2)), source[0]);
+}
+
+// ---- names -------------------------------------------------------------------------------------
+
+// Video frame times (recorder milliseconds) of a recorder stream, from its packs.
+std::vector<int64_t> FrameTimes(const QByteArray& bytes) {
+    std::vector<int64_t> times;
+    recstream::StreamHeader header;
+    if (!recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header)) return times;
+    recstream::PacketScanner scanner(header.startTime, false);
+    scanner.Feed(bytes.constData() + 40, static_cast<size_t>(bytes.size()) - 40);
+    scanner.Finish();
+    recstream::Packet packet;
+    while (scanner.Next(&packet)) {
+        for (const recstream::Pes& pes : packet.pes)
+            if (pes.streamId == recstream::kStreamVideo && pes.hasPts)
+                times.push_back(int64_t(header.startTime) * 1000 + int64_t(pes.pts / 90));
+    }
+    return times;
+}
+
+// Where a recording's stream ends right after the vehicle-data pack that
+// opens second `second` (counted from its start), before that second's
+// first picture; 0 when there is none.
+int EndAfterVehicleData(const QByteArray& bytes, uint32_t second) {
+    recstream::StreamHeader header;
+    if (!recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header)) return 0;
+    recstream::PacketScanner scanner(header.startTime, false);
+    scanner.Feed(bytes.constData() + 40, static_cast<size_t>(bytes.size()) - 40);
+    scanner.Finish();
+    recstream::Packet packet;
+    while (scanner.Next(&packet)) {
+        if (packet.kind != recstream::kPacketPack || packet.time != header.startTime + second) continue;
+        bool video = false, data = false;
+        for (const recstream::Pes& pes : packet.pes) {
+            video = video || pes.streamId == recstream::kStreamVideo;
+            data = data || pes.streamId == recstream::kStreamPrivate;
+        }
+        if (data && !video) return static_cast<int>(40 + packet.offset + packet.size);
+    }
+    return 0;
+}
+
+// A by-time file is named after the first and the last second of the
+// pictures it holds (a "_partial" one after the second its last picture is
+// in), whatever span was asked for: a span wider than the recordings, one
+// over midnight, one file per recording, a recording that ends early right
+// after the vehicle data of its next second. Each file is decoded and its
+// pictures' first and last seconds compared with its name.
+TEST(StreamDownloaderNames, EachFileIsNamedAfterThePicturesItHolds) {
+    struct Recording {
+        int64_t from;      // seconds after the case's base time
+        uint32_t seconds;
+        uint32_t keptSeconds;   // 0: all; else the file ends after the vehicle data of this second
+    };
+    struct Held {
+        int64_t first, last;   // seconds after the base time
+        const char* suffix;
+    };
+    struct Case {
+        const char* name;
+        uint32_t base;
+        std::vector<Recording> recordings;
+        int type;
+        int64_t from, to;   // the span, seconds after the base time
+        std::vector<Held> files;
+    };
+    const uint32_t morning = Civil(2024, 3, 1, 8, 0, 0);
+    const uint32_t night = Civil(2024, 3, 1, 23, 59, 0);
+    const Case cases[] = {
+        // A clip of all windows from 08:00:30 to 08:00:50 over a recording
+        // that starts at 08:00:40.
+        {"clip starts before the recordings", morning, {{40, 11, 0}}, 0, 30, 50, {{40, 50, ""}}},
+        // A batch download from 08:00:10 to 08:00:45 of recordings that end
+        // at 08:00:15.9.
+        {"span ends after the recordings", morning, {{10, 3, 0}, {13, 3, 0}}, 0, 10, 45, {{10, 15, ""}}},
+        {"one file per recording, span wider at both ends", morning, {{2, 3, 0}, {8, 3, 0}}, 1, 0, 20,
+         {{2, 4, "_0000"}, {8, 10, "_0000"}}},
+        // From 23:59:50 to 00:00:40 of a recording from 23:59:55 to 00:00:04.9.
+        {"span over midnight", night, {{55, 10, 0}}, 0, 50, 100, {{55, 64, ""}}},
+        // The recording's last whole pack is the vehicle data of second 2,
+        // its last picture in second 1.
+        {"incomplete file", morning, {{0, 5, 2}}, 0, 0, 4, {{0, 1, "_partial"}}},
+    };
+    const QString home = kel_test::ProgramFolder();
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadSavePath, home + "/dl");
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::EvidenceVideoSavePath, home + "/ev");
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, "0");
+    const QRegularExpression named(QStringLiteral("^ch01_(\\d{14})_(\\d{14})(.*)\\.mp4$"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = home + (c.type == 0 ? "/dl" : "/ev");
+        QDir(out).removeRecursively();
+        const std::string folder = (home + "/names").toStdString();
+        QDir(QString::fromStdString(folder)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        std::vector<std::unique_ptr<CSingleFile>> records;
+        std::vector<CSingleFile*> list;
+        for (size_t i = 0; i < c.recordings.size(); ++i) {
+            const Recording& r = c.recordings[i];
+            recmedia::RecordingSpec spec;
+            spec.channel = 1;
+            spec.start = static_cast<uint32_t>(c.base + r.from);
+            spec.seconds = r.seconds;
+            spec.width = 160;
+            spec.height = 120;
+            spec.fps = 10;
+            spec.seed = static_cast<uint32_t>(i + 1);
+            for (uint32_t t = 0; t < r.seconds; ++t) {
+                recmedia::TrackSample sample;
+                sample.time = spec.start + t;
+                spec.track.push_back(sample);
+            }
+            // Its record: the seconds of its first and its last picture.
+            const uint32_t end = spec.start + r.seconds - 1;
+            spec.path = folder + "/" + TimeToString(spec.start) + "_" + TimeToString(end) + "_1.mp4";
+            std::string error;
+            ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
+            QByteArray bytes = kel_test::ReadFile(QString::fromStdString(spec.path));
+            if (r.keptSeconds) {
+                const int cut = EndAfterVehicleData(bytes, r.keptSeconds);
+                ASSERT_GT(cut, 40);
+                bytes.truncate(cut);
+                ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(spec.path), bytes));
+            }
+            records.emplace_back(new CSingleFile(spec.path, folder, static_cast<uint32_t>(bytes.size()), spec.start,
+                                                 end, 0, "DVR", 1));
+            list.push_back(records.back().get());
+        }
+
+        CStreamDownloader d;
+        d.SetDiskKind(1);
+        d.SetDownLoadFileType(c.type);
+        ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
+        Recorder rec(d);
+        ASSERT_TRUE(d.DownloadByTime(list, c.base + c.from, c.base + c.to));
+        ASSERT_TRUE(rec.WaitEnd());
+        EXPECT_EQ(rec.Codes().back(), DownloadAllDone);
+
+        QStringList expected;
+        for (const Held& h : c.files)
+            expected << QString("ch01_%1_%2%3.mp4")
+                            .arg(QString::fromStdString(TimeToString(c.base + h.first)))
+                            .arg(QString::fromStdString(TimeToString(c.base + h.last)))
+                            .arg(h.suffix);
+        const QStringList saved = QDir(out).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(saved, expected);
+        // The name reported last for each file is the one it has.
+        QStringList reported;
+        for (size_t i = 1; i < rec.events.size(); ++i)
+            if (rec.events[i].code == DownloadFileDone || rec.events[i].code == DownloadFileIncomplete)
+                reported << QFileInfo(rec.events[i - 1].path).fileName();
+        reported.removeDuplicates();
+        for (const QString& name : saved) EXPECT_TRUE(reported.contains(name)) << name.toStdString();
+        for (const QString& name : saved) {
+            SCOPED_TRACE(name.toStdString());
+            const std::vector<int64_t> frames = FrameTimes(kel_test::ReadFile(out + "/" + name));
+            ASSERT_FALSE(frames.empty());
+            const QRegularExpressionMatch m = named.match(name);
+            ASSERT_TRUE(m.hasMatch());
+            const int64_t first = *std::min_element(frames.begin(), frames.end());
+            const int64_t last = *std::max_element(frames.begin(), frames.end());
+            EXPECT_EQ(StringToTime(m.captured(1).toStdString()), static_cast<time_t>(first / 1000));
+            EXPECT_EQ(StringToTime(m.captured(2).toStdString()), static_cast<time_t>(last / 1000));
+            EXPECT_EQ(CStreamDownloader::IsIncompleteFile(name), m.captured(3).endsWith("_partial"));
+        }
+    }
 }
 
 TEST(StreamDownloaderEstimate, ShareOfEachFileInTheSpan) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -265,12 +266,17 @@ TEST_F(LocalFilesRoundTrip, EverySavedFileIsListedAndPlays) {
     auto saved = [&](const std::string& path, const std::string& folder, int mode, time_t first, time_t last,
                      const std::string& name) {
         EXPECT_EQ(path, home + "/" + folder + "/" + name);
+        // The times in the name are those of its first and last frame (a
+        // player's clip gives its first only).
+        EXPECT_EQ(name.substr(5, 14), TimeToString(first)) << name;
+        if (name.size() > 34 && name[19] == '_' && std::isdigit(static_cast<unsigned char>(name[20])))
+            EXPECT_EQ(name.substr(20, 14), TimeToString(last)) << name;
         expected.push_back({folder, name, mode, first, last});
     };
 
     // Downloads by file, raw: the second of the same recording beside the first.
-    saved(Download(0, false, "", false, 0, 0, end), "dl", 0, T, lastFrame, Name(T, end));
-    saved(Download(0, false, "", false, 0, 0, end), "dl", 0, T, lastFrame, Name(T, end, " (1)"));
+    saved(Download(0, false, "", false, 0, 0, end), "dl", 0, T, lastFrame, Name(T, lastFrame));
+    saved(Download(0, false, "", false, 0, 0, end), "dl", 0, T, lastFrame, Name(T, lastFrame, " (1)"));
     // A recording that ends before its recorded end: kept as incomplete.
     saved(Download(0, false, "", false, 0, 0, end + 3), "dl", 0, T, lastFrame, Name(T, lastFrame, "_partial"));
     // A span as .mp4.
@@ -284,7 +290,7 @@ TEST_F(LocalFilesRoundTrip, EverySavedFileIsListedAndPlays) {
     // The clip dialog under a car number.
     saved(Download(0, true, "CAR7", true, T, T + 2, end), "clip/CAR7", 0, T, T + 2, Name(T, T + 2));
     // Evidence videos: with the record type, whole and incomplete.
-    saved(Download(1, false, "", false, 0, 0, end), "ev", 1, T, lastFrame, Name(T, end, "_1301"));
+    saved(Download(1, false, "", false, 0, 0, end), "ev", 1, T, lastFrame, Name(T, lastFrame, "_1301"));
     saved(Download(1, false, "", false, 0, 0, end + 3), "ev", 1, T, lastFrame, Name(T, lastFrame, "_1301_partial"));
     // The batch downloader's files of a channel found on two disks name the
     // disk they come from, in the language of the program.
@@ -292,10 +298,10 @@ TEST_F(LocalFilesRoundTrip, EverySavedFileIsListedAndPlays) {
     EXPECT_EQ(part[0], "Disk1(E)");
     EXPECT_EQ(part[1], "\u78c1\u76d81(E)");
     for (const std::string& p : part) {
-        saved(Download(0, false, "", false, 0, 0, end, p), "dl", 0, T, lastFrame, Name(T, end, "_" + p));
+        saved(Download(0, false, "", false, 0, 0, end, p), "dl", 0, T, lastFrame, Name(T, lastFrame, "_" + p));
         saved(Download(0, false, "", false, 0, 0, end + 3, p), "dl", 0, T, lastFrame,
               Name(T, lastFrame, "_" + p + "_partial"));
-        saved(Download(1, false, "", false, 0, 0, end, p), "ev", 1, T, lastFrame, Name(T, end, "_1301_" + p));
+        saved(Download(1, false, "", false, 0, 0, end, p), "ev", 1, T, lastFrame, Name(T, lastFrame, "_1301_" + p));
     }
     // A download of less than a second that stopped before the recorded end.
     saved(Download(0, false, "", false, 0, 0, T + 5, "", shortRecording.get()), "dl", 0, T, T,
