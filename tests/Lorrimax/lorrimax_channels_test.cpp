@@ -3,7 +3,8 @@
 // recordings: by time, one file per channel and period that holds only
 // that channel's pictures over the whole span, whatever disk they come
 // from; a missing recording fails only its own channel's file; a stop
-// leaves the file it met named after the time its content reaches. By file,
+// leaves the file it met named after the time its content reaches, and a
+// period wider than the recordings names each file after what it holds. By file,
 // the same channel and times from two disks give files that say which disk
 // they come from. Every output is opened with libavformat and decoded; its
 // pictures are matched against the pictures of the recordings on the disks.
@@ -196,6 +197,26 @@ TEST_F(ChannelsTest, ByTimeWritesOneFilePerChannelOverBothDisks) {
     EXPECT_EQ(JobStatuses(d),
               (QStringList{JobRow(1, from, to, "Download Completed"), JobRow(2, from, to, "Download Completed")}));
     // Each file is announced once, the last at the end.
+    EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information), (QStringList{Out("ch01" + name), Out("ch02" + name)}));
+}
+
+// A period wider than the recordings, from 5 s before the first to 30 s
+// after the last: each channel's file holds what was recorded, and its name
+// says that, not the period: the seconds of its first and its last picture.
+TEST_F(ChannelsTest, ByTimeWiderThanTheRecordingsIsNamedAfterWhatTheyHold) {
+    ASSERT_NO_FATAL_FAILURE(Write(2 * kSeconds));
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    const time_t from = dayStart - 5, to = dayStart + 4 * kSeconds + 30;
+    DownloadByTime(d, from, to);
+    // Disk A's first second to disk B's last.
+    const time_t first = dayStart, last = dayStart + 4 * kSeconds - 1;
+    const QString name = QStringLiteral("_%1_%2.mp4").arg(Stamp(first), Stamp(last));
+    ASSERT_EQ(Outputs(), (QStringList{"ch01" + name, "ch02" + name}));
+    ExpectSpanOfChannel(Out("ch01" + name), 1, first, last);
+    ExpectSpanOfChannel(Out("ch02" + name), 2, first, last);
+    EXPECT_EQ(JobStatuses(d),
+              (QStringList{JobRow(1, from, to, "Download Completed"), JobRow(2, from, to, "Download Completed")}));
     EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information), (QStringList{Out("ch01" + name), Out("ch02" + name)}));
 }
 

@@ -241,10 +241,12 @@ TEST_F(PlaybackDownload, FilesThenPeriodsDownloadToMp4) {
     EXPECT_EQ(model->item(0, 0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(dialog->downloadMode(), 1);
     const QString dir = kel_test::ProgramFolder() + "/dl/saved/";
+    // Named after their pictures, whose last lies in the second before the
+    // end their records claim.
     for (int i : {0, 2}) {
         const QString name = QString("ch01_%1_%2.mp4")
                                  .arg(QString::fromStdString(TimeToString(kStarts[i])))
-                                 .arg(QString::fromStdString(TimeToString(kStarts[i] + 3)));
+                                 .arg(QString::fromStdString(TimeToString(kStarts[i] + 2)));
         EXPECT_GT(QFileInfo(dir + name).size(), 0) << name.toStdString();
     }
     // The span file(s) of the period.
@@ -311,9 +313,10 @@ TEST_F(PlaybackDownload, ARecordingCutShortIsMarkedIncomplete) {
                                 .arg(QString::fromStdString(TimeToString(kStarts[1])))
                                 .arg(QString::fromStdString(TimeToString(kStarts[1])));
     EXPECT_EQ(kel_test::ReadFile(dir + partial), whole.left(static_cast<int>(cutAt)));
-    EXPECT_FALSE(QFileInfo::exists(dir + QString("ch01_%1_%2.mp4")
-                                              .arg(QString::fromStdString(TimeToString(kStarts[1])))
-                                              .arg(QString::fromStdString(TimeToString(kStarts[1] + 3)))));
+    // No file of that recording looks complete.
+    EXPECT_EQ(QDir(dir).entryList({QString("ch01_%1_*.mp4").arg(QString::fromStdString(TimeToString(kStarts[1])))},
+                                  QDir::Files),
+              QStringList{partial});
     QStringList notices;
     for (const auto& c : calls)
         if (c.kind == ziraz::DialogKind::Information) notices << c.text;

@@ -316,6 +316,12 @@ std::vector<QString> Save(const SaveCase& c, const MediumCase& medium, const std
         },
         120));
     EXPECT_EQ(codes.back(), DownloadAllDone);
+    // A file is reported under the name it is written as while it is
+    // written, and under the name of what it holds once finished: the
+    // outputs are the names reported that files have.
+    EXPECT_FALSE(paths.empty() || !QFileInfo::exists(paths.back()));
+    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const QString& p) { return !QFileInfo::exists(p); }),
+                paths.end());
     return paths;
 }
 

@@ -732,7 +732,7 @@ TEST(StreamDownloaderNames, EachFileIsNamedAfterThePicturesItHolds) {
                             .arg(QString::fromStdString(TimeToString(c.base + h.last)))
                             .arg(h.suffix);
         const QStringList saved = QDir(out).entryList(QDir::Files, QDir::Name);
-        EXPECT_EQ(saved, expected);
+        EXPECT_EQ(saved.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
         // The name reported last for each file is the one it has.
         QStringList reported;
         for (size_t i = 1; i < rec.events.size(); ++i)
