@@ -14,6 +14,7 @@
 #include "storage/CommonHelpers.h"
 #include "storage/CodePage.h"
 #include "storage/KelLogging.h"
+#include "storage/RecorderTime.h"
 #include "storage/Settings.h"
 #include "PlayerInterface.h"
 #include "vintrel.h"
@@ -39,19 +40,41 @@ std::string TwoDigits(int channel) { return (channel >= 0 && channel < 10 ? "0" 
 
 const char* const kExtension = ".mp4";
 
-// Cuts `source` from `from` to `to` into a new file named `path` (or the
-// next free name): cut beside the name claimed, then named without replacing
-// a file that another program or window saved meanwhile. Returns the name
-// taken; empty when nothing was saved.
+// The recorder seconds of the first and the last picture of a file, as the
+// player library reads them; false when it cannot.
+bool FileSeconds(const std::string& path, time_t* first, time_t* last) {
+    int port = -1;
+    if (!Ostrum_GetPort(&port)) return false;
+    OSTRUM_FILE_TIME a{}, b{};
+    bool ok = false;
+    if (Ostrum_OpenFile(port, path.c_str())) {
+        ok = Ostrum_GetFileTotalTime(port, &a, &b) != 0;
+        Ostrum_CloseFile(port);
+    }
+    Ostrum_FreePort(port);
+    if (!ok) return false;
+    *first = RecorderSecondsOf(a.year, a.month, a.day, a.hour, a.minute, a.second);
+    *last = RecorderSecondsOf(b.year, b.month, b.day, b.hour, b.minute, b.second);
+    return *first >= 0 && *last >= *first;
+}
+
+// Cuts `source` from `from` to `to` into a new file claimed under `path` (or
+// the next free name): cut beside that name, then named after the pictures
+// it holds (`nameOf` gives the path for the cut; empty: `path`) without
+// replacing a file that another program or window saved meanwhile. Returns
+// the name taken; empty when nothing was saved.
 std::string CutIntoNewFile(const std::string& source, const OSTRUM_FILE_TIME& from, const OSTRUM_FILE_TIME& to,
-                           const std::string& path) {
+                           const std::string& path, const std::function<std::string(const std::string&)>& nameOf) {
     int fd = -1;
     const std::string claimed = ClaimOutputPath(path, &fd);
     if (claimed.empty()) return std::string();
     ::close(fd);
     const std::string part = claimed + ".part";
     std::string taken;
-    if (Ostrum_CutFile(source.c_str(), &from, &to, part.c_str()) != 0) taken = MoveToFreeOutputPath(part, claimed);
+    if (Ostrum_CutFile(source.c_str(), &from, &to, part.c_str()) != 0) {
+        const std::string named = nameOf(part);
+        taken = MoveToFreeOutputPath(part, named.empty() ? claimed : named);
+    }
     if (taken.empty()) DeleteFile(part);
     return taken;
 }
@@ -662,7 +685,13 @@ bool CStreamDownloader::CutPass() {
         const OSTRUM_FILE_TIME from = RecorderFileTime(static_cast<time_t>(task->StartTime));
         OSTRUM_FILE_TIME to = RecorderFileTime(static_cast<time_t>(task->EndTime));
         to.millisecond = 999;   // the span's last second is whole in it
-        const std::string taken = CutIntoNewFile(task->FileName, from, to, m_fullPath);
+        // The cut starts with the key frame at or before the span's first
+        // second, which may lie in an earlier one: its name says where.
+        const std::string taken = CutIntoNewFile(task->FileName, from, to, m_fullPath, [this](const std::string& cut) {
+            time_t first = -1, last = -1;
+            if (!FileSeconds(cut, &first, &last)) return std::string();
+            return m_folder + OutputName(TimeToString(first), TimeToString(last), "") + kExtension;
+        });
         m_fullPath.clear();
         saved = !taken.empty();
         if (saved) SetOutputPath(taken);

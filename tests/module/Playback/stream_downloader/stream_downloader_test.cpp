@@ -11,6 +11,7 @@
 #include "storage/Settings.h"
 #include "storage/CommonHelpers.h"
 #include "kel_test/test_support.h"
+#include "platform/fallowin/mp4_probe.h"
 #include "recmedia/encoder.h"
 #include "recmedia/media_plan.h"
 #include "wincompat/drives.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -753,6 +755,65 @@ TEST(StreamDownloaderNames, EachFileIsNamedAfterThePicturesItHolds) {
             EXPECT_EQ(CStreamDownloader::IsIncompleteFile(name), m.captured(3).endsWith("_partial"));
         }
     }
+}
+
+// A span of an .mp4 file read straight from a folder is cut from the key
+// frame at or before its first second: with a key frame every two seconds,
+// a span from second 3 starts in second 2, and the file is named so. Its
+// first and last picture, decoded, are in the seconds its name gives.
+TEST(StreamDownloaderNames, ACutOfAConvertedFileIsNamedAfterItsPictures) {
+    const QString home = kel_test::ProgramFolder();
+    const std::string folder = (home + "/cut").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    recmedia::RecordingSpec spec;
+    spec.channel = 1;
+    spec.start = T;
+    spec.seconds = 6;
+    spec.width = 160;
+    spec.height = 120;
+    spec.fps = 10;
+    spec.gop = 20;
+    spec.path = folder + "/" + TimeToString(T) + "_" + TimeToString(T + 5) + "_1.mp4";
+    std::string error;
+    ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
+    auto* settings = CSettingsStore::GetInstance();
+    settings->SetValueText(SettingKey::DownloadSavePath, home + "/dl");
+    settings->SetValueText(SettingKey::ClipSavePath, home + "/mp4");
+    settings->SetValueText(SettingKey::DownloadVideoType, "1");
+    // The recording converted into an .mp4 file first.
+    CSingleFile recording(spec.path, folder, 1000, T, T + 5, 0, "DVR", 1);
+    {
+        CStreamDownloader d;
+        d.SetDiskKind(1);
+        d.SetClipMode(true);
+        ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
+        Recorder rec(d);
+        ASSERT_TRUE(d.DownloadByFile({&recording}, {}, {}));
+        ASSERT_TRUE(rec.WaitEnd());
+        ASSERT_EQ(rec.Codes().back(), DownloadAllDone);
+    }
+    const QString converted = home + "/mp4/" + Name(T, T + 5);
+    ASSERT_TRUE(QFileInfo::exists(converted));
+    CSingleFile mp4(converted.toStdString(), (home + "/mp4").toStdString(),
+                    static_cast<uint32_t>(QFileInfo(converted).size()), T, T + 5, 0, "DVR", 1);
+    CStreamDownloader d;
+    d.SetDiskKind(1);
+    ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
+    Recorder rec(d);
+    ASSERT_TRUE(d.DownloadByTime({&mp4}, T + 3, T + 4));
+    ASSERT_TRUE(rec.WaitEnd());
+    EXPECT_EQ(rec.Codes().back(), DownloadAllDone);
+    const QStringList saved = QDir(home + "/dl").entryList(QDir::Files);
+    ASSERT_EQ(saved.join(QLatin1Char('|')).toStdString(), Name(T + 2, T + 4).toStdString());
+    const QString path = home + "/dl/" + saved[0];
+    ASSERT_FALSE(rec.events.empty());
+    EXPECT_EQ(rec.events[rec.events.size() - 3].path, path);   // reported before codes 5 and 2
+    const kel_test::Mp4Probe probe = kel_test::ProbeMp4(path.toStdString(), true);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.decodeErrors, 0);
+    const int64_t start = kel_test::CreationSeconds(probe.creationTime);
+    EXPECT_EQ(start + static_cast<int64_t>(std::floor(probe.firstTime)), int64_t(T + 2));
+    EXPECT_EQ(start + static_cast<int64_t>(std::floor(probe.lastTime)), int64_t(T + 4));
 }
 
 TEST(StreamDownloaderEstimate, ShareOfEachFileInTheSpan) {
