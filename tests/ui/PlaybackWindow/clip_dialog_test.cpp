@@ -20,6 +20,7 @@
 
 #include <sys/statvfs.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -54,13 +55,21 @@ const std::set<uint64_t>& ChannelPictures(int channel) {
 }
 
 // A saved clip opens and decodes from its first picture to its last, holds
-// `seconds` of pictures (10 a second), and every picture in it is one of
-// `channel`'s.
+// `seconds` of pictures (10 a second), its first and last picture lie in the
+// seconds its name gives, and every picture in it is one of `channel`'s.
 void ExpectClipOfChannel(const QString& path, int channel, int seconds) {
     SCOPED_TRACE(path.toStdString());
     const kel_test::Mp4Probe probe = kel_test::ProbeMp4(path.toStdString(), true);
     ASSERT_TRUE(probe.opened);
     EXPECT_EQ(probe.decodeErrors, 0);
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("^ch\\d{2}_(\\d{14})_(\\d{14})")).match(QFileInfo(path).fileName());
+    ASSERT_TRUE(named.hasMatch());
+    const int64_t start = kel_test::CreationSeconds(probe.creationTime);
+    EXPECT_EQ(start + static_cast<int64_t>(std::floor(probe.firstTime)),
+              int64_t(StringToTime(named.captured(1).toStdString())));
+    EXPECT_EQ(start + static_cast<int64_t>(std::floor(probe.lastTime)),
+              int64_t(StringToTime(named.captured(2).toStdString())));
     EXPECT_EQ(probe.decodedFrames, seconds * 10);
     EXPECT_NEAR(probe.duration, seconds, 0.15);
     EXPECT_NEAR(probe.lastTime - probe.firstTime, seconds - 0.1, 0.05);
@@ -285,7 +294,7 @@ protected:
             .arg(kel_test::ProgramFolder())
             .arg(channel, 2, 10, QChar('0'))
             .arg(QString::fromStdString(TimeToString(T)))
-            .arg(QString::fromStdString(TimeToString(T + kSeconds)));
+            .arg(QString::fromStdString(TimeToString(T + kSeconds - 1)));   // its last picture's second
     }
     QStringList Saved() const {
         return QDir(kel_test::ProgramFolder() + "/clips/CAR9").entryList({"*.mp4"}, QDir::Files, QDir::Name);
