@@ -12,6 +12,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -341,7 +342,9 @@ std::set<uint64_t> Pictures(const std::vector<std::string>& recordings) {
 
 // The cell plays channel 1, but its playback list also holds a recording of
 // channel 2 over the same seconds. Two ticked periods give one file each,
-// named after channel 1 and the period, holding channel 1's pictures only; a
+// named after channel 1 and the seconds of its first and last picture (the
+// second period begins before its recording), holding channel 1's pictures
+// only; a
 // third that begins where the last recording ends holds nothing and is
 // passed over, and the last file is still told.
 TEST_F(PlaybackDownload, ByTimeSavesTheCellsChannelAFilePerPeriod) {
@@ -368,8 +371,9 @@ TEST_F(PlaybackDownload, ByTimeSavesTheCellsChannelAFilePerPeriod) {
                      [&codes](int code, int, int) { codes.push_back(code); });
     const struct {
         uint32_t start, end;
-        int pictures;  // 10 a second, the end second included
-    } periods[] = {{T + 1, T + 5, 50}, {T + 10, T + 12, 30}};
+        int pictures;          // 10 a second, the end second included
+        uint32_t first, last;  // the seconds of the file's first and last picture, which name it
+    } periods[] = {{T + 1, T + 5, 50, T + 1, T + 5}, {T + 8, T + 12, 30, T + 10, T + 12}};
     for (int p = 0; p < 2; ++p) SetPeriod(p, periods[p].start, periods[p].end);
     SetPeriod(2, kStarts[2] + 3, kStarts[2] + 20);
     calls.clear();
@@ -386,8 +390,8 @@ TEST_F(PlaybackDownload, ByTimeSavesTheCellsChannelAFilePerPeriod) {
     QStringList expected;
     for (const auto& period : periods)
         expected << QString("ch01_%1_%2.mp4")
-                        .arg(QString::fromStdString(TimeToString(period.start)))
-                        .arg(QString::fromStdString(TimeToString(period.end)));
+                        .arg(QString::fromStdString(TimeToString(period.first)))
+                        .arg(QString::fromStdString(TimeToString(period.last)));
     EXPECT_EQ(QDir(dir).entryList({"*.mp4"}, QDir::Files, QDir::Name).join(' ').toStdString(),
               expected.join(' ').toStdString());
 
@@ -399,6 +403,9 @@ TEST_F(PlaybackDownload, ByTimeSavesTheCellsChannelAFilePerPeriod) {
         ASSERT_TRUE(probe.opened);
         EXPECT_EQ(probe.decodeErrors, 0);
         EXPECT_EQ(probe.decodedFrames, periods[p].pictures);
+        const int64_t start = kel_test::CreationSeconds(probe.creationTime);
+        EXPECT_EQ(start + static_cast<int64_t>(std::floor(probe.firstTime)), int64_t(periods[p].first));
+        EXPECT_EQ(start + static_cast<int64_t>(std::floor(probe.lastTime)), int64_t(periods[p].last));
         int mine = 0, theirs = 0;
         for (uint64_t hash : probe.pictureHashes) {
             mine += own.count(hash) ? 1 : 0;
