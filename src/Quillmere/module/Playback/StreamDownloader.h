@@ -157,6 +157,10 @@ public:
 
 signals:
     void DownloadSignal(int code, int lastIndex, int count);
+    // The output file's path: as a file starts, the name it is written
+    // under (claimed, "<name>.part" on the disk); with its end (before code
+    // 5 or 7 of its last recording, or a stop) the name it has, after what
+    // it holds; empty when nothing of it was kept.
     void DownloadFiles(QString path);
 
 protected:
