@@ -7,6 +7,7 @@
 #include "ziraz/ziraz.h"
 #include "storage/RecorderTime.h"
 #include "storage/KelLogging.h"
+#include "StreamDownloader.h"
 
 namespace APT_QMR {
 
@@ -41,8 +42,6 @@ void CPlayBackInteraction::SetChannel(CChannel channel) {
 }
 
 CChannel CPlayBackInteraction::GetChannel() const { return m_channel; }
-
-void CPlayBackInteraction::SetDownLoadFileType(int type) { m_downloader.SetDownLoadFileType(type); }
 
 void CPlayBackInteraction::SetChannelFiles(ChannelFiles* files) {
     if (files == m_channelFiles) return;

@@ -2,9 +2,8 @@
 #pragma once
 // One play window as the playback views see it: its channel, the files found
 // for it and its stream player, with start, stop, seek, the play controls,
-// zoom, snapshot, clip, sound and a download-size estimate. It also holds a
-// downloader that nothing starts (the download dialogs run their own), so
-// IsDownloading is always false.
+// zoom, snapshot, clip, sound and a download-size estimate. Downloads are
+// not its business: the download dialogs run their own downloaders.
 // Lives on the GUI thread; every method is called from it.
 #include <QObject>
 #include <QString>
@@ -17,7 +16,6 @@
 #include "storage/Channel.h"
 #include "storage/ChannelFiles.h"
 #include "storage/SingleFile.h"
-#include "StreamDownloader.h"
 #include "StreamPlayer.h"
 #include "VehicleData.h"
 #include "zun.h"
@@ -35,8 +33,6 @@ public:
     // Stops the player, empties the file list, then takes the channel.
     void SetChannel(CChannel channel);
     CChannel GetChannel() const;
-    // 0 download, 1 evidence video (the downloader's output folder and names).
-    void SetDownLoadFileType(int type);
     // The search result the window was filled from; owned from now on (a
     // record set before is deleted).
     void SetChannelFiles(ChannelFiles* files);
@@ -119,19 +115,14 @@ public:
     // Paths of the last clip and of the last snapshot (local code page).
     QString GetLastClipPath();
     QString GetCapturePath();
-    // The window's downloader at work, and its progress in percent.
-    bool IsDownloading() const { return m_downloader.IsDownloading(); }
-    uint32_t GetDownloadProgress() const { return m_downloader.GetTotalProgress(); }
-
     // The zoom region now shown: left, top, right, bottom.
     void GetDisplayRegion(float region[4]) const;
     void* GetWindow() const { return m_window; }
 
-    // The window's player, downloader and flags. The views read and change
+    // The window's player and flags. The views read and change
     // them through the operations above; the group in step
     // (SynPlaybackInteraction) still reads and writes them directly.
     CStreamPlayer m_streamPlayer;
-    CStreamDownloader m_downloader;
     bool m_bSingleFrame = false;
     bool m_bPause = false;
     bool m_bPlaying = false;

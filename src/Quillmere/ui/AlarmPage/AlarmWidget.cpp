@@ -508,7 +508,6 @@ void CAlarmWidget::onSearchFilesFinished() {
     m_videoView.setEndTime(m_tAlarmEnd);
     m_videoView.setTitle(alarmCaption());
     APT_QMR::CPlayBackInteraction* playback = m_videoView.playback();
-    playback->SetDownLoadFileType(0);
     playback->SetChannel(chosen->ChannelInfo);
     playback->SetFileList(collected);
     playback->SetChannelFiles(record);

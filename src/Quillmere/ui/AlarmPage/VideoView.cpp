@@ -283,7 +283,7 @@ bool CVideoView::hasFileInSpan(const QDateTime& a, const QDateTime& b) const {
 
 void CVideoView::onDownLoadBtn() {
     m_downloader.SetSavePath(QString::fromLatin1(kSubFolder));
-    if (!m_pPlayback || m_pPlayback->IsDownloading()) return;
+    if (!m_pPlayback) return;
     disconnect(&m_downloader, SIGNAL(DownloadFiles(QString)), this, SLOT(onGetFiles(QString)));
     ReportConnect(connect(&m_downloader, SIGNAL(DownloadFiles(QString)), this, SLOT(onGetFiles(QString))),
                   __LINE__);

@@ -373,16 +373,11 @@ void CPlaybackDownLoad::OnRevItems(const QList<QStandardItem*>& listItems) {
     emit SignalFinishedRev();
 }
 
-bool CPlaybackDownLoad::downloading() const {
-    APT_QMR::CPlayBackInteraction* cell = playback();
-    return cell && cell->IsDownloading();
-}
-
 void CPlaybackDownLoad::OnUpdateDownloadBtnState() {
     if (!playback()) return;
-    // Also while this dialog's own job runs: a second start would only be
+    // Not while this dialog's job runs: a second start would only be
     // refused by the downloader and confuse the rows' status.
-    const bool busy = downloading() || m_downloader.IsDownloading();
+    const bool busy = m_downloader.IsDownloading();
     m_ui.m_pDownloadBtn->setEnabled(!busy);
     m_ui.savePathBtn->setEnabled(!busy);
 }
@@ -462,7 +457,7 @@ void CPlaybackDownLoad::OnDownLoad() {
     m_strSaveFolder = m_ui.lineEdit->text().trimmed();
     m_downloader.SetSavePath(m_strSaveFolder);
     m_ui.m_pDownloadBtn->setFocus();
-    if (!playback() || downloading()) return;
+    if (!playback()) return;
     m_strAnnouncedFile.clear();
     m_fileNotices.clear();
     emit SignalBeginDownLoad();
@@ -665,7 +660,7 @@ void CPlaybackDownLoad::OnPlaybackRemoteEvent(int code, int index, int count) {
     const bool isRow = index >= 0 && index < m_statusItems.size();
     auto enableStart = [this] {
         // Enabled unless a job still runs (its own end enables it again).
-        m_ui.m_pDownloadBtn->setEnabled(!downloading() && !m_downloader.IsDownloading());
+        m_ui.m_pDownloadBtn->setEnabled(!m_downloader.IsDownloading());
         m_ui.savePathBtn->setEnabled(m_ui.m_pDownloadBtn->isEnabled());
     };
     // The start's own reports (DownloadStarted, the first path) come through the
@@ -785,12 +780,6 @@ void CPlaybackDownLoad::announceFile() {
 }
 
 void CPlaybackDownLoad::OnDownLoadCheck() {
-    if (m_nDownloadMode == 1) {
-        APT_QMR::CPlayBackInteraction* cell = playback();
-        const int p = firstTickedPeriod();
-        if (cell && cell->IsDownloading() && p >= 0)
-            m_ui.progressBar[p]->setValue(static_cast<int>(cell->GetDownloadProgress()));
-    }
     QString folder;
     if (CSettingsStore::GetInstance()->GetValueText(SettingKey::DownloadSavePath, &folder)) refreshFreeSpace(folder);
 }

@@ -172,7 +172,6 @@ private:
     int firstTickedPeriod() const;
     bool periodHasRecording(int period) const;
     QString channelText() const;
-    bool downloading() const;
 
     Ui::CPlaybackDownloadClass m_ui;
     DownloadCellAccess m_cells;

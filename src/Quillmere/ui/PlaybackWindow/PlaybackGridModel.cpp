@@ -94,7 +94,6 @@ int PlaybackGridModel::bind(QVector<ChannelFiles*> records, int firstIndex) {
         }
 
         auto* interaction = new CPlayBackInteraction();
-        interaction->SetDownLoadFileType(m_pageMode);
         m_interactions[index] = interaction;
 
         interaction->SetChannel(channel);

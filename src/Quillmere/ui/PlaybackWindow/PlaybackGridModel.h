@@ -38,8 +38,6 @@ public:
     PlaybackWindow* owner() const { return m_owner; }
     void setCells(QVector<SinglePlaybackWindow*> cells) { m_cells = cells; }
     int cellCount() const { return m_cells.size(); }
-    void setPageMode(int mode) { m_pageMode = mode; }
-    int pageMode() const { return m_pageMode; }
 
     // Selects the cell and unselects the one before (signalSelectionChanged);
     // an index outside the cells, or the cell already selected, changes
@@ -107,5 +105,4 @@ private:
     QMap<int, std::vector<std::shared_ptr<APT_QMR::CSingleFile>>> m_ownedFiles;
     int m_selected = -1;
     QMutex m_mutex;
-    int m_pageMode = 0;
 };

@@ -68,7 +68,6 @@ PlaybackWindow::PlaybackWindow(QWidget* parent, int pageMode) : QFrame(parent), 
     m_savedSplitMode = 1;
     m_model->setOwner(this);
     m_model->setCells(m_cells);
-    m_model->setPageMode(m_pageMode);
     connect(m_model, &PlaybackGridModel::signalSelectionChanged, this, &PlaybackWindow::onModelSelectionChanged);
     connect(m_model, &PlaybackGridModel::signalBinding, this, &PlaybackWindow::onModelBinding);
     connect(m_model, &PlaybackGridModel::signalBound, this, &PlaybackWindow::onModelBound);
