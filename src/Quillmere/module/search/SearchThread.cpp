@@ -2,7 +2,6 @@
 #include "SearchThread.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QMutexLocker>
 #include <algorithm>
 #include <cstdio>
@@ -36,10 +35,6 @@ time_t FieldsToTime(const HD_FILE_TIME& t) {
     std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
                   t.second);
     return StringToTime(text);
-}
-
-QDateTime FieldsToDateTime(const HD_FILE_TIME& t) {
-    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC);
 }
 
 }  // namespace
@@ -174,25 +169,25 @@ void SearchThread::findDataCallback(int /*kind*/, const FoundDataRecord* record,
         self->m_storage.StopSearchFileInfos();
         return;
     }
-    if (!self->m_timeSpanSearch) {
-        const time_t start = FieldsToTime(record->start);
-        const time_t end = FieldsToTime(record->end);
-        if (end < start) return;
-        self->addFile(record, static_cast<uint32_t>(start), static_cast<uint32_t>(end));
-        return;
+    const time_t fileStart = FieldsToTime(record->start);
+    const time_t fileEnd = FieldsToTime(record->end);
+    if (fileEnd < fileStart) return;
+    time_t start = fileStart;
+    time_t end = fileEnd;
+    if (self->m_timeSpanSearch) {
+        // Only the part of the recording inside the searched span is kept.
+        const time_t spanStart = self->m_times.front();
+        const time_t spanEnd = self->m_times.back();
+        if (start > spanEnd || end < spanStart) return;
+        start = std::max(start, spanStart);
+        end = std::min(end, spanEnd);
     }
-    QDateTime start = FieldsToDateTime(record->start);
-    QDateTime end = FieldsToDateTime(record->end);
-    for (const CDateTimePair& span : self->m_timeSpans) {
-        if (span.startTime() > end || span.endTime() < start) continue;
-        start = std::max(start, span.startTime());
-        end = std::min(end, span.endTime());
-        self->addFile(record, static_cast<uint32_t>(start.toSecsSinceEpoch()),
-                      static_cast<uint32_t>(end.toSecsSinceEpoch()));
-    }
+    APT_QMR::CSingleFile* file = self->addFile(record, static_cast<uint32_t>(start), static_cast<uint32_t>(end));
+    // Seeks into the file count from its own start, also for a cut record.
+    file->SearchStartTime = static_cast<uint32_t>(fileStart);
 }
 
-void SearchThread::addFile(const FoundDataRecord* record, uint32_t start, uint32_t end) {
+APT_QMR::CSingleFile* SearchThread::addFile(const FoundDataRecord* record, uint32_t start, uint32_t end) {
     const std::string disk = m_currentDisk.toLocal8Bit().toStdString();
     // The name field need not be terminated.
     const std::string name(record->fileName, strnlen(record->fileName, sizeof record->fileName));
@@ -206,6 +201,7 @@ void SearchThread::addFile(const FoundDataRecord* record, uint32_t start, uint32
         applyRecordTypeOfFindData(record, file);
     }
     m_filesByChannel.insert(static_cast<int>(record->channel), file);
+    return file;
 }
 
 void SearchThread::copyPicturesByTime() {

@@ -19,7 +19,6 @@
 #include <ctime>
 #include <vector>
 
-#include "storage/DateTimePair.h"
 #include "storage/RecordTypes.h"
 #include "storage/StorageOper.h"
 
@@ -42,6 +41,8 @@ public:
 
     // -1 or 1; both take the storage route.
     void setSearchMode(int mode);
+    // On: only recordings that meet the span from the first to the last of
+    // the search's times are reported, each cut to that span.
     void setTimeSpanSearch(bool on);
     void setCopyPictures(bool on);
 
@@ -60,7 +61,7 @@ protected:
 
 private:
     bool isRunningFlagSet();
-    void addFile(const FoundDataRecord* record, uint32_t start, uint32_t end);
+    APT_QMR::CSingleFile* addFile(const FoundDataRecord* record, uint32_t start, uint32_t end);
     void copyPicturesByTime();
     static bool removeFolder(const QString& path);
 
@@ -75,7 +76,6 @@ private:
     std::atomic<bool> m_copyPictures{false};
     bool m_aborted = false;
     QMultiMap<int, APT_QMR::CSingleFile*> m_filesByChannel;
-    QVector<CDateTimePair> m_timeSpans;
     std::atomic<bool> m_timeSpanSearch{false};
     StorageOper m_storage;
 };

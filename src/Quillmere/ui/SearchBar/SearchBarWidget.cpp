@@ -639,7 +639,6 @@ void SearchBarWidget::onSearchFilesVehicle() {
             m_searchThread->setCopyPictures(true);
         } else {
             m_searchThread->setCopyPictures(false);
-            m_searchThread->setTimeSpanSearch(false);
         }
         if (!searchDiskFiles()) return;
         ui->downloadBtn->show();
@@ -660,10 +659,9 @@ bool SearchBarWidget::searchDiskFiles() {
     times.push_back(static_cast<time_t>(QDateTime(first, QTime(0, 0, 0), Qt::UTC).toSecsSinceEpoch()));
     times.push_back(static_cast<time_t>(QDateTime(last, QTime(23, 59, 59), Qt::UTC).toSecsSinceEpoch()));
     if (m_searchType) {
+        // The span is searched on its own days, and the records are cut to it.
         if (checkSearchSpan() != 0) return false;
-        times.push_back(static_cast<time_t>(m_spanStart.toSecsSinceEpoch()));
-        times.push_back(static_cast<time_t>(m_spanEnd.toSecsSinceEpoch()));
-        m_searchThread->setTimeSpanSearch(true);
+        times = {static_cast<time_t>(m_spanStart.toSecsSinceEpoch()), static_cast<time_t>(m_spanEnd.toSecsSinceEpoch())};
     }
 
     QStringList paths;
@@ -686,6 +684,7 @@ bool SearchBarWidget::searchDiskFiles() {
     if (m_panelMode == 1) clearPictures();
 
     m_searchThread->setSearchMode(1);
+    m_searchThread->setTimeSpanSearch(m_searchType);
     m_searchThread->startSearch(paths, times);
 
     ui->btnSearchRecord->setEnabled(false);

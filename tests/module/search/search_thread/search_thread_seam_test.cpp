@@ -277,11 +277,59 @@ TEST_F(SearchThreadSeams, EdgeInputsStillEndWithTheSignal) {
     ASSERT_EQ(g_finds.size(), 1u);
     EXPECT_EQ(g_finds[0].disk, "disk-ok");
     EXPECT_EQ(skipped.records.size(), 1);
+}
 
-    thread.setTimeSpanSearch(true);  // no spans to search: no files
-    Results spans;
-    ASSERT_TRUE(Run({"disk-ok"}, {Utc(1, 0, 0, 0), Utc(1, 0, 0, 0)}, &spans));
-    EXPECT_TRUE(spans.records.isEmpty());
+TEST_F(SearchThreadSeams, SpanSearchKeepsWhatMeetsTheSpanCutToIt) {
+    // The span runs from the first to the last of the times: 08:00:30 to
+    // 08:10:00 of day 1, searched on that whole day.
+    struct Case {
+        const char* name;
+        HD_FILE_TIME start, end;
+        bool kept;
+        time_t keptStart, keptEnd;
+    };
+    const Case cases[] = {
+        {"before", At(1, 7, 0, 0), At(1, 8, 0, 29), false, 0, 0},
+        {"after", At(1, 8, 10, 1), At(1, 9, 0, 0), false, 0, 0},
+        {"touches-start", At(1, 7, 0, 0), At(1, 8, 0, 30), true, Utc(1, 8, 0, 30), Utc(1, 8, 0, 30)},
+        {"over-start", At(1, 7, 59, 0), At(1, 8, 1, 0), true, Utc(1, 8, 0, 30), Utc(1, 8, 1, 0)},
+        {"inside", At(1, 8, 2, 0), At(1, 8, 3, 0), true, Utc(1, 8, 2, 0), Utc(1, 8, 3, 0)},
+        {"over-end", At(1, 8, 9, 0), At(1, 8, 20, 0), true, Utc(1, 8, 9, 0), Utc(1, 8, 10, 0)},
+        {"around", At(1, 6, 0, 0), At(1, 10, 0, 0), true, Utc(1, 8, 0, 30), Utc(1, 8, 10, 0)},
+        {"backwards", At(1, 8, 5, 0), At(1, 8, 4, 0), false, 0, 0},
+    };
+    {
+        std::lock_guard<std::mutex> g(g_mutex);
+        for (const Case& c : cases) g_plan["disk-span"].push_back(Rec(c.name, 1, c.start, c.end));
+    }
+    thread.setTimeSpanSearch(true);
+    Results results;
+    ASSERT_TRUE(Run({"disk-span"}, {Utc(1, 8, 0, 30), Utc(1, 8, 10, 0)}, &results));
+    ASSERT_EQ(g_finds.size(), 1u);
+    EXPECT_TRUE(SameTime(g_finds[0].cond.start, At(1, 0, 0, 0)));
+    EXPECT_TRUE(SameTime(g_finds[0].cond.end, At(1, 23, 59, 59)));
+
+    std::map<std::string, const APT_QMR::CSingleFile*> found;
+    ASSERT_EQ(results.records.size(), 1);
+    for (auto* f : results.records[0]->SingleFileList) found[f->FileName] = f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto it = found.find(c.name);
+        ASSERT_EQ(it != found.end(), c.kept);
+        if (!c.kept) continue;
+        EXPECT_EQ(static_cast<time_t>(it->second->StartTime), c.keptStart);
+        EXPECT_EQ(static_cast<time_t>(it->second->EndTime), c.keptEnd);
+        // A cut record still seeks from its file's own start.
+        EXPECT_EQ(static_cast<time_t>(it->second->SearchStartTime),
+                  Utc(1, c.start.hour, c.start.minute, c.start.second));
+    }
+
+    // Switched off again, the same search gives every record whole.
+    thread.setTimeSpanSearch(false);
+    Results whole;
+    ASSERT_TRUE(Run({"disk-span"}, {Utc(1, 8, 0, 30), Utc(1, 8, 10, 0)}, &whole));
+    ASSERT_EQ(whole.records.size(), 1);
+    EXPECT_EQ(whole.records[0]->SingleFileList.size(), 7u);
 }
 
 TEST_F(SearchThreadSeams, PictureCopyEmptiesTheFoldersAndCopiesChannelOneToTarget) {
