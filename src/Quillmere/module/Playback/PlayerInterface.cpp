@@ -611,7 +611,11 @@ bool CPlayerInterface::StartClip(time_t start, std::shared_ptr<CSingleFile> reco
                  : page == 1 ? SettingText(SettingKey::EvidenceVideoSavePath, &value)
                              : false;
     if (!found) return false;
-    const std::string folder = value.toLocal8Bit().toStdString() + "Clip/";
+    // Mapped to this machine's path once: the clip is named, written, cut,
+    // reported and removed under it.
+    std::string folder = wincompat::MapPath(value.toLocal8Bit().toStdString() + "Clip/");
+    if (folder.empty()) return false;
+    if (folder.back() != '/') folder += "/";
     CreateDirectoryPath(folder);
     int channel = record ? record->ChannelNumber : 0;
     std::string channelText = (channel < 10 ? "0" : "") + std::to_string(channel);
@@ -734,8 +738,7 @@ void CPlayerInterface::CutOnThread(const std::string& path, std::function<std::s
         const std::string saved = cut();
         if (saved.empty()) {
             qCDebug(lcKelPlayback, "CPlayerInterface::StopClip clip not written: %s", path.c_str());
-            const std::string part = wincompat::MapPath(path + ".part");
-            if (!part.empty()) std::remove(part.c_str());
+            std::remove((path + ".part").c_str());
         }
         std::lock_guard<std::mutex> guard(report->lock);
         if (report->owner) report->owner->ClipCut(path, saved);
@@ -743,8 +746,7 @@ void CPlayerInterface::CutOnThread(const std::string& path, std::function<std::s
     if (ClipCutters::Instance().Start(work)) return;
     qCDebug(lcKelPlayback, "CPlayerInterface::StopClip no thread for the clip: %s", path.c_str());
     discard();
-    const std::string part = wincompat::MapPath(path + ".part");
-    if (!part.empty()) std::remove(part.c_str());
+    std::remove((path + ".part").c_str());
     m_lastClipPath.clear();
     emit signalClipFinished(LocalToUnicode(path.c_str(), false), false);
 }

@@ -32,8 +32,7 @@ constexpr int kPassSleepMs = 5;
 constexpr float kLowSpaceGiB = kDownloadMinFreeGiB;
 
 void DeleteFile(const std::string& path) {
-    const std::string local = wincompat::MapPath(path);
-    if (!local.empty()) std::remove(local.c_str());
+    if (!path.empty()) std::remove(path.c_str());
 }
 
 std::string TwoDigits(int channel) { return (channel >= 0 && channel < 10 ? "0" : "") + std::to_string(channel); }
@@ -314,6 +313,16 @@ bool CStreamDownloader::NameOutputFile(const std::shared_ptr<CSingleFile>& task,
     const bool endsWithSeparator = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
     if (!endsWithSeparator) folder += "/";
     if (!sub.empty()) folder += sub + "/";
+    // From here on the folder is this machine's: every name below is made,
+    // written, reported and removed as it is.
+    folder = wincompat::MapPath(folder);
+    if (folder.empty()) {
+        qCDebug(lcKelPlayback, "CStreamDownloader::NameOutputFile the save folder is on no known drive");
+        m_failure = FailureOutputNotWritable;
+        m_fullPath.clear();
+        return false;
+    }
+    if (folder.back() != '/') folder += "/";
     CreateDirectoryPath(folder);
 
     m_folder = folder;

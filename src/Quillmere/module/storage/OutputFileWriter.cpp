@@ -18,7 +18,6 @@
 
 #include "Settings.h"
 #include "savefile/savefile.h"
-#include "wincompat/drives.h"
 #include "KelLogging.h"
 
 namespace {
@@ -92,9 +91,8 @@ bool PlaceHead(int fd, const uint8_t* head, size_t headSize, uint64_t body) {
 }  // namespace
 
 bool OutputFileExists(const std::string& path) {
-    const std::string local = wincompat::MapPath(path);
-    if (local.empty()) return false;
-    FILE* f = std::fopen(local.c_str(), "rb");
+    if (path.empty()) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -110,8 +108,7 @@ bool LocalNameTaken(const std::string& local) {
 }
 
 bool NameTaken(const std::string& path) {
-    const std::string local = wincompat::MapPath(path);
-    return !local.empty() && (LocalNameTaken(local) || LocalNameTaken(local + ".part"));
+    return !path.empty() && (LocalNameTaken(path) || LocalNameTaken(path + ".part"));
 }
 
 }  // namespace
@@ -126,32 +123,30 @@ std::string FreeOutputPath(const std::string& folder, const std::string& stem, c
 std::string ClaimOutputPath(const std::string& path, int* fd) {
     *fd = -1;
     return savefile::TakeFreeName(path, [fd](const std::string& candidate) {
-        const std::string local = wincompat::MapPath(candidate);
-        if (local.empty()) {
+        if (candidate.empty()) {
             errno = ENOENT;
             return false;
         }
-        if (LocalNameTaken(local)) {
+        if (LocalNameTaken(candidate)) {
             errno = EEXIST;
             return false;
         }
-        *fd = savefile::CreateNew(local + ".part");
+        *fd = savefile::CreateNew(candidate + ".part");
         return *fd >= 0;
     });
 }
 
 std::string MoveToFreeOutputPath(const std::string& from, const std::string& to) {
-    const std::string local = wincompat::MapPath(from);
     // Its bytes are on the disk before it has the name.
-    if (local.empty() || !savefile::SyncFileAt(local)) return std::string();
+    if (from.empty() || !savefile::SyncFileAt(from)) return std::string();
     std::string target;
     const std::string taken = savefile::TakeFreeName(to, [&](const std::string& candidate) {
-        target = wincompat::MapPath(candidate);
+        target = candidate;
         if (target.empty()) {
             errno = ENOENT;
             return false;
         }
-        return savefile::RenameNoReplace(local, target);
+        return savefile::RenameNoReplace(from, target);
     });
     if (taken.empty()) return std::string();
     // And the name is, before it is reported: a file that may be gone after
@@ -412,8 +407,7 @@ bool CStreamFileWriter::Open(const std::string& path, bool append) {
     std::string name = path;
     FILE* file = nullptr;
     if (append) {
-        const std::string local = wincompat::MapPath(path);
-        if (!local.empty()) file = fopen(local.c_str(), "ab+");
+        if (!path.empty()) file = fopen(path.c_str(), "ab+");
     } else {
         // The name is ours from here on: a second download or clip of the
         // same name, in this program or another, is written beside it.
@@ -423,18 +417,15 @@ bool CStreamFileWriter::Open(const std::string& path, bool append) {
             file = fdopen(fd, "wb+");
             if (!file) {
                 ::close(fd);
-                std::remove((wincompat::MapPath(name) + ".part").c_str());
+                std::remove((name + ".part").c_str());
             }
         }
     }
     if (!file) return false;
-    const std::string local = wincompat::MapPath(name);
-    const std::string writePath = append ? local : local + ".part";
 
     m_file = file;
     m_path = name;
-    m_localPath = local;
-    m_writePath = writePath;
+    m_writePath = append ? name : name + ".part";
     m_append = append;
     m_bytesWritten = 0;
     m_bodyBytes = 0;
@@ -603,8 +594,8 @@ bool CStreamFileWriter::Close(const std::string& newName) {
         } else {
             m_path = taken;
         }
-    } else if (ok && wincompat::MapPath(target) != m_localPath) {
-        const std::string taken = MoveToFreeOutputPath(m_localPath, target);
+    } else if (ok && target != m_writePath) {
+        const std::string taken = MoveToFreeOutputPath(m_writePath, target);
         if (taken.empty()) ok = false;
         else m_path = taken;
     }

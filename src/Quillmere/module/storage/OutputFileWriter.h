@@ -19,10 +19,14 @@
 #include "recstream/recstream.h"
 #include "recstream/stream_join.h"
 
+// Paths here are this machine's: a folder in the recorder programs' form
+// ("D:/Clip/") is mapped once, where the save folder is read
+// (wincompat::MapPath), before any name is made from it.
+//
 // Where a new output file goes: folder + stem + extension, with " (1)",
 // " (2)"... before the extension while that name is taken by a file or by
 // one being written under it ("<name>.part"), so that an output never
-// replaces another file. Drive paths such as "D:/Clip/" are allowed.
+// replaces another file.
 //
 // The name is free when asked; another program (or window) saving at the
 // same moment may take it before this one does. ClaimOutputPath and
@@ -33,16 +37,16 @@ std::string FreeOutputPath(const std::string& folder, const std::string& stem, c
 // a new output file: creates "<name>.part", which nobody else can create
 // now, where no file has the name itself. Returns the name claimed, the
 // part's descriptor (open for reading and writing) in `fd`; empty when no
-// part could be created (drive paths allowed).
+// part could be created.
 std::string ClaimOutputPath(const std::string& path, int* fd);
 // Gives the file `from` the name `to` or, where a file has that name, the
 // first free numbered one: never replaces a file. The file is flushed to
 // the disk before, its folder after. Returns the name given; empty when the
 // file could not be flushed or moved (it stays where it was), or its new
 // name not flushed (it is then removed: what is reported saved is on the
-// disk). Drive paths allowed.
+// disk).
 std::string MoveToFreeOutputPath(const std::string& from, const std::string& to);
-// Whether a file of that path (drive paths allowed) can be opened.
+// Whether a file of that path can be opened.
 bool OutputFileExists(const std::string& path);
 
 // A thin wrapper round one transform of the stream transform library.
@@ -163,8 +167,8 @@ public:
     CStreamFileWriter(const CStreamFileWriter&) = delete;
     CStreamFileWriter& operator=(const CStreamFileWriter&) = delete;
 
-    // Closes any open file, then opens `path` (a path of this machine or a
-    // drive path such as "D:/Video/a.mp4"). With `append` the stream is added
+    // Closes any open file, then opens `path` (a path of this machine, see
+    // FreeOutputPath). With `append` the stream is added
     // raw at the end of the file; otherwise the file is new (under the first
     // free name of `path`, see Path), and converted when "DownloadVideoType"
     // asks for it (key: the setting "SecretKey"). False when the file cannot
@@ -253,7 +257,6 @@ private:
     std::string m_key;
 
     bool m_append = false;
-    std::string m_localPath;   // the file's name on this machine
     std::string m_writePath;   // where the bytes go until Close
     bool m_headWritten = false;
     bool m_haveHeader = false;                 // raw: the file's first header is written

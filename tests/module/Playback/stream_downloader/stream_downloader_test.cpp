@@ -418,6 +418,50 @@ TEST_F(StreamDownloaderTest, NextFileThatCannotBeOpenedFails) {
     EXPECT_EQ(QDir(Home() + "/dl").entryList(QDir::Files), QStringList{Name(T, T + 2)});
 }
 
+// A save folder in the recorder programs' form ("X:\dl") is mapped to this
+// machine's folder once: the file is written there and reported with the
+// path it really has. A letter the drive table does not know saves nothing,
+// anywhere.
+TEST_F(StreamDownloaderTest, DriveFolderIsMappedOnceAndReportedAsWritten) {
+    const QString table = Home() + "/drives.txt";
+    ASSERT_TRUE(kel_test::WriteFile(table, QString("letter X 0 fixed ext4 %1\n").arg(Home()).toUtf8()));
+    auto drives = std::make_unique<kel_test::ScopedEnv>("KEL_DRIVES", table.toStdString());
+    wincompat::ReloadDriveTable();
+    auto* s = CSettingsStore::GetInstance();
+    struct Case {
+        const char* setting;
+        bool saved;
+    };
+    for (const Case& c : {Case{"X:\\mapped", true}, Case{"Q:\\nowhere", false}}) {
+        SCOPED_TRACE(c.setting);
+        s->SetValueText(SettingKey::DownloadSavePath, c.setting);
+        CStreamDownloader d;
+        Prepare(d);
+        d.SetSavePath("sub");
+        Recorder rec(d);
+        // The first file is opened before the call returns: a folder that
+        // maps nowhere refuses the download there.
+        ASSERT_EQ(d.DownloadByFile({files[0].get()}, {}, {}), c.saved);
+        const QString out = Home() + "/mapped/sub/" + Name(T, T + 3);
+        if (c.saved) {
+            ASSERT_TRUE(rec.WaitEnd());
+            EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadFileDone, DownloadAllDone}));
+            EXPECT_EQ(Read(out), source[0]);
+            for (const Event& e : rec.events)
+                if (e.code == kPathEvent) EXPECT_EQ(e.path, out);
+        } else {
+            EXPECT_FALSE(d.IsDownloading());
+            EXPECT_EQ(d.LastFailure(), APT_QMR::FailureOutputNotWritable);
+            // Nothing under the letter's text, relative to where the program runs.
+            EXPECT_FALSE(QFileInfo::exists("Q:"));
+            EXPECT_FALSE(QFileInfo::exists("Q:\\nowhere"));
+        }
+    }
+    s->SetValueText(SettingKey::DownloadSavePath, Home() + "/dl");
+    drives.reset();
+    wincompat::ReloadDriveTable();
+}
+
 // A missing file on the direct route, or one that is no recorder stream (a
 // converted .mp4), would never deliver: it is not opened, and the batch ends
 // there with code 3 as for any file that cannot be opened, leaving no file

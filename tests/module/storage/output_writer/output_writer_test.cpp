@@ -381,7 +381,8 @@ TEST(OutputWriter, OpenFailsInAMissingFolder) {
     EXPECT_FALSE(w.IsOpen());
     const Bytes data{1};
     EXPECT_EQ(0u, w.Write(data.data(), 1));
-    EXPECT_FALSE(w.Open("Q:/not/a/drive.mp4", false));  // letter not in the drive table
+    // The writer maps nothing: a drive path is a folder "Q:" here, and there is none.
+    EXPECT_FALSE(w.Open("Q:/not/a/drive.mp4", false));
 }
 
 TEST(OutputWriter, AWriteThatFailsIsNotReportedAsAFinishedFile) {
