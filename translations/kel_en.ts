@@ -967,10 +967,6 @@
         <translation>Status</translation>
     </message>
     <message>
-        <source>RodoroZOD</source>
-        <translation>Downloads</translation>
-    </message>
-    <message>
         <source>Files download</source>
         <translation>Files Download</translation>
     </message>
@@ -3625,10 +3621,6 @@
     <message>
         <source>The video has reach the end.</source>
         <translation>The video has reached the end.</translation>
-    </message>
-    <message>
-        <source>RodoroZOD</source>
-        <translation>Downloads</translation>
     </message>
     <message>
         <source>Stop Recording</source>

@@ -967,10 +967,6 @@
         <translation>状态</translation>
     </message>
     <message>
-        <source>RodoroZOD</source>
-        <translation>下载文件</translation>
-    </message>
-    <message>
         <source>Files download</source>
         <translation>文件下载</translation>
     </message>
@@ -3625,10 +3621,6 @@
     <message>
         <source>The video has reach the end.</source>
         <translation>录像已播放到结尾。</translation>
-    </message>
-    <message>
-        <source>RodoroZOD</source>
-        <translation>下载文件</translation>
     </message>
     <message>
         <source>Stop Recording</source>

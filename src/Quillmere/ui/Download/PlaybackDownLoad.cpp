@@ -18,6 +18,7 @@
 #include "storage/CommonHelpers.h"
 #include "storage/DiskEnum.h"
 #include "DataDistributionThread.h"
+#include "Download/DownloadFolder.h"
 #include "common/InterfaceHelpers.h"
 #include "Playback/PlayBackInteraction.h"
 #include "common/SaveDrive.h"
@@ -290,7 +291,7 @@ void CPlaybackDownLoad::InitFrame() {
     ReportConnect(connect(m_ui.tab2Btn, SIGNAL(clicked()), this, SLOT(onTabTwo())), __LINE__, method);
 
     m_ui.savePathBtn->hide();
-    m_strSaveFolder = tr("RodoroZOD");
+    m_strSaveFolder = DefaultDownloadSubFolder();
     m_ui.lineEdit->setText(m_strSaveFolder);
     m_downloader.SetSavePath(m_strSaveFolder);
     m_ui.lineEdit->setContextMenuPolicy(Qt::NoContextMenu);

@@ -28,6 +28,7 @@
 #include "ziraz/dialogs.h"
 #include "ziraz/sharetools.h"
 
+#include "Download/DownloadFolder.h"
 #include "Download/PlaybackDownLoad.h"
 
 using APT_QMR::CPlayBackInteraction;
@@ -487,7 +488,7 @@ void SinglePlaybackWindow::onDownLoad() {
         auto* dialog = new CPlaybackDownLoad(access, static_cast<uint32_t>(m_index), this);
         m_downloadDialog = dialog;
         dialog->setChannel(m_pageMode);
-        dialog->setSavePath(tr("RodoroZOD"));
+        dialog->setSavePath(DefaultDownloadSubFolder());
         connect(dialog, SIGNAL(SignalBeginDownLoad()), this, SLOT(onSetDownState()));
     }
     auto* dialog = static_cast<CPlaybackDownLoad*>(m_downloadDialog.data());
@@ -544,7 +545,7 @@ void SinglePlaybackWindow::closeChannel() {
     if (ia && ia->GetState().clipping) stopRecording();
     if (m_downloadDialog) {
         auto* dialog = static_cast<CPlaybackDownLoad*>(m_downloadDialog.data());
-        dialog->setSavePath(tr("RodoroZOD"));
+        dialog->setSavePath(DefaultDownloadSubFolder());
         dialog->OnStopDonload();
         dialog->hide();
         dialog->resetFrame();

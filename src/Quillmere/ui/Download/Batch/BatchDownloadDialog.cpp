@@ -29,6 +29,7 @@
 #include "storage/Settings.h"
 #include "wincompat/drives.h"
 #include "storage/HandOverFiles.h"
+#include "Download/DownloadFolder.h"
 #include "ziraz/sharetools.h"
 #include "ziraz/ziraz.h"
 
@@ -341,7 +342,7 @@ void Lorrimax::InitFrame() {
     LORRIMAX_CONNECT(ui.tab2Btn, &QAbstractButton::clicked, this, &Lorrimax::onTabTwo);
 
     ui.savePathBtn->hide();
-    m_subFolder = tr("RodoroZOD");
+    m_subFolder = DefaultDownloadSubFolder();
     ui.lineEdit->setText(m_subFolder);
     m_downloader.SetSavePath(m_subFolder);
     ui.lineEdit->setContextMenuPolicy(Qt::NoContextMenu);
