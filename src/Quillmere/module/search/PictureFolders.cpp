@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureFolders.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTime>
 
 #include "storage/RecorderTime.h"
 #include "zun.h"
@@ -56,17 +53,8 @@ std::string DriveString(const QStringList& disks) {
 }
 
 DVR_FILE_TIME RecorderFileTime(time_t t, int second) {
-    const QDateTime local = RecorderDateTime(t);
-    const QDate d = local.date();
-    const QTime tm = local.time();
-    DVR_FILE_TIME out;
-    out.year = d.year();
-    out.month = d.month();
-    out.day = d.day();
-    out.hour = tm.hour();
-    out.minute = tm.minute();
-    out.second = second >= 0 && second <= 59 ? second : tm.second();
-    return out;
+    const RbsDateTime f = RecorderFields(t);
+    return DVR_FILE_TIME{f.year, f.month, f.day, f.hour, f.minute, second >= 0 && second <= 59 ? second : f.second};
 }
 
 DVR_FILE_TIME DayStart(time_t t) {

@@ -4,11 +4,11 @@
 #include <QByteArray>
 #include <QMutexLocker>
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "storage/CommonHelpers.h"
+#include "storage/RecorderTime.h"
 #include "PictureFolders.h"
 #include "storage/QorAutoStorage.h"
 #include "RecordTypeCatalogue.h"
@@ -24,17 +24,18 @@ constexpr int kLastChannel = 64;
 // Room for a disk path in the search condition, with its terminator.
 constexpr int kDiskPathSize = 260;
 
-HD_FILE_TIME ToHdTime(const DVR_FILE_TIME& t) {
-    return HD_FILE_TIME{t.year, t.month, t.day, t.hour, t.minute, t.second};
+// The times cross into the disk library's clock fields once each way: the
+// search's bounds on the way in, each record's start and end on the way out.
+
+// The recorder day of `t` at the given clock time.
+HD_FILE_TIME DayAt(time_t t, int hour, int minute, int second) {
+    const RbsDateTime day = RecorderFields(t);
+    return HD_FILE_TIME{day.year, day.month, day.day, hour, minute, second};
 }
 
-// "yyyyMMddhhmmss" of the six fields, as recorder time. Fields out of their
-// range widen the text; StringToTime then reads what the slices hold.
-time_t FieldsToTime(const HD_FILE_TIME& t) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return StringToTime(text);
+// Recorder time of a record's clock fields.
+time_t RecordTime(const HD_FILE_TIME& t) {
+    return RecorderSecondsOf(t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 }  // namespace
@@ -106,8 +107,8 @@ void SearchThread::run() {
     std::sort(paths.begin(), paths.end());
     QorAutoStorage::GetInstance()->JudgeDiskTypes(paths);
 
-    const DVR_FILE_TIME first = picfolders::DayStart(m_times.front());
-    const DVR_FILE_TIME last = picfolders::DayEnd(m_times.back());
+    const HD_FILE_TIME first = DayAt(m_times.front(), 0, 0, 0);
+    const HD_FILE_TIME last = DayAt(m_times.back(), 23, 59, 59);
     for (const QString& disk : m_disks) {
         m_currentDisk = disk;
         m_searchMode = 1;
@@ -127,8 +128,8 @@ void SearchThread::run() {
         cond.diskPath = path;
         cond.channel = -1;
         cond.reserved0 = 0;
-        cond.start = ToHdTime(first);
-        cond.end = ToHdTime(last);
+        cond.start = first;
+        cond.end = last;
         cond.callback = &SearchThread::findDataCallback;
         cond.user = this;
         qCDebug(lcKelSearch, "m_storage.SearchFileInfos start, path:%s", path);
@@ -169,8 +170,8 @@ void SearchThread::findDataCallback(int /*kind*/, const FoundDataRecord* record,
         self->m_storage.StopSearchFileInfos();
         return;
     }
-    const time_t fileStart = FieldsToTime(record->start);
-    const time_t fileEnd = FieldsToTime(record->end);
+    const time_t fileStart = RecordTime(record->start);
+    const time_t fileEnd = RecordTime(record->end);
     if (fileEnd < fileStart) return;
     time_t start = fileStart;
     time_t end = fileEnd;

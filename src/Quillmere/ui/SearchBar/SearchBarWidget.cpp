@@ -655,13 +655,12 @@ void SearchBarWidget::onSearchFilesVehicle() {
 bool SearchBarWidget::searchDiskFiles() {
     QDate first, last;
     ui->searchRangeDateTimeEdit->GetDateRange(first, last);
-    std::vector<time_t> times;
-    times.push_back(static_cast<time_t>(QDateTime(first, QTime(0, 0, 0), Qt::UTC).toSecsSinceEpoch()));
-    times.push_back(static_cast<time_t>(QDateTime(last, QTime(23, 59, 59), Qt::UTC).toSecsSinceEpoch()));
+    // The panel's dates and times become recorder time here, once.
+    std::vector<time_t> times{RecorderTime(first, QTime(0, 0, 0)), RecorderTime(last, QTime(23, 59, 59))};
     if (m_searchType) {
         // The span is searched on its own days, and the records are cut to it.
         if (checkSearchSpan() != 0) return false;
-        times = {static_cast<time_t>(m_spanStart.toSecsSinceEpoch()), static_cast<time_t>(m_spanEnd.toSecsSinceEpoch())};
+        times = {RecorderTime(m_spanStart), RecorderTime(m_spanEnd)};
     }
 
     QStringList paths;
@@ -719,8 +718,7 @@ bool SearchBarWidget::searchLocalFiles(bool typeFromName) {
     m_localSearchThread->setSearchCondition(false, std::vector<time_t>(), QVector<int>());
     if (m_searchType) {
         if (checkSearchSpan() != 0) return false;
-        std::vector<time_t> span{static_cast<time_t>(m_spanStart.toSecsSinceEpoch()),
-                                 static_cast<time_t>(m_spanEnd.toSecsSinceEpoch())};
+        std::vector<time_t> span{RecorderTime(m_spanStart), RecorderTime(m_spanEnd)};
         m_localSearchThread->setSearchCondition(true, span, QVector<int>());
     }
 
@@ -736,8 +734,7 @@ bool SearchBarWidget::searchLocalFiles(bool typeFromName) {
 void SearchBarWidget::onSearchFiles() {
     QDate first, last;
     ui->searchRangeDateTimeEdit->GetDateRange(first, last);
-    std::vector<time_t> times{static_cast<time_t>(QDateTime(first, QTime(0, 0, 0), Qt::UTC).toSecsSinceEpoch()),
-                              static_cast<time_t>(QDateTime(last, QTime(23, 59, 59), Qt::UTC).toSecsSinceEpoch())};
+    std::vector<time_t> times{RecorderTime(first, QTime(0, 0, 0)), RecorderTime(last, QTime(23, 59, 59))};
     QStringList paths;
     for (ziraz::CheckBox* box : m_diskCheckBoxes) {
         if (box->checkState() != Qt::Checked) continue;
