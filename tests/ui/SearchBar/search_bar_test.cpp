@@ -308,7 +308,10 @@ TEST_F(Panel, DiskListFromTheDriveTable) {
     EXPECT_TRUE(paths.isEmpty());
 
     // Nothing on those disks: the hint page and "No video found!", no
-    // finish signal; the search covered both disks' paths.
+    // finish signal; the search covered both disks' paths. The boxes stand
+    // for their disks whatever their labels read.
+    boxes[0]->setText(QString::fromUtf8("磁盘10"));
+    boxes[1]->setText("?");
     QSignalSpy finished(&panel, &SearchBarWidget::signalSearchFilesFinished);
     SetSearchDay(panel, kDay);
     Search(panel);

@@ -52,6 +52,11 @@ using namespace ResultTree;
 
 namespace {
 
+// What a disk or partition box stands for, whatever its label reads: the
+// disk's number (a disk box) or the partition's path (a partition box).
+const char* const kDiskNumberProperty = "diskNumber";
+const char* const kDiskPathProperty = "diskPath";
+
 // Runs a label's animation only while the label is on screen: a hidden
 // animation would still wake the program for every one of its frames.
 class MovieWhileShown : public QObject {
@@ -451,7 +456,12 @@ void SearchBarWidget::getDiskPaths(int number, QStringList& paths) {
 void SearchBarWidget::buildDiskCheckBoxes() {
     ui->selectLayout->clear();
     m_diskCheckBoxes.clear();
-    QMap<QString, QPair<QString, bool>> boxes;  // label: tool tip, readable
+    struct Box {
+        int number;
+        QString tip;
+        bool readable;
+    };
+    QMap<QString, Box> boxes;  // by label
     for (unsigned i = 0; i < m_diskCount; ++i) {
         if (m_disks[i].driveNumber == -1) continue;
         QStringList paths;
@@ -466,13 +476,14 @@ void SearchBarWidget::buildDiskCheckBoxes() {
             label += tr(" (cannot be read)");
             tip = tr("This disk cannot be read: %1").arg(reason);
         }
-        boxes.insert(label, qMakePair(tip, reason.isEmpty()));
+        boxes.insert(label, Box{m_disks[i].driveNumber, tip, reason.isEmpty()});
     }
     for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it) {
         auto* box = new ziraz::CheckBox(it.key(), this);
-        box->setChecked(it.value().second);
-        box->setEnabled(it.value().second);
-        box->setToolTip(it.value().first);
+        box->setChecked(it.value().readable);
+        box->setEnabled(it.value().readable);
+        box->setToolTip(it.value().tip);
+        box->setProperty(kDiskNumberProperty, it.value().number);
         m_diskCheckBoxes.append(box);
     }
     ui->selectLayout->setItemCount(2);
@@ -492,6 +503,7 @@ void SearchBarWidget::buildPartitionCheckBoxes() {
         auto* box = new ziraz::CheckBox(path, this);
         box->setChecked(true);
         box->setToolTip(path);
+        box->setProperty(kDiskPathProperty, path);
         m_diskCheckBoxes.append(box);
     }
     ui->selectLayout->setItemCount(3);
@@ -666,8 +678,8 @@ bool SearchBarWidget::searchDiskFiles() {
     QStringList paths;
     for (ziraz::CheckBox* box : m_diskCheckBoxes) {
         if (box->checkState() != Qt::Checked) continue;
-        const QStringList parts = box->text().split(QLatin1Char(' '), Qt::KeepEmptyParts, Qt::CaseSensitive);
-        if (parts.size() > 1) getDiskPaths(parts.at(1).toInt(), paths);
+        const QVariant number = box->property(kDiskNumberProperty);
+        if (number.isValid()) getDiskPaths(number.toInt(), paths);
     }
     if (paths.isEmpty()) {
         warn(1, tr("Please select partition(s) or disk(s)."));
@@ -738,13 +750,10 @@ void SearchBarWidget::onSearchFiles() {
     QStringList paths;
     for (ziraz::CheckBox* box : m_diskCheckBoxes) {
         if (box->checkState() != Qt::Checked) continue;
-        const QString text = box->text();
-        if (text.contains(QLatin1Char('\\'))) {
-            paths << text;
-            continue;
-        }
-        const QStringList parts = text.split(QLatin1Char(' '));
-        if (parts.size() > 1) paths << QStringLiteral("\\\\.\\PHYSICALDRIVE") + parts.at(1);
+        const QVariant path = box->property(kDiskPathProperty);
+        const QVariant number = box->property(kDiskNumberProperty);
+        if (path.isValid()) paths << path.toString();
+        else if (number.isValid()) paths << QStringLiteral("\\\\.\\PHYSICALDRIVE") + QString::number(number.toInt());
     }
     if (paths.isEmpty()) {
         warn(1, tr("Please select partition(s) or disk(s)."));
