@@ -676,6 +676,19 @@ bool CStreamDownloader::EndCutsWith(int code, int index, int count) {
     return false;
 }
 
+bool CStreamDownloader::EndWritingWith(ZUN_Guard& guard, DownloadFailure failure, int code, int index) {
+    m_failure = failure;
+    const int count = TaskCount();
+    FinishFile(false);
+    EndTasks();
+    ++m_generation;
+    const QString path = LocalToUnicode(m_fullPath.c_str(), false);
+    guard.Release();
+    emit DownloadFiles(path);
+    emit DownloadSignal(code, index, count);
+    return false;
+}
+
 bool CStreamDownloader::CutPass() {
     const int index = m_taskIndex.load();
     const int count = TaskCount();
@@ -724,19 +737,8 @@ bool CStreamDownloader::LoopPass() {
     if (m_cutting) return CutPass();
 
     // The drive that is written to, whatever folder setting chose it.
-    if (IsDiskSpaceLow(kLowSpaceGiB, -1, LocalToUnicode(m_folder.c_str(), false))) {
-        m_failure = FailureDiskSpaceLow;
-        const int last = m_lastIndex + 1;
-        const int count = TaskCount();
-        FinishFile(false);
-        EndTasks();
-        ++m_generation;
-        const QString path = LocalToUnicode(m_fullPath.c_str(), false);
-        guard.Release();
-        emit DownloadFiles(path);
-        emit DownloadSignal(DownloadDiskSpaceLow, last, count);
-        return false;
-    }
+    if (IsDiskSpaceLow(kLowSpaceGiB, -1, LocalToUnicode(m_folder.c_str(), false)))
+        return EndWritingWith(guard, FailureDiskSpaceLow, DownloadDiskSpaceLow, m_lastIndex + 1);
 
     const int pos = m_source.GetPos();
     if (pos == StorageOper::kPosEnd) return m_byTime ? NextFileInSpan() : NextFile();
@@ -744,29 +746,16 @@ bool CStreamDownloader::LoopPass() {
     const uint64_t now = ZUN_MonotonicMs();
     const bool stalled = pos != StorageOper::kPosEnd && now > lastData && now - lastData > kStalledMs;
     if (pos == StorageOper::kPosFailed || m_writer.HasFailed() || stalled) {
-        m_failure = m_writer.HasFailed() ? FailureOutputWrite : FailureRecordingUnreadable;
         if (m_lastIndex == -1) m_lastIndex = 0;
-        const int task = m_taskIndex.load();
-        const int count = TaskCount();
-        FinishFile(false);
-        EndTasks();
-        ++m_generation;
-        const QString path = LocalToUnicode(m_fullPath.c_str(), false);
-        guard.Release();
-        emit DownloadFiles(path);
-        emit DownloadSignal(DownloadFailed, task, count);
-        return false;
+        return EndWritingWith(guard, m_writer.HasFailed() ? FailureOutputWrite : FailureRecordingUnreadable,
+                              DownloadFailed, m_taskIndex.load());
     }
     guard.Release();
     ZUN_Sleep(kPassSleepMs);
     return true;
 }
 
-bool CStreamDownloader::NextFile() {
-    EndRecording();
-    const bool whole = OpenTaskReachedItsEnd();
-    const bool finished = FinishFile(whole);
-    m_lastIndex = m_taskIndex.load();
+bool CStreamDownloader::ReportFinishedFile(bool whole, bool finished) {
     if (whole && !finished) {
         // A file that could not be written completely is no finished file.
         m_failure = FailureOutputWrite;
@@ -779,6 +768,15 @@ bool CStreamDownloader::NextFile() {
     if (!EmitPathUnlocked()) return false;
     if (!EmitUnlocked(whole ? DownloadFileDone : DownloadFileIncomplete, m_lastIndex, TaskCount())) return false;
     m_bytesFile = 0;
+    return true;
+}
+
+bool CStreamDownloader::NextFile() {
+    EndRecording();
+    const bool whole = OpenTaskReachedItsEnd();
+    const bool finished = FinishFile(whole);
+    m_lastIndex = m_taskIndex.load();
+    if (!ReportFinishedFile(whole, finished)) return false;
 
     const int next = m_taskIndex.load() + 1;
     if (next >= TaskCount()) {
@@ -867,17 +865,7 @@ bool CStreamDownloader::NextFileInSpan() {
         finished = FinishFile(whole);
     }
     m_lastIndex = done;
-    if (whole && !finished) {
-        m_failure = FailureOutputWrite;
-        const int count = TaskCount();
-        EndTasks();
-        ++m_generation;
-        EmitUnlocked(DownloadFailed, m_lastIndex, count);
-        return false;
-    }
-    if (!EmitPathUnlocked()) return false;
-    if (!EmitUnlocked(whole ? DownloadFileDone : DownloadFileIncomplete, m_lastIndex, TaskCount())) return false;
-    m_bytesFile = 0;
+    if (!ReportFinishedFile(whole, finished)) return false;
 
     const int opened = OpenInSpan(m_taskIndex.load() + 1, joinNext);
     if (opened > 0) return EmitPathUnlocked();

@@ -184,6 +184,16 @@ private:
     bool EndAllDone();
     // Ends a batch of cuts with `code` (mutex held; emitted without it).
     bool EndCutsWith(int code, int index, int count);
+    // Ends the download on a failure while a file is written (`guard` holds
+    // the mutex and is released): the file keeps what of it is whole, the
+    // caller is told its path, then `code` with `index`. Returns false.
+    bool EndWritingWith(ZUN_Guard& guard, DownloadFailure failure, int code, int index);
+    // The file of task m_lastIndex is closed (`finished`; `whole`: its
+    // recording reached its end): reported with its path and code 5 or 7,
+    // or, when a whole recording could not be written whole, the download
+    // ends with code 3. False when the worker is to end (mutex held;
+    // emitted without it).
+    bool ReportFinishedFile(bool whole, bool finished);
     bool NextFile();
     bool NextFileInSpan();
     // Ends the batch at a next file that could not be opened (code 3 with
