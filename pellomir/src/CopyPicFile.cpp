@@ -13,29 +13,12 @@
 #include "Frame.h"
 #include "PicIndexLayout.h"
 #include "PlatformSeam.h"
+#include "ReadOnlyFile.h"
 #include "savefile/savefile.h"
 #include "wincompat/drives.h"
 
 namespace pellomir {
 namespace {
-
-// Closes its file when it goes out of scope.
-class File {
-public:
-    explicit File(const std::string& path) : m_file(path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {}
-    ~File()
-    {
-        if (m_file)
-            std::fclose(m_file);
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    FILE* get() const { return m_file; }
-    explicit operator bool() const { return m_file != nullptr; }
-
-private:
-    FILE* m_file;
-};
 
 // Reads up to `size` bytes at `offset`; returns the number read.
 size_t ReadSome(FILE* f, uint64_t offset, void* buffer, size_t size)
@@ -70,7 +53,7 @@ bool MarkerOpens(const std::string& drivePath)
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    File f(path);
+    ReadOnlyFile f(path);
     return static_cast<bool>(f);
 }
 
@@ -290,8 +273,8 @@ int CCopyPicFileMgtImp<V>::WalkDrive(const std::string& drivePath)
     return Guarded(0, [&]() -> int {
         // Choose the index: the first copy that passes its test. A file that
         // fails it is not walked.
-        File first(OnDrive(drivePath, "index00p.bin"));
-        File second(OnDrive(drivePath, "index01p.bin"));
+        ReadOnlyFile first(OnDrive(drivePath, "index00p.bin"));
+        ReadOnlyFile second(OnDrive(drivePath, "index01p.bin"));
         if (!first && !second) {
             SetLastErrorCode(DVR_FILE_ERR_OPEN);
             return 0;
@@ -429,7 +412,7 @@ int CCopyPicFileMgtImp<V>::CopyEntry(const std::string& drivePath, int32_t block
     std::fill(picture.begin(), picture.end(), 0);
     char name[32];
     std::snprintf(name, sizeof(name), "pic%05d.pic", static_cast<int>(blockNo));
-    File segment(OnDrive(drivePath, name));
+    ReadOnlyFile segment(OnDrive(drivePath, name));
     if (!segment) {
         SetLastErrorCode(DVR_FILE_ERR_OPEN);
         return DVR_FILE_ERR_OPEN;

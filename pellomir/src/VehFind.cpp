@@ -8,6 +8,7 @@
 
 #include "Frame.h"
 #include "TimeConv.h"
+#include "ReadOnlyFile.h"
 #include "pellomir/Pellomir.h"
 #include "wincompat/drives.h"
 
@@ -26,30 +27,13 @@ uint16_t U16(const uint8_t* p, size_t offset)
     return static_cast<uint16_t>(p[offset] | (p[offset + 1] << 8));
 }
 
-class File {
-public:
-    explicit File(const std::string& path) : m_file(path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {}
-    ~File()
-    {
-        if (m_file)
-            std::fclose(m_file);
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    FILE* get() const { return m_file; }
-    explicit operator bool() const { return m_file != nullptr; }
-
-private:
-    FILE* m_file;
-};
-
 bool MarkerOpens(const std::string& drivePath)
 {
     const std::string path = wincompat::MapPath(drivePath + "\\QORWS");
     struct stat st;
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    File f(path);
+    ReadOnlyFile f(path);
     return static_cast<bool>(f);
 }
 
@@ -193,12 +177,12 @@ int CFindVehInfo::Find(const std::string& drivePath, int32_t start, int32_t end,
     }
     int result = 0;
     for (int i = 1; i <= kVehFilePairs; ++i) {
-        File items(PairFile(drivePath, "vehinfo", i));
+        ReadOnlyFile items(PairFile(drivePath, "vehinfo", i));
         if (!items) {
             SetLastErrorCode(DVR_FILE_ERR_OPEN);
             continue;
         }
-        File segments(PairFile(drivePath, "vehseg", i));
+        ReadOnlyFile segments(PairFile(drivePath, "vehseg", i));
         if (!segments) {
             SetLastErrorCode(DVR_FILE_ERR_OPEN);
             continue;
