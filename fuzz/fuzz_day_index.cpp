@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "merrowfen.h"
-#include "merrowfen_disk.h"
+#include "merrowfen/merrowfen.h"
+#include "merrowfen/merrowfen_disk.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "fuzz_recording_disk.h"
 #include "fuzz_support.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #include "recstream/recstream.h"
 
 namespace {

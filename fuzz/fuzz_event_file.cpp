@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 
 namespace {
 

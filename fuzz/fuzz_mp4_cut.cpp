@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <mutex>
 #include <vector>
 
-#include "fallowin.h"
+#include "fallowin/fallowin.h"
 #include "fuzz_support.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace {
 

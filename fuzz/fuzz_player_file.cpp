@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "fuzz_support.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "nembra.h"
-#include "nembra_disk.h"
+#include "nembra/nembra.h"
+#include "nembra/nembra_disk.h"
 
 namespace {
 

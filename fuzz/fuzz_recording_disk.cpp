@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "fuzz_support.h"
-#include "merrowfen_disk.h"
+#include "merrowfen/merrowfen_disk.h"
 #include "recstream/recstream.h"
 
 namespace kelfuzz {

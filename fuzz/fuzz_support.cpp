@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "PicIndexLayout.h"
-#include "merrowfen_disk.h"
-#include "nembra_disk.h"
+#include "merrowfen/merrowfen_disk.h"
+#include "nembra/nembra_disk.h"
 
 namespace fs = std::filesystem;
 

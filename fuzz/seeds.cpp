@@ -23,8 +23,8 @@
 #include "storage/Settings.h"
 #include "fuzz_support.h"
 #include "kel_test/hostile_xml.h"
-#include "merrowfen_disk.h"
-#include "nembra_disk.h"
+#include "merrowfen/merrowfen_disk.h"
+#include "nembra/nembra_disk.h"
 #include "recstream/recstream.h"
 #include "seeds_readers.h"
 

@@ -17,9 +17,9 @@
 #include "storage/Channel.h"
 #include "storage/ChannelFiles.h"
 #include "storage/SingleFile.h"
-#include "fallowin.h"
+#include "fallowin/fallowin.h"
 #include "fuzz_support.h"
-#include "merrowfen_disk.h"
+#include "merrowfen/merrowfen_disk.h"
 #include "recstream/recstream.h"
 
 namespace fs = std::filesystem;

@@ -61,7 +61,7 @@
 #include "PlayControlBar/VideoTimeSliderWidget.h"
 #include "kel_bench/process.h"
 #include "recmedia/encoder.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 #include "wincompat/heap.h"
 #include "ziraz/dialogs.h"
 

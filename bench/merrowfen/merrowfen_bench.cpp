@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #include "recmedia/disk_writer.h"
 #include "recmedia/media_plan.h"
 

@@ -30,7 +30,7 @@ extern "C" {
 #include "demux.h"
 #include "platform/vintrel/recording_fixture.h"
 #include "video_decoder.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Frame.h"
 #include "PlayContext.h"
 #include "VideoStreamMgt.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #include "pellomir/Pellomir.h"
 
 namespace pellomir {

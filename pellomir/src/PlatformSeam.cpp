@@ -8,7 +8,7 @@
 #include "wincompat/drives.h"
 
 #if defined(PELLOMIR_HAVE_MERROWFEN)
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #endif
 
 namespace pellomir {

@@ -19,10 +19,10 @@
 #include "Frame.h"
 #include "PlatformSeam.h"
 #include "PlayerLib.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #include "pellomir/Pellomir.h"
 #include "savefile/savefile.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 #include "wincompat/drives.h"
 
 namespace pellomir {

@@ -5,7 +5,7 @@
 // for neither the player nor the GUI libraries behind it.
 #include <cstdint>
 
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace pellomir {
 

@@ -16,9 +16,9 @@
 #include "PlayerLib.h"
 #include "TimeConv.h"
 #include "VideoStreamMgt.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #include "pellomir/Pellomir.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 #include "wincompat/drives.h"
 
 static_assert(sizeof(DVR_FILE_TIME) == sizeof(HD_FILE_TIME), "both date-times are six 32-bit fields");

@@ -28,7 +28,7 @@
 
 #include <stdint.h>
 
-#include "PellomirTypes.h"
+#include "pellomir/PellomirTypes.h"
 
 #if defined(__GNUC__)
 #define PELLOMIR_API __attribute__((visibility("default")))

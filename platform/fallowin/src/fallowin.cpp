@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The DREBEN_ calls: handles, the input queue and the transform's thread.
-#include "fallowin.h"
+#include "fallowin/fallowin.h"
 
 #include <atomic>
 #include <condition_variable>

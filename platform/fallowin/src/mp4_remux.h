@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "es_split.h"
-#include "fallowin.h"
+#include "fallowin/fallowin.h"
 #include "recstream/recstream.h"
 
 struct AVFormatContext;

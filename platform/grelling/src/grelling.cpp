@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "grelling.h"
+#include "grelling/grelling.h"
 
 #include "recstream/recstream.h"
 

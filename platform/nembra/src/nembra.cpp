@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The record storage library of qorauto disks.
-#include "nembra.h"
+#include "nembra/nembra.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "nembra_disk.h"
+#include "nembra/nembra_disk.h"
 #include "recstream/recstream.h"
 #include "wincompat/drives.h"
 

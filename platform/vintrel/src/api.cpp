@@ -12,7 +12,7 @@
 #include "files.h"
 #include "test_hooks.h"
 #include "port.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 #include "wincompat/drives.h"
 
 namespace vintrel {

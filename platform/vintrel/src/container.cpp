@@ -16,7 +16,7 @@ extern "C" {
 #include <memory>
 
 #include "files.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace vintrel {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "recstream/recstream.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace vintrel {
 

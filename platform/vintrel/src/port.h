@@ -27,7 +27,7 @@
 #include "presenter.h"
 #include "recstream/recstream.h"
 #include "source_queue.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 class QWidget;
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 class QWidget;
 

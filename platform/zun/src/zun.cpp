@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "zun.h"
+#include "zun/zun.h"
 
 #include "wincompat/drives.h"
 

@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "PlayContext.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "platform/savefile/save_calls.h"
 #include "record_fixture.h"
 #include "recstream/recstream.h"
 #include "recstream/stream_join.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace {
 

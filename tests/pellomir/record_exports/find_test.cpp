@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #include "record_fixture.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include "PlayContext.h"
 #include "kel_test/scoped_mount.h"
 #include "platform/savefile/save_calls.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #include "record_fixture.h"
 #include "recmedia/disk_writer.h"
 #include "recmedia/encoder.h"
 #include "recstream/recstream.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace {
 

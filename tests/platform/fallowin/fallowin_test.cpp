@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "es_split.h"
-#include "fallowin.h"
+#include "fallowin/fallowin.h"
 #include "kel_test/test_support.h"
 #include "mp4_probe.h"
 #include "recmedia/encoder.h"

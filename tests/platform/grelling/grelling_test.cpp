@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "grelling.h"
+#include "grelling/grelling.h"
 #include "module/storage/rbs/rbs_recordings.h"
 
 #include "kel_test/test_support.h"

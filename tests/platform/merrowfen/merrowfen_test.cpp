@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "kel_test/test_support.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #include "recmedia/disk_writer.h"
 #include "recmedia/media_plan.h"
 #include "recstream/recstream.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "kel_test/test_support.h"
-#include "nembra.h"
+#include "nembra/nembra.h"
 #include "recmedia/disk_writer.h"
 #include "recmedia/media_plan.h"
 #include "recstream/recstream.h"

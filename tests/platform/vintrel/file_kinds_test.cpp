@@ -28,7 +28,7 @@
 #include "kel_test/test_support.h"
 #include "recmedia/encoder.h"
 #include "test_hooks.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

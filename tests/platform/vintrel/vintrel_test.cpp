@@ -29,7 +29,7 @@
 #include "recording_fixture.h"
 #include "recstream/recstream.h"
 #include "test_hooks.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "kel_test/test_support.h"
 #include "wincompat/drives.h"
-#include "zun.h"
+#include "zun/zun.h"
 
 using namespace wincompat;
 

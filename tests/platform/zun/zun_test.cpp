@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kel_test/test_support.h"
-#include "zun.h"
+#include "zun/zun.h"
 
 namespace {
 

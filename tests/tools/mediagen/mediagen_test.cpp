@@ -7,7 +7,7 @@
 #include <QProcess>
 
 #include "kel_test/test_support.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #include "recmedia/media_plan.h"
 #include "wincompat/drives.h"
 

@@ -20,7 +20,7 @@
 #include "platform/fallowin/mp4_probe.h"
 #include "recstream/recstream.h"
 #include "test_hooks.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 #include <QAction>
 #include <QDateTimeEdit>

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <map>
 
-#include "nembra.h"
+#include "nembra/nembra.h"
 #include "recmedia/disk_writer.h"
 #include "recmedia/encoder.h"
 #include "recmedia/picture_writer.h"

@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 
 namespace merrowfen_disk {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlayBackInteraction.h"
+#include "Playback/PlayBackInteraction.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -7,7 +7,7 @@
 #include "ziraz/ziraz.h"
 #include "storage/RecorderTime.h"
 #include "storage/KelLogging.h"
-#include "StreamDownloader.h"
+#include "Playback/StreamDownloader.h"
 
 namespace APT_QMR {
 

@@ -16,9 +16,9 @@
 #include "storage/Channel.h"
 #include "storage/ChannelFiles.h"
 #include "storage/SingleFile.h"
-#include "StreamPlayer.h"
-#include "VehicleData.h"
-#include "zun.h"
+#include "Playback/StreamPlayer.h"
+#include "Playback/VehicleData.h"
+#include "zun/zun.h"
 
 namespace APT_QMR {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
-#include "PlayerInterface.h"
+#include "Playback/PlayerInterface.h"
 
 #include <chrono>
 
@@ -15,7 +15,7 @@
 #include "storage/RecorderTime.h"
 #include "storage/CommonHelpers.h"
 #include "storage/CodePage.h"
-#include "PlaybackGlobals.h"
+#include "Playback/PlaybackGlobals.h"
 #include "storage/Settings.h"
 #include "storage/SingleFile.h"
 #include "recstream/stream_cut.h"

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "storage/OutputFileWriter.h"
-#include "VehicleData.h"
-#include "vintrel.h"
-#include "zun.h"
+#include "Playback/VehicleData.h"
+#include "vintrel/vintrel.h"
+#include "zun/zun.h"
 
 namespace APT_QMR {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StreamDownloader.h"
+#include "Playback/StreamDownloader.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -16,8 +16,8 @@
 #include "storage/KelLogging.h"
 #include "storage/RecorderTime.h"
 #include "storage/Settings.h"
-#include "PlayerInterface.h"
-#include "vintrel.h"
+#include "Playback/PlayerInterface.h"
+#include "vintrel/vintrel.h"
 #include "wincompat/drives.h"
 
 namespace APT_QMR {

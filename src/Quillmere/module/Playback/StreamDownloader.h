@@ -27,9 +27,9 @@
 #include "storage/BaseThread.h"
 #include "storage/OutputFileWriter.h"
 #include "storage/SingleFile.h"
-#include "StreamSource.h"
+#include "Playback/StreamSource.h"
 #include "recstream/recstream.h"
-#include "zun.h"
+#include "zun/zun.h"
 
 namespace APT_QMR {
 

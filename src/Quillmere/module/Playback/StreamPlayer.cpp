@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StreamPlayer.h"
+#include "Playback/StreamPlayer.h"
 
 #include <QDateTime>
 #include <QDebug>

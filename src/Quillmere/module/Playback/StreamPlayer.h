@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "storage/BaseThread.h"
-#include "PlayerInterface.h"
+#include "Playback/PlayerInterface.h"
 #include "storage/SingleFile.h"
-#include "StreamSource.h"
-#include "VehicleData.h"
-#include "zun.h"
+#include "Playback/StreamSource.h"
+#include "Playback/VehicleData.h"
+#include "zun/zun.h"
 
 namespace APT_QMR {
 

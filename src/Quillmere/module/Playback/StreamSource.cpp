@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StreamSource.h"
+#include "Playback/StreamSource.h"
 
 #include "storage/RecorderTime.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 #include "recstream/recstream.h"
-#include "zun.h"
+#include "zun/zun.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SynPlaybackInteraction.h"
+#include "Playback/SynPlaybackInteraction.h"
 
 #include <QMetaType>
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "storage/BaseThread.h"
-#include "PlayBackInteraction.h"
-#include "zun.h"
+#include "Playback/PlayBackInteraction.h"
+#include "zun/zun.h"
 
 namespace APT_QMR {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "VehicleData.h"
+#include "Playback/VehicleData.h"
 
 #include "recstream/recstream.h"
 

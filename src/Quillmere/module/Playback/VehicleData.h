@@ -3,7 +3,7 @@
 // Vehicle data carried inside recorded streams: the record types (see
 // VehMetaInfo.h for the byte layout), their Qt meta-type registration and the
 // parser of the private text blocks that the player hands over.
-#include "VehMetaInfo.h"
+#include "Playback/VehMetaInfo.h"
 
 #include <QMetaType>
 #include <QVector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AlarmClipSearchThread.h"
+#include "search/AlarmClipSearchThread.h"
 
 #include <QDateTime>
 #include <QMutexLocker>
@@ -12,7 +12,7 @@
 
 #include "storage/RecorderTime.h"
 #include "storage/CommonHelpers.h"
-#include "RecordTypeCatalogue.h"
+#include "search/RecordTypeCatalogue.h"
 #include "storage/KelLogging.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "search/LibraryActivity.h"
 #include "storage/RecordTypes.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 
 class CAlarmSearchThread : public QThread {
     Q_OBJECT

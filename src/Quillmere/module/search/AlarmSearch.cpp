@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AlarmSearch.h"
+#include "search/AlarmSearch.h"
 
 
 #include <algorithm>

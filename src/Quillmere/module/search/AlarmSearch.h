@@ -13,9 +13,9 @@
 #include <mutex>
 #include <vector>
 
-#include "AlarmRecords.h"
+#include "search/AlarmRecords.h"
 #include "search/LibraryActivity.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 
 class CAlarmSearch : public QThread {
     Q_OBJECT
@@ -73,4 +73,4 @@ private:
 void fnGetExtraInfoCBCallback(int handle, int dataType, const ExtraInfoRecord* record, void* user);
 
 // The alarm clip search lives beside it.
-#include "AlarmClipSearchThread.h"
+#include "search/AlarmClipSearchThread.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "IpStandardItem.h"
+#include "search/IpStandardItem.h"
 
 #include <QStringList>
 

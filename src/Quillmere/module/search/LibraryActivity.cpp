@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LibraryActivity.h"
+#include "search/LibraryActivity.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogSearch.h"
+#include "search/LogSearch.h"
 
 #include <QMetaMethod>
 #include <QMetaType>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "IpStandardItem.h"
-#include "LogTypeTable.h"
+#include "search/IpStandardItem.h"
+#include "search/LogTypeTable.h"
 #include "ziraz/ziraz.h"
 #include "storage/KelLogging.h"
 

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 
 // One record as the library fills it (68 bytes).
 typedef HD_LOG_RECORD LogRecord;

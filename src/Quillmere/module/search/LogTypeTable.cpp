@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogTypeTable.h"
+#include "search/LogTypeTable.h"
 
 #include <QCoreApplication>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "LogTypeTable.inc"
+#include "search/LogTypeTable.inc"
 
 namespace {
 

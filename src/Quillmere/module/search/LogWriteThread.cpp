@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogWriteThread.h"
+#include "search/LogWriteThread.h"
 
 #include <QAbstractItemModel>
 #include <QDebug>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PicSearchThread.h"
+#include "search/PicSearchThread.h"
 
 #include <QMutexLocker>
 #include <string>
 
-#include "PictureFolders.h"
+#include "search/PictureFolders.h"
 #include "pellomir/Pellomir.h"
-#include "zun.h"
+#include "zun/zun.h"
 #include "ziraz/ziraz.h"
 #include "storage/KelLogging.h"
 

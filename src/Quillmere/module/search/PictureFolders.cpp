@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PictureFolders.h"
+#include "search/PictureFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "storage/RecorderTime.h"
-#include "zun.h"
+#include "zun/zun.h"
 #include "ziraz/ziraz.h"
 
 namespace picfolders {

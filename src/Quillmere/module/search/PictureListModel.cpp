@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PictureListModel.h"
+#include "search/PictureListModel.h"
 
 #include <QDateTime>
 #include <QStandardItem>

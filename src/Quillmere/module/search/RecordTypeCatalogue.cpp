@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RecordTypeCatalogue.h"
+#include "search/RecordTypeCatalogue.h"
 
 #include <mutex>
 
 #include "storage/SingleFile.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 
-#include "RecordTypeCatalogue.inc"
+#include "search/RecordTypeCatalogue.inc"
 
 namespace {
 

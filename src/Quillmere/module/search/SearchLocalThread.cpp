@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchLocalThread.h"
+#include "search/SearchLocalThread.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,9 +12,9 @@
 #include <limits>
 #include <string>
 
-#include "RecordTypeCatalogue.h"
+#include "search/RecordTypeCatalogue.h"
 #include "Playback/StreamDownloader.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 #include "ziraz/ziraz.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchThread.h"
+#include "search/SearchThread.h"
 
 #include <QByteArray>
 #include <QMutexLocker>
@@ -9,11 +9,11 @@
 
 #include "storage/CommonHelpers.h"
 #include "storage/RecorderTime.h"
-#include "PictureFolders.h"
+#include "search/PictureFolders.h"
 #include "storage/QorAutoStorage.h"
-#include "RecordTypeCatalogue.h"
+#include "search/RecordTypeCatalogue.h"
 #include "pellomir/Pellomir.h"
-#include "zun.h"
+#include "zun/zun.h"
 #include "ziraz/ziraz.h"
 #include "storage/KelLogging.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BaseThread.h"
+#include "storage/BaseThread.h"
 
 #include <chrono>
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "zun.h"
+#include "zun/zun.h"
 
 namespace APT_QMR {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Channel.h"
+#include "storage/Channel.h"
 
 #include "ziraz/ziraz.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ChannelFiles.h"
+#include "storage/ChannelFiles.h"
 
 #include <QStringList>
 

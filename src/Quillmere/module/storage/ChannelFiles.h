@@ -5,8 +5,8 @@
 #include <QString>
 #include <vector>
 
-#include "Channel.h"
-#include "SingleFile.h"
+#include "storage/Channel.h"
+#include "storage/SingleFile.h"
 
 class ChannelFiles {
 public:

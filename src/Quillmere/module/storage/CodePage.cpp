@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CodePage.h"
+#include "storage/CodePage.h"
 
 #include <QTextCodec>
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstdarg>
 #include <cstdio>
-#include "CommonHelpers.h"
+#include "storage/CommonHelpers.h"
 
 #include <QFile>
 #include <cstdlib>
 #include <cstring>
 
-#include "Settings.h"
-#include "RecorderTime.h"
+#include "storage/Settings.h"
+#include "storage/RecorderTime.h"
 #include "wincompat/drives.h"
-#include "zun.h"
+#include "zun/zun.h"
 
 void CreateDirectoryPath(const char* path) {
     if (!path || !*path) return;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DateTimePair.h"
+#include "storage/DateTimePair.h"
 
 CDateTimePair::CDateTimePair() = default;
 CDateTimePair::CDateTimePair(const QDateTime& start, const QDateTime& end) : m_start(start), m_end(end) {}

@@ -8,7 +8,7 @@
 #include <QMetaType>
 #include <QVariant>
 
-#include "RoleStore.h"
+#include "storage/RoleStore.h"
 
 class CDateTimePair {
 public:

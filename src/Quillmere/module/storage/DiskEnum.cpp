@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DiskEnum.h"
+#include "storage/DiskEnum.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "wincompat/drives.h"
-#include "KelLogging.h"
+#include "storage/KelLogging.h"
 
 namespace {
 

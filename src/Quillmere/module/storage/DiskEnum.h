@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "SingleFile.h"
+#include "storage/SingleFile.h"
 
 class DiskEnum {
 public:

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "HandOverFiles.h"
+#include "storage/HandOverFiles.h"
 
 #include <QtGlobal>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ChannelFiles.h"
+#include "storage/ChannelFiles.h"
 
 // The "DiskName" text of every child of the root, in file order. False (and
 // `error` set when not null) when the file cannot be read, is refused by the

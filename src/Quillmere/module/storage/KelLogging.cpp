@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "KelLogging.h"
+#include "storage/KelLogging.h"
 
 Q_LOGGING_CATEGORY(lcKelStorage, "kel.storage", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcKelPlayback, "kel.playback", QtWarningMsg)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "OutputFileWriter.h"
+#include "storage/OutputFileWriter.h"
 
 #include <QDebug>
 #include <QString>
@@ -16,9 +16,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Settings.h"
+#include "storage/Settings.h"
 #include "savefile/savefile.h"
-#include "KelLogging.h"
+#include "storage/KelLogging.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "RecordingGate.h"
-#include "fallowin.h"
+#include "storage/RecordingGate.h"
+#include "fallowin/fallowin.h"
 #include "recstream/recstream.h"
 #include "recstream/stream_join.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramFolder.h"
+#include "storage/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "Settings.h"
-#include "SetupCipher.h"
+#include "storage/Settings.h"
+#include "storage/SetupCipher.h"
 #include "wincompat/drives.h"
 #include "ziraz/ziraz.h"
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "QorAutoStorage.h"
+#include "storage/QorAutoStorage.h"
 
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "CommonHelpers.h"
-#include "KelLogging.h"
+#include "storage/CommonHelpers.h"
+#include "storage/KelLogging.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "nembra.h"
+#include "nembra/nembra.h"
 
 class QorAutoStorage {
 public:

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RbsOperate.h"
+#include "storage/RbsOperate.h"
 
-#include "grelling.h"
+#include "grelling/grelling.h"
 #include "recstream/recstream.h"
-#include "zun.h"
+#include "zun/zun.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -15,7 +15,7 @@
 #include <ctime>
 #include <string>
 #include <vector>
-#include "KelLogging.h"
+#include "storage/KelLogging.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // (handles 0 to 99); an object has no state of its own.
 #include <cstdint>
 
-#include "RbsDateTime.h"
+#include "storage/RbsDateTime.h"
 
 // Called on the reader thread. kind 1: the 40-byte stream header (once,
 // first); kind 2: one block of file data. The buffer belongs to the reader and

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RecorderTime.h"
+#include "storage/RecorderTime.h"
 
 #include <cstring>
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "RbsDateTime.h"
+#include "storage/RbsDateTime.h"
 
 // Recorder time of clock fields; fields out of range carry into the next
 // larger field (31 February is 2 March, hour 24 the next day).

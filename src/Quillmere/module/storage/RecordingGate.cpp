@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RecordingGate.h"
+#include "storage/RecordingGate.h"
 
 #include <QDebug>
 
 #include <algorithm>
 
-#include "KelLogging.h"
+#include "storage/KelLogging.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RoleStore.h"
+#include "storage/RoleStore.h"
 
 void CRoleStore::setData(const QVariant& value, int role) {
     for (int i = 0; i < m_pairs.size(); ++i) {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SavePathCheck.h"
+#include "storage/SavePathCheck.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <mutex>
 
-#include "CommonHelpers.h"
+#include "storage/CommonHelpers.h"
 #include "wincompat/drives.h"
 
 namespace {

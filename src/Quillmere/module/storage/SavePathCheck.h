@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "CommonHelpers.h"
+#include "storage/CommonHelpers.h"
 
 // Free space a save folder must have for SavePathWarning: the downloader's own
 // limit (2 GiB), the value the refusal names.

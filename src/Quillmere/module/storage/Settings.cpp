@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Settings.h"
+#include "storage/Settings.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,7 +16,7 @@
 #include <set>
 
 #include "ziraz/ziraz.h"
-#include "KelLogging.h"
+#include "storage/KelLogging.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "zun.h"
+#include "zun/zun.h"
 
 // Index of a setting in the key table.
 enum class SettingKey : int {

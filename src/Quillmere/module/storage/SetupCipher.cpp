@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SetupCipher.h"
+#include "storage/SetupCipher.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -12,7 +12,7 @@
 
 #include <openssl/evp.h>
 
-#include "KelLogging.h"
+#include "storage/KelLogging.h"
 #include "ziraz/genericds.h"
 #include "ziraz/ziraz.h"
 

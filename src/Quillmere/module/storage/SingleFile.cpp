@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SingleFile.h"
+#include "storage/SingleFile.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 
 #include <QDateTime>
 
-#include "RecorderTime.h"
+#include "storage/RecorderTime.h"
 #include "ziraz/ziraz.h"
 
 namespace APT_QMR {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StorageOper.h"
+#include "storage/StorageOper.h"
 
 
 #include <algorithm>
@@ -10,11 +10,11 @@
 #include <new>
 #include <string>
 
-#include "CommonHelpers.h"
-#include "RecorderTime.h"
-#include "QorAutoStorage.h"
-#include "SingleFile.h"
-#include "KelLogging.h"
+#include "storage/CommonHelpers.h"
+#include "storage/RecorderTime.h"
+#include "storage/QorAutoStorage.h"
+#include "storage/SingleFile.h"
+#include "storage/KelLogging.h"
 
 namespace {
 

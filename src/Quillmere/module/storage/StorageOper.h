@@ -18,13 +18,13 @@
 #include <mutex>
 #include <thread>
 
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 
 namespace APT_QMR {
 class CSingleFile;
 }
 
-#include "RbsDateTime.h"
+#include "storage/RbsDateTime.h"
 
 // (handle, data type 1 header / 2 data, buffer, length, user data). The buffer
 // is valid only during the call.

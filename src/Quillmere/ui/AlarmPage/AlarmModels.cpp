@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AlarmModels.h"
+#include "AlarmPage/AlarmModels.h"
 
 #include <QCoreApplication>
 

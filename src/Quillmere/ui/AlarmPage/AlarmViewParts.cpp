@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AlarmViewParts.h"
+#include "AlarmPage/AlarmViewParts.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AlarmWidget.h"
+#include "AlarmPage/AlarmWidget.h"
 
 #include <QApplication>
 #include <QDate>
@@ -20,10 +20,10 @@
 
 #include "storage/RecorderTime.h"
 #include "search/AlarmClipSearchThread.h"
-#include "AlarmModels.h"
+#include "AlarmPage/AlarmModels.h"
 #include "search/AlarmSearch.h"
-#include "CaptureView.h"
-#include "CustomPlayerFrame.h"
+#include "AlarmPage/CaptureView.h"
+#include "AlarmPage/CustomPlayerFrame.h"
 #include "storage/DiskEnum.h"
 #include "common/InterfaceHelpers.h"
 #include "common/MultiCheckCombox.h"

@@ -12,7 +12,7 @@
 
 #include "search/AlarmRecords.h"
 #include "storage/ChannelFiles.h"
-#include "VideoView.h"
+#include "AlarmPage/VideoView.h"
 #include "ziraz/controls.h"
 #include "ziraz/itemviews.h"
 

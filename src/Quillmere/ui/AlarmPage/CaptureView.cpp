@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CaptureView.h"
+#include "AlarmPage/CaptureView.h"
 
 #include "storage/RecorderTime.h"
 #include "common/InterfaceHelpers.h"
-#include "AlarmViewParts.h"
-#include "CustomPlayerFrame.h"
+#include "AlarmPage/AlarmViewParts.h"
+#include "AlarmPage/CustomPlayerFrame.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -28,7 +28,7 @@
 #include "storage/Settings.h"
 #include "ziraz/sharetools.h"
 #include "ziraz/ziraz.h"
-#include "zun.h"
+#include "zun/zun.h"
 
 namespace {
 // Longest joined path the folder walk follows, and how deep it goes (a

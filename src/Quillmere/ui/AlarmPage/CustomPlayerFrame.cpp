@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CustomPlayerFrame.h"
+#include "AlarmPage/CustomPlayerFrame.h"
 
 #include <QApplication>
 #include <QEvent>

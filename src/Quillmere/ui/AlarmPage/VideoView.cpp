@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "VideoView.h"
+#include "AlarmPage/VideoView.h"
 
 #include "storage/RecorderTime.h"
 #include "common/InterfaceHelpers.h"
-#include "AlarmViewParts.h"
+#include "AlarmPage/AlarmViewParts.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -21,7 +21,7 @@
 
 #include "storage/CommonHelpers.h"
 #include "storage/DiskEnum.h"
-#include "CustomPlayerFrame.h"
+#include "AlarmPage/CustomPlayerFrame.h"
 #include "Playback/PlayBackInteraction.h"
 #include "common/SaveDrive.h"
 #include "storage/Settings.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DataDistributionThread.h"
+#include "Download/DataDistributionThread.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

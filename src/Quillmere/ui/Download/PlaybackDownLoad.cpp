@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlaybackDownLoad.h"
+#include "Download/PlaybackDownLoad.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,7 +17,7 @@
 
 #include "storage/CommonHelpers.h"
 #include "storage/DiskEnum.h"
-#include "DataDistributionThread.h"
+#include "Download/DataDistributionThread.h"
 #include "Download/DownloadFolder.h"
 #include "common/InterfaceHelpers.h"
 #include "Playback/PlayBackInteraction.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogDiskBox.h"
+#include "LogPage/LogDiskBox.h"
 
 #include <QStandardItemModel>
 

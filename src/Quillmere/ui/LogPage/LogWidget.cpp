@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogWidget.h"
+#include "LogPage/LogWidget.h"
 
 #include "common/InterfaceHelpers.h"
 
@@ -22,7 +22,7 @@
 
 #include "storage/DiskEnum.h"
 #include "storage/Settings.h"
-#include "LogDiskBox.h"
+#include "LogPage/LogDiskBox.h"
 #include "search/LogTypeTable.h"
 #include "search/LogWriteThread.h"
 #include "ziraz/datetimeedit.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MapEnvironment.h"
+#include "Map/MapEnvironment.h"
 
 #include <QMutex>
 #include <QMutexLocker>

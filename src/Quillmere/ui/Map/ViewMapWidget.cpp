@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ViewMapWidget.h"
+#include "Map/ViewMapWidget.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
 #include <QShowEvent>
 
-#include "WebEngineView.h"
+#include "Map/WebEngineView.h"
 
 ViewMapWidget::ViewMapWidget(QWidget* parent) : ziraz::BaseDialog(false, false, false, false, true, false, false, parent) {
     setupUi(getSetupUiWidget());

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WebEngineView.h"
+#include "Map/WebEngineView.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,7 @@
 #include <QWebEnginePage>
 
 #include "common/InterfaceHelpers.h"
-#include "MapEnvironment.h"
+#include "Map/MapEnvironment.h"
 #include "storage/Settings.h"
 #include "ziraz/ziraz.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PictureShowView.h"
+#include "PictureShow/PictureShowView.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

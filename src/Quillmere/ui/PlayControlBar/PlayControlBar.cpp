@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlayControlBar.h"
+#include "PlayControlBar/PlayControlBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "VideoTimeSliderWidget.h"
+#include "PlayControlBar/VideoTimeSliderWidget.h"
 
 #include <QMetaType>
 #include <QVBoxLayout>

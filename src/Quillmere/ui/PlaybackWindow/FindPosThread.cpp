@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FindPosThread.h"
+#include "PlaybackWindow/FindPosThread.h"
 
 #include "Playback/PlayBackInteraction.h"
-#include "SinglePlaybackWindow.h"
+#include "PlaybackWindow/SinglePlaybackWindow.h"
 
 FindPosThread::FindPosThread(QObject* parent) : QThread(parent) {
     // Queued: the start runs on the finder's own thread, before the

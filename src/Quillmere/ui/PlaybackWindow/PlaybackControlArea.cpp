@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlaybackControlArea.h"
+#include "PlaybackWindow/PlaybackControlArea.h"
 
 #include <QVBoxLayout>
 
 #include "PlayControlBar/PlayControlBar.h"
-#include "PlaybackWindow.h"
+#include "PlaybackWindow/PlaybackWindow.h"
 #include "ziraz/sharetools.h"
 
 PlaybackControlArea::PlaybackControlArea(QWidget* parent, int pageMode) : QWidget(parent) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlaybackGridModel.h"
+#include "PlaybackWindow/PlaybackGridModel.h"
 
 #include <QBrush>
 #include <QColor>
@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "storage/RecorderTime.h"
-#include "PlaybackModes.h"
+#include "PlaybackWindow/PlaybackModes.h"
 #include "storage/KelLogging.h"
 
 using APT_QMR::CPlayBackInteraction;

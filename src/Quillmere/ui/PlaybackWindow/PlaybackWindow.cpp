@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlaybackWindow.h"
+#include "PlaybackWindow/PlaybackWindow.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -19,14 +19,14 @@
 #include <memory>
 
 #include "storage/RecorderTime.h"
-#include "FindPosThread.h"
+#include "PlaybackWindow/FindPosThread.h"
 #include "common/LoadingWidget.h"
 #include "Playback/PlayBackInteraction.h"
 #include "PlayControlBar/PlayControlBar.h"
-#include "PlaybackGridModel.h"
-#include "SinglePlaybackWindow.h"
+#include "PlaybackWindow/PlaybackGridModel.h"
+#include "PlaybackWindow/SinglePlaybackWindow.h"
 #include "Playback/SynPlaybackInteraction.h"
-#include "VideoCutWidget.h"
+#include "PlaybackWindow/VideoCutWidget.h"
 #include "PlayControlBar/VideoTimeSliderWidget.h"
 #include "ziraz/dialogs.h"
 #include "ziraz/sharetools.h"

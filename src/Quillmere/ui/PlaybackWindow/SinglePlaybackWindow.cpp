@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SinglePlaybackWindow.h"
+#include "PlaybackWindow/SinglePlaybackWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,8 +20,8 @@
 #include "storage/CommonHelpers.h"
 #include "Playback/PlayBackInteraction.h"
 #include "Playback/PlaybackGlobals.h"
-#include "PlaybackGridModel.h"
-#include "PlaybackModes.h"
+#include "PlaybackWindow/PlaybackGridModel.h"
+#include "PlaybackWindow/PlaybackModes.h"
 #include "common/ScreenNote.h"
 #include "storage/Settings.h"
 #include "Playback/SynPlaybackInteraction.h"

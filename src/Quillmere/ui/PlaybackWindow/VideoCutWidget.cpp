@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "VideoCutWidget.h"
+#include "PlaybackWindow/VideoCutWidget.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BasePlayFrame.h"
+#include "PlayerFrame/BasePlayFrame.h"
 
 CBasePlayFrame::CBasePlayFrame(QWidget* parent) : QFrame(parent) {
     m_pVideoWnd = new QFrame(this);

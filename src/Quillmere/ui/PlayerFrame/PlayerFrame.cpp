@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlayerFrame.h"
+#include "PlayerFrame/PlayerFrame.h"
 
 #include <QEvent>
 #include <QResizeEvent>

@@ -2,8 +2,8 @@
 #pragma once
 // The frame of a playback-grid cell: the base frame plus a bottom bar that
 // shows while the cursor is over the frame.
-#include "BasePlayFrame.h"
-#include "PlayWndBottom.h"
+#include "PlayerFrame/BasePlayFrame.h"
+#include "PlayerFrame/PlayWndBottom.h"
 
 class CPlayerFrame : public CBasePlayFrame {
     Q_OBJECT

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AboutDialog.h"
+#include "Quillmere/AboutDialog.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "InquiryIfUpdatePromptDialog.h"
+#include "Quillmere/InquiryIfUpdatePromptDialog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "KelStartup.h"
+#include "Quillmere/KelStartup.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -12,7 +12,7 @@
 
 #include "storage/DiskEnum.h"
 #include "storage/ProgramFolder.h"
-#include "Quillmere.h"
+#include "Quillmere/Quillmere.h"
 #include "storage/Settings.h"
 #include "common/RunningInstance.h"
 #include "common/Skin.h"

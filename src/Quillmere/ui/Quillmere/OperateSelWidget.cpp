@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "OperateSelWidget.h"
+#include "Quillmere/OperateSelWidget.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>

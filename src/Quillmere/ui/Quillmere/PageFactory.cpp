@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PageFactory.h"
+#include "Quillmere/PageFactory.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Quillmere.h"
+#include "Quillmere/Quillmere.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -12,12 +12,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "OperateSelWidget.h"
-#include "PageFactory.h"
+#include "Quillmere/OperateSelWidget.h"
+#include "Quillmere/PageFactory.h"
 #include "Playback/PlaybackGlobals.h"
 #include "common/MapKeyHolder.h"
 #include "storage/SetupCipher.h"
-#include "TitleBar.h"
+#include "Quillmere/TitleBar.h"
 #include "ziraz/controls.h"
 #include "ziraz/dialogs.h"
 #include "ziraz/sharetools.h"

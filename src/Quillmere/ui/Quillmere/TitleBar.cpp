@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TitleBar.h"
+#include "Quillmere/TitleBar.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QSpacerItem>
 
-#include "AboutDialog.h"
+#include "Quillmere/AboutDialog.h"
 #include "ziraz/controls.h"
 #include "ziraz/dialogs.h"
 #include "ziraz/sharetools.h"

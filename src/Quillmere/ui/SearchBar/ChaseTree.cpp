@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ChaseTree.h"
+#include "SearchBar/ChaseTree.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PictureShowLabel.h"
+#include "SearchBar/PictureShowLabel.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchBarWidget.h"
+#include "SearchBar/SearchBarWidget.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -27,15 +27,15 @@
 #include <string>
 
 #include "storage/RecorderTime.h"
-#include "ChaseTree.h"
+#include "SearchBar/ChaseTree.h"
 #include "storage/DiskEnum.h"
 #include "common/InterfaceHelpers.h"
 #include "PictureShow/PictureShowView.h"
 #include "search/PictureListModel.h"
-#include "PictureShowLabel.h"
+#include "SearchBar/PictureShowLabel.h"
 #include "storage/QorAutoStorage.h"
-#include "SearchBarGlobals.h"
-#include "SearchBarWidgetForm.h"
+#include "SearchBar/SearchBarGlobals.h"
+#include "SearchBar/SearchBarWidgetForm.h"
 #include "search/SearchLocalThread.h"
 #include "search/SearchThread.h"
 #include "common/TipDialog.h"

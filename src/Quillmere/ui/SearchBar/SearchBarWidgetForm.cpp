@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchBarWidgetForm.h"
+#include "SearchBar/SearchBarWidgetForm.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -14,9 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ChaseTree.h"
+#include "SearchBar/ChaseTree.h"
 #include "PictureShow/PictureShowView.h"
-#include "PictureShowLabel.h"
+#include "SearchBar/PictureShowLabel.h"
 #include "ziraz/controls.h"
 #include "ziraz/datetimeedit.h"
 

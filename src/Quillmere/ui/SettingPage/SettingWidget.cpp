@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SettingWidget.h"
+#include "SettingPage/SettingWidget.h"
 
 #include <QAction>
 #include <QStyle>
@@ -20,7 +20,7 @@
 
 #include "storage/CommonHelpers.h"
 #include "common/MapKeyHolder.h"
-#include "SettingWidgetForm.h"
+#include "SettingPage/SettingWidgetForm.h"
 #include "storage/SetupCipher.h"
 #include "common/TipDialog.h"
 #include "ziraz/dialogs.h"

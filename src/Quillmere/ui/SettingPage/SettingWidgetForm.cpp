@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SettingWidgetForm.h"
+#include "SettingPage/SettingWidgetForm.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

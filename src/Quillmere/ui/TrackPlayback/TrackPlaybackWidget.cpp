@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TrackPlaybackWidget.h"
+#include "TrackPlayback/TrackPlaybackWidget.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ScrollLabel.h"
+#include "VideoColorTipWidget/ScrollLabel.h"
 
 #include <QFontMetrics>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "VideoColorTipWidget.h"
+#include "VideoColorTipWidget/VideoColorTipWidget.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -12,7 +12,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "ScrollLabel.h"
+#include "VideoColorTipWidget/ScrollLabel.h"
 #include "ziraz/sharetools.h"
 
 namespace {

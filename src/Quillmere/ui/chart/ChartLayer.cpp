@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ChartLayer.h"
+#include "chart/ChartLayer.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

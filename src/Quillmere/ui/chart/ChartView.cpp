@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ChartView.h"
+#include "chart/ChartView.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -10,7 +10,7 @@
 #include <QRect>
 #include <QString>
 
-#include "ChartLayer.h"
+#include "chart/ChartLayer.h"
 
 class QPushButton;
 

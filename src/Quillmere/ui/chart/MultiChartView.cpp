@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MultiChartView.h"
+#include "chart/MultiChartView.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "ChartLayer.h"
+#include "chart/ChartLayer.h"
 
 class QScrollBar;
 class QToolButton;

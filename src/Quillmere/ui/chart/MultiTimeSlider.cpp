@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MultiTimeSlider.h"
+#include "chart/MultiTimeSlider.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-#include "ChartLayer.h"
-#include "MultiChartView.h"
-#include "SliderSupport.h"
-#include "TimeSliderFilterPopup.h"
+#include "chart/ChartLayer.h"
+#include "chart/MultiChartView.h"
+#include "chart/SliderSupport.h"
+#include "chart/TimeSliderFilterPopup.h"
 #include "storage/KelLogging.h"
 
 using chart_support::Trunc64;

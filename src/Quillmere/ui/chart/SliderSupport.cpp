@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SliderSupport.h"
+#include "chart/SliderSupport.h"
 
 #include "storage/RecorderTime.h"
-#include "ChartLayer.h"
+#include "chart/ChartLayer.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TimeSlider.h"
+#include "chart/TimeSlider.h"
 
 #include <QGridLayout>
 #include <QMouseEvent>
@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-#include "ChartLayer.h"
-#include "ChartView.h"
-#include "MultiTimeSlider.h"
-#include "SliderSupport.h"
+#include "chart/ChartLayer.h"
+#include "chart/ChartView.h"
+#include "chart/MultiTimeSlider.h"
+#include "chart/SliderSupport.h"
 
 using chart_support::Trunc64;
 

@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "storage/DateTimePair.h"
-#include "TimeSliderBase.h"
+#include "chart/TimeSliderBase.h"
 
 class QTimer;
 class CChartView;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TimeSliderBase.h"
+#include "chart/TimeSliderBase.h"
 
 CTimeSliderBase::CTimeSliderBase(QWidget* parent, const CTimeSliderCore::Levels& levels)
     : QFrame(parent), m_core(this, levels) {}

@@ -8,7 +8,7 @@
 #include <QFrame>
 #include <ctime>
 
-#include "TimeSliderCore.h"
+#include "chart/TimeSliderCore.h"
 
 class CTimeSliderBase : public QFrame {
     Q_OBJECT

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TimeSliderCore.h"
+#include "chart/TimeSliderCore.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -12,10 +12,10 @@
 #include <utility>
 
 #include "storage/CommonHelpers.h"
-#include "ChartLayer.h"
+#include "chart/ChartLayer.h"
 #include "storage/DateTimePair.h"
-#include "SliderSupport.h"
-#include "UpdateEvent.h"
+#include "chart/SliderSupport.h"
+#include "chart/UpdateEvent.h"
 
 using chart_support::PanRange;
 using chart_support::Trunc64;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TimeSliderFilterPopup.h"
+#include "chart/TimeSliderFilterPopup.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

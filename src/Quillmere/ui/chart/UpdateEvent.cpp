@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "UpdateEvent.h"
+#include "chart/UpdateEvent.h"
 
 namespace APT_QMR {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DiskTreeBox.h"
+#include "common/DiskTreeBox.h"
 
 #include <QMap>
 #include <QStandardItem>

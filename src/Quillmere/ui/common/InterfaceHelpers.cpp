@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "InterfaceHelpers.h"
+#include "common/InterfaceHelpers.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

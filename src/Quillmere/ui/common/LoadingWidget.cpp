@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LoadingWidget.h"
+#include "common/LoadingWidget.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "zun.h"
+#include "zun/zun.h"
 
 #include "common/PageModes.h"
 

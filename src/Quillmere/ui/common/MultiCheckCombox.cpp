@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MultiCheckCombox.h"
+#include "common/MultiCheckCombox.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RunningInstance.h"
+#include "common/RunningInstance.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "Skin.h"
+#include "common/Skin.h"
 #include "ziraz/dialogs.h"
 #include "ziraz/ziraz.h"
 

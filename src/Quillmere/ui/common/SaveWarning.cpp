@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SaveWarning.h"
+#include "common/SaveWarning.h"
 
 #include <QMessageBox>
 #include <QWidget>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SavedFileNotice.h"
+#include "common/SavedFileNotice.h"
 
 #include "ziraz/dialogs.h"
 

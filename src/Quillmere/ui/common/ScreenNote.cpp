@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ScreenNote.h"
+#include "common/ScreenNote.h"
 
 #include <QApplication>
 #include <QDebug>

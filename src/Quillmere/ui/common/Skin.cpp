@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Skin.h"
+#include "common/Skin.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TipDialog.h"
+#include "common/TipDialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "UpgradeTool.h"
+#include "common/UpgradeTool.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -31,7 +31,7 @@
 #include "platform/vintrel/recording_fixture.h"
 #include "recstream/recstream.h"
 #include "test_hooks.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 using APT_QMR::CPlayerInterface;
 using APT_QMR::CSingleFile;

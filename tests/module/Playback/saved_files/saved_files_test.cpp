@@ -17,7 +17,7 @@
 #include "platform/fallowin/mp4_probe.h"
 #include "recstream/recstream.h"
 #include "module/storage/storage_oper/storage_oper_fixture.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -36,7 +36,7 @@
 #include "Playback/StreamDownloader.h"
 #include "kel_test/test_support.h"
 #include "recmedia/encoder.h"
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace {
 

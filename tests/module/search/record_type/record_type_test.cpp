@@ -7,7 +7,7 @@
 
 #include "search/RecordTypeCatalogue.h"
 #include "storage/SingleFile.h"
-#include "merrowfen.h"
+#include "merrowfen/merrowfen.h"
 
 namespace {
 

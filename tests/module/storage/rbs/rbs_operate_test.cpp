@@ -3,7 +3,7 @@
 #include "rbs_recordings.h"
 
 #include "kel_test/test_support.h"
-#include "zun.h"
+#include "zun/zun.h"
 
 #include <gtest/gtest.h>
 

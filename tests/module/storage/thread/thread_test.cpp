@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "storage/BaseThread.h"
-#include "zun.h"
+#include "zun/zun.h"
 
 using APT_QMR::CBaseThread;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "merrowfen.h"
-#include "merrowfen_disk.h"
-#include "nembra_disk.h"
+#include "merrowfen/merrowfen.h"
+#include "merrowfen/merrowfen_disk.h"
+#include "nembra/nembra_disk.h"
 
 namespace recmedia {
 

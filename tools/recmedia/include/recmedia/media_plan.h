@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "merrowfen.h"
-#include "merrowfen_disk.h"
+#include "merrowfen/merrowfen.h"
+#include "merrowfen/merrowfen_disk.h"
 
 namespace recmedia {
 

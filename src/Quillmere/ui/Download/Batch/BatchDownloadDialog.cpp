@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BatchDownloadDialog.h"
+#include "Download/Batch/BatchDownloadDialog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -39,7 +39,7 @@
 #include "storage/SingleFile.h"
 #include "Playback/StreamDownloader.h"
 #include "common/SavedFileNotice.h"
-#include "zun.h"
+#include "zun/zun.h"
 #include "ziraz/controls.h"
 #include "ziraz/datetimeedit.h"
 #include "ziraz/dialogs.h"

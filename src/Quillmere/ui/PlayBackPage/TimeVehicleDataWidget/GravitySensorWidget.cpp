@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "GravitySensorWidget.h"
+#include "PlayBackPage/TimeVehicleDataWidget/GravitySensorWidget.h"
 
 #include <QHBoxLayout>
 #include <algorithm>

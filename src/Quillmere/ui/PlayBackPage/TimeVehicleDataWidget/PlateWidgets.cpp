@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PlateWidgets.h"
+#include "PlayBackPage/TimeVehicleDataWidget/PlateWidgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

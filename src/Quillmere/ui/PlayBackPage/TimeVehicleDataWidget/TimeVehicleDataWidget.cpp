@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TimeVehicleDataWidget.h"
+#include "PlayBackPage/TimeVehicleDataWidget/TimeVehicleDataWidget.h"
 
 #include <QGridLayout>
 #include <QMetaType>
 #include <QScrollArea>
 
-#include "GravitySensorWidget.h"
-#include "VehicleDataAnalysisWidget.h"
+#include "PlayBackPage/TimeVehicleDataWidget/GravitySensorWidget.h"
+#include "PlayBackPage/TimeVehicleDataWidget/VehicleDataAnalysisWidget.h"
 #include "ziraz/sharetools.h"
 
 #include "PlayControlBar/VideoTimeSliderWidget.h"

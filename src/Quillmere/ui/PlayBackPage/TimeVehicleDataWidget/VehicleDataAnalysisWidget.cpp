@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "VehicleDataAnalysisWidget.h"
+#include "PlayBackPage/TimeVehicleDataWidget/VehicleDataAnalysisWidget.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -11,7 +11,7 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
-#include "PlateWidgets.h"
+#include "PlayBackPage/TimeVehicleDataWidget/PlateWidgets.h"
 #include "storage/Settings.h"
 #include "ziraz/dialogs.h"
 
