@@ -442,13 +442,22 @@ TEST_F(StreamDownloaderTest, DriveFolderIsMappedOnceAndReportedAsWritten) {
         // The first file is opened before the call returns: a folder that
         // maps nowhere refuses the download there.
         ASSERT_EQ(d.DownloadByFile({files[0].get()}, {}, {}), c.saved);
-        const QString out = Home() + "/mapped/sub/" + Name(T, T + 3);
+        // Named after the seconds its pictures are in (the record claims one
+        // more).
+        const QString out = Home() + "/mapped/sub/" + Name(T, T + 2);
         if (c.saved) {
             ASSERT_TRUE(rec.WaitEnd());
             EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadFileDone, DownloadAllDone}));
             EXPECT_EQ(Read(out), source[0]);
+            // Every path reported is in the mapped folder; the last one is
+            // the file as it was saved.
+            QString last;
             for (const Event& e : rec.events)
-                if (e.code == kPathEvent) EXPECT_EQ(e.path, out);
+                if (e.code == kPathEvent) {
+                    EXPECT_TRUE(e.path.startsWith(Home() + "/mapped/sub/")) << e.path.toStdString();
+                    last = e.path;
+                }
+            EXPECT_EQ(last, out);
         } else {
             EXPECT_FALSE(d.IsDownloading());
             EXPECT_EQ(d.LastFailure(), APT_QMR::FailureOutputNotWritable);
