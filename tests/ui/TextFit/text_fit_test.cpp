@@ -21,6 +21,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
+#include <QPointer>
 #include <QTextCodec>
 #include <QToolButton>
 #include <QTranslator>
@@ -346,6 +347,104 @@ TEST_P(TextFit, KelPagesAndDialogs) {
 
     area->stopAll();
     evidenceArea->stopAll();
+}
+
+// Ticks every row of a selector with the "All" box at the head of its list,
+// as an operator does, and closes the list.
+void TickAllFromTheList(CMultiCheckCombox* combo) {
+    combo->onClickArrowBtn();
+    ziraz::CheckHeaderView* header = combo->view()->checkHeader();
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return header->isVisible(); }));
+    const QRect section(header->sectionViewportPosition(0), 0, header->sectionSize(0), header->height());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(section.x() + 8, section.center().y()));
+    ASSERT_EQ(header->checkState(), Qt::Checked);
+    combo->popupWidget()->hide();
+}
+
+// The head of a selector as the window shows it: the first ticked entry is
+// drawn as a tag inside the head, and it stays: once the window has done
+// all it had to do, the head neither changes its width nor builds its tags
+// again.
+void ExpectHeadShowsAndKeepsItsTags(CMultiCheckCombox* combo, const QString& first) {
+    QWidget* head = combo->findChild<QWidget*>("m_pInfoWidget");
+    ASSERT_TRUE(head);
+    auto firstTag = [&]() -> QLabel* {
+        for (QLabel* tag : combo->findChildren<QLabel*>("m_checkedTag"))
+            if (tag->isVisible() && tag->property("wholeText").toString() == first) return tag;
+        return nullptr;
+    };
+    // Steady: the same tag, shown, at the same width through rounds of
+    // whatever the window posts (layouts, queued calls, deletions).
+    QPointer<QLabel> tag;
+    int width = -1, steady = 0, rounds = 0;
+    for (; rounds < 200 && steady < 10; ++rounds) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QLabel* now = firstTag();
+        steady = now && now == tag && combo->width() == width ? steady + 1 : 0;
+        tag = now;
+        width = combo->width();
+    }
+    ASSERT_FALSE(tag.isNull()) << "the head shows no tag of '" << first.toStdString() << "' (shown: "
+                               << combo->shownTexts().join(", ").toStdString() << ")";
+    ASSERT_GE(steady, 10) << "after " << rounds << " rounds the head still builds its tags again or changes its width";
+    const QRect inHead(tag->mapTo(head, QPoint(0, 0)), tag->size());
+    EXPECT_TRUE(head->rect().contains(inHead));
+    // Drawn, not only there: the tag's face shows where the tag stands.
+    const QImage picture = combo->window()->grab().toImage();
+    const QPoint centre = tag->mapTo(combo->window(), tag->rect().center());
+    int face = 0;
+    for (int x = centre.x() - tag->width() / 2 + 2; x < centre.x() + tag->width() / 2 - 2; ++x)
+        face += picture.pixelColor(x, tag->mapTo(combo->window(), QPoint(0, 3)).y()) == QColor(0xe8, 0xf3, 0xfc);
+    EXPECT_GT(face, 0) << "no tag is drawn in the head";
+}
+
+// The Alarm page's channel and type selectors inside KEL's window at both
+// window sizes, in the programs' font and skin: after All is ticked in
+// their lists, and after the page was left and shown again, each head
+// shows its first entry as a tag, never the "···" alone, and keeps it.
+TEST_P(TextFit, AlarmSelectorsShowTheirFirstEntry) {
+    Catalogue kel("Quillmere", language);
+    ASSERT_TRUE(kel.loaded());
+    CSettingsStore* settings = CSettingsStore::GetInstance();
+    QString channels;
+    settings->GetValueText(SettingKey::ChannelNum, &channels);
+    struct Restore {
+        CSettingsStore* settings;
+        QString channels;
+        ~Restore() { settings->SetValueText(SettingKey::ChannelNum, channels); }
+    } restore{settings, channels};
+    settings->SetValueText(SettingKey::ChannelNum, "16");
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        Quillmere window;
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(window.operateSelWidget()->button(4), Qt::LeftButton);
+        auto* alarms = qobject_cast<CAlarmWidget*>(window.alarmPage());
+        ASSERT_TRUE(alarms);
+        struct Selector {
+            CMultiCheckCombox* combo;
+            QStandardItemModel* model;
+        };
+        const Selector selectors[] = {{alarms->ui()->m_pChannelWidget, alarms->channelModel()},
+                                      {alarms->ui()->m_pAlarmTypeWidget, alarms->alarmTypeModel()}};
+        for (const Selector& s : selectors) {
+            SCOPED_TRACE(s.combo->objectName().toStdString());
+            TickAllFromTheList(s.combo);
+            ExpectHeadShowsAndKeepsItsTags(s.combo, s.model->index(0, 0).data().toString());
+        }
+        QTest::mouseClick(window.operateSelWidget()->button(0), Qt::LeftButton);
+        Settle();
+        QTest::mouseClick(window.operateSelWidget()->button(4), Qt::LeftButton);
+        for (const Selector& s : selectors) {
+            SCOPED_TRACE(s.combo->objectName().toStdString() + " shown again");
+            ExpectHeadShowsAndKeepsItsTags(s.combo, s.model->index(0, 0).data().toString());
+        }
+        Walk(&window, QStringLiteral("Alarm, all ticked, %1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 // The batch downloader with the rows of a search, every status a row can

@@ -316,6 +316,37 @@ TEST(MultiCheckCombox, HeadNeverShowsTheDotsAlone) {
     }
 }
 
+// The selector asks its layout for the same width whatever is ticked: a
+// width that followed the tags would sort them again, change the width
+// again, and so on, the head caught between with its tags not yet shown.
+TEST(MultiCheckCombox, WidthDoesNotFollowWhatIsTicked) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* combo = new CMultiCheckCombox;
+    layout->addWidget(combo);
+    layout->addStretch(1);
+    window.resize(800, 40);
+    window.show();
+    QStandardItemModel* model = CheckModel({"Channel 1", "Channel 2", "Channel 3", "Channel 4"});
+    combo->setModel(model);
+    QApplication::processEvents();
+    const QSize hint = combo->sizeHint();
+    const int width = combo->width();
+    EXPECT_EQ(hint.width(), combo->maximumWidth());
+    for (int ticked = 1; ticked <= model->rowCount(); ++ticked) {
+        model->setData(model->index(ticked - 1, 0), int(Qt::Checked), CMultiCheckCombox::kCheckRole);
+        // The new tags are shown at once, not when the layout gets round to it.
+        QLayout* tags = combo->findChild<QWidget*>("m_checkedLabelsWidget")->layout();
+        ASSERT_TRUE(tags);
+        ASSERT_GT(tags->count(), 0);
+        for (int i = 0; i < tags->count(); ++i) EXPECT_TRUE(tags->itemAt(i)->widget()->isVisible()) << ticked;
+        QApplication::processEvents();
+        EXPECT_EQ(combo->sizeHint(), hint) << ticked;
+        EXPECT_EQ(combo->width(), width) << ticked;
+        EXPECT_EQ(combo->shownTexts().first(), "Channel 1");
+    }
+}
+
 TEST(MultiCheckCombox, ArrowShowsThePopupBelowTheHead) {
     CMultiCheckCombox combo;
     combo.setModel(CheckModel({"x"}));

@@ -100,7 +100,7 @@ const char kHeadStyle[] =
     "#m_pInfoWidget:hover { border-color: #15a4fa; }"
     "#m_arrowBtn { border: none; background: transparent; }"
     "#m_placeholderLabel { color: #8c8c8c; }"
-    "CMultiCheckComboxLabel { font-family: \"Microsoft YaHei\"; font-size: 12px; background: #e8f3fc;"
+    "CMultiCheckComboxLabel { font-size: 12px; background: #e8f3fc;"
     " border: 1px solid #a9d3f5; border-radius: 2px; padding: 0px 3px; }"
     "CMultiCheckComboxLabel#m_dotLabel { background: transparent; border: none; }";
 
@@ -116,6 +116,13 @@ CMultiCheckCombox::CMultiCheckCombox() : QWidget(nullptr), ui(new Ui::MultiCheck
     ui->m_pInfoWidget->installEventFilter(this);
     setStyleSheet(QLatin1String(kHeadStyle));
     connect(ui->m_arrowBtn, &QToolButton::clicked, this, &CMultiCheckCombox::onClickArrowBtn);
+}
+
+QSize CMultiCheckCombox::sizeHint() const {
+    // As wide as it may be, whatever is ticked: were the width to follow the
+    // tags, sorting them again for a new width would change the width once
+    // more, and so on without end.
+    return QSize(maximumWidth(), QWidget::sizeHint().height());
 }
 
 void CMultiCheckCombox::resizeEvent(QResizeEvent* event) {
@@ -266,6 +273,9 @@ void CMultiCheckCombox::setCheckedTexts(const QStringList& texts) {
             tag->setToolTip(text);
         }
         layout->addWidget(tag);
+        // Shown at once, not when the layout gets round to it: the head is
+        // never drawn without its tags.
+        tag->show();
     }
 
     if (!overflow.isEmpty()) {

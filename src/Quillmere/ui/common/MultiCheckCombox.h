@@ -82,6 +82,10 @@ public:
     QLabel* placeholderLabel() const;
     QWidget* popupWidget() const;
 
+    // The widest the selector may be: its width never follows what is
+    // ticked.
+    QSize sizeHint() const override;
+
     // Splits `texts` into the tags the head holds at its width now, measured
     // in their own font (the first always, shortened when need be), and the
     // overflow of the "···" list.
