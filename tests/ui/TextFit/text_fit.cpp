@@ -27,11 +27,15 @@
 
 #include <functional>
 
+#include "chart/ChartLayer.h"
+
 namespace text_fit {
 
 namespace {
 
 const QChar kEllipsis(0x2026);
+// Two labels of a time axis closer than this read as one.
+const int kLabelsApart = 4;
 
 // Protected members of the Qt classes, reached through a pointer to member
 // taken in a derived class (the object need not be of that class).
@@ -120,6 +124,33 @@ void Walker::walk(QWidget* root, const QString& where) {
 
 void Walker::check(QWidget* w, const QString& where) {
     const QFontMetrics fm = w->fontMetrics();
+
+    // A time axis: its labels as last drawn, which is what the widget shows.
+    if (auto* panel = dynamic_cast<CAxisPanel*>(w)) {
+        QList<CChartSeries*> axes;
+        panel->seriesOfType(1, axes);
+        for (CChartSeries* series : axes) {
+            auto* axis = dynamic_cast<CAxisSeries*>(series);
+            if (!axis) continue;
+            const QVector<QRect>& rects = axis->drawnLabelRects();
+            const QStringList& labels = axis->drawnLabels();
+            const CAxisScale& x = panel->xAxis();
+            for (int i = 0; i < rects.size(); ++i) {
+                ++m_report.texts;
+                if (rects[i].left() < x.start() || rects[i].right() > x.end())
+                    fault(where, w, QStringLiteral("axis label '%1' (%2 to %3 px) lies beyond the axis (%4 to %5 px)")
+                                        .arg(labels[i])
+                                        .arg(rects[i].left())
+                                        .arg(rects[i].right())
+                                        .arg(x.start())
+                                        .arg(x.end()));
+                if (i > 0 && rects[i].left() - rects[i - 1].right() - 1 < kLabelsApart)
+                    fault(where, w, QStringLiteral("axis labels '%1' and '%2' touch (%3 px apart)")
+                                        .arg(labels[i - 1], labels[i])
+                                        .arg(rects[i].left() - rects[i - 1].right() - 1));
+            }
+        }
+    }
 
     if (auto* label = qobject_cast<QLabel*>(w)) {
         const QString raw = label->text();

@@ -15,7 +15,9 @@
 //   the cell; for the views named to requireWholeCells, each cell of the
 //   rows in view within the view's width;
 // - tab bars: each tab's text within the tab;
-// - date and time boxes: the text within the box.
+// - date and time boxes: the text within the box;
+// - time axes: each label over the axis, apart from the next (touching or
+//   overlapping labels read as one).
 // A text shortened with "…" on purpose (the whole text is its tool tip) is not
 // a fault when its object is named in the list given to the walker and, when
 // the whole text is a path, the file's name shows whole; it is recorded as

@@ -284,6 +284,70 @@ TEST(AxisSeries, TicksAndLabelsOverOneDay) {
     EXPECT_EQ(CAxisSeries::labelFor(86400 + 43200, 43200), "12");
 }
 
+// However narrow the axis and wherever it stands, the labels keep apart,
+// measured as they are drawn, and stay over the axis; every tick is still
+// drawn, and labelled times stay round.
+TEST(AxisSeries, LabelsNeverTouch) {
+    const struct {
+        int plotWidth;
+        double lower, upper;
+        int interval;
+    } cases[] = {
+        {1000, 0, 86400, 7200},    // wide: a label at every tick
+        {560, 0, 86400, 7200},     // "18:00:00" and "20:00:00" would touch
+        {300, 0, 86400, 3600},     // a label every few ticks
+        {120, 0, 86400, 600},      // hardly room for one
+        {560, 50400, 72000, 1800}, // the last tick at the end: its label is moved in
+        {700, -1000, 85400, 7200}, // the first label is moved in from the start
+        {400, 0, 86400, 43200},    // the hours alone
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.plotWidth << " px, " << k.lower << ".." << k.upper << " every "
+                                        << k.interval);
+        Canvas c;
+        c.panel.setPlotRect(QRect(100, 0, k.plotWidth, 100));
+        c.panel.xAxis().setRange(k.lower, k.upper);
+        auto* axis = new CAxisSeries();
+        axis->tickColor = QColor(0, 255, 0);
+        axis->tickBottom = 60;
+        axis->setInterval(k.interval);
+        c.panel.addSeries(axis);
+        c.render();
+        const QVector<QRect>& rects = axis->drawnLabelRects();
+        const QStringList& labels = axis->drawnLabels();
+        ASSERT_EQ(rects.size(), labels.size());
+        ASSERT_FALSE(rects.isEmpty());
+        QFont font = axis->font;
+        const QFontMetrics metrics(font);
+        for (int i = 0; i < rects.size(); ++i) {
+            SCOPED_TRACE(labels[i].toStdString());
+            EXPECT_GE(rects[i].width(), metrics.horizontalAdvance(labels[i]));
+            EXPECT_GE(rects[i].left(), c.panel.xAxis().start());
+            EXPECT_LE(rects[i].right(), c.panel.xAxis().end());
+            if (i > 0)
+                EXPECT_GE(rects[i].left() - rects[i - 1].right() - 1, CAxisSeries::kLabelGap)
+                    << labels[i - 1].toStdString() << " touches it";
+        }
+        // Every tick is drawn, labelled or not (counted where they stand apart).
+        if (k.interval * k.plotWidth / (k.upper - k.lower) < 4) continue;
+        int ticks = 0;
+        for (int x = 0; x < 1200; ++x)
+            if (c.at(x, 45) == QColor(0, 255, 0) && c.at(x - 1, 45) != QColor(0, 255, 0)) ++ticks;
+        const int expected = int(std::floor(k.upper / k.interval) - std::ceil(k.lower / k.interval)) + 1;
+        EXPECT_EQ(ticks, expected);
+    }
+}
+
+TEST(AxisSeries, LabelEveryFewestTicksThatKeepLabelsApart) {
+    const struct {
+        double tickPixels;
+        int width, gap, every;
+    } cases[] = {{83.3, 45, 8, 1}, {46.7, 45, 8, 2}, {20, 45, 8, 3}, {14, 45, 8, 4}, {10, 45, 8, 6},
+                 {5, 45, 8, 12},   {2, 45, 8, 36},  {0, 45, 8, 0},  {-3, 45, 8, 0}};
+    for (const auto& k : cases)
+        EXPECT_EQ(CAxisSeries::labelEvery(k.tickPixels, k.width, k.gap), k.every) << k.tickPixels;
+}
+
 TEST(AxisSeries, FirstTickIsTheFirstMultipleInsideTheRange) {
     Canvas c;
     c.panel.xAxis().setRange(-5000, 5000);

@@ -350,7 +350,18 @@ QString CAxisSeries::labelFor(qint64 t, int interval) {
     return ClockText(t);
 }
 
+int CAxisSeries::labelEvery(double tickPixels, int labelWidth, int gap) {
+    if (!(tickPixels > 0)) return 0;
+    const double need = labelWidth + gap;
+    for (int k : {1, 2, 3, 4, 6, 12})
+        if (k * tickPixels >= need) return k;
+    const double dozens = std::ceil(need / (12 * tickPixels));
+    return dozens < 1e6 ? 12 * static_cast<int>(dozens) : 0;
+}
+
 void CAxisSeries::draw(QPainter* painter) {
+    m_drawnLabels.clear();
+    m_drawnRects.clear();
     // A step of zero or less would never reach the upper end.
     if (m_interval <= 0 || !m_xAxis) {
         return;
@@ -366,6 +377,12 @@ void CAxisSeries::draw(QPainter* painter) {
     if (lower > first) {
         first += m_interval;
     }
+    struct Tick {
+        qint64 t;
+        int x;
+        QString label;
+    };
+    QVector<Tick> ticks;
     for (qint64 t = TruncTo64(first); static_cast<double>(t) <= upper; t += m_interval) {
         int x = xPixelOf(static_cast<double>(t));
         if (static_cast<double>(t) == upper) {
@@ -374,14 +391,31 @@ void CAxisSeries::draw(QPainter* painter) {
             x += 1;
         }
         painter->fillRect(QRect(x - 1, tickBottom - 18, tickWidth, tickHeight), tickColor);
+        ticks.push_back({t, x, labelFor(t, m_interval)});
+    }
+    if (ticks.isEmpty()) return;
 
-        const QString label = labelFor(t, m_interval);
-        if (!m_styleFlag) {
-            painter->setFont(font);
-            painter->setPen(QColor(255, 255, 255, 255));
-        }
-        QRect r = painter->boundingRect(QRect(x, labelTop, 15, 8), Qt::AlignLeft, label);
-        r.moveCenter(QPoint(x, r.center().y()));
+    if (!m_styleFlag) {
+        painter->setFont(font);
+        painter->setPen(QColor(255, 255, 255, 255));
+    }
+    // Labels as wide as they are drawn never touch: every k-th tick carries
+    // one, k chosen from the widest label and the ticks' spacing on screen,
+    // and the labelled times stay the same while the axis pans.
+    const QFontMetrics metrics = painter->fontMetrics();
+    int widest = 0;
+    for (const Tick& tick : ticks) widest = std::max(widest, metrics.horizontalAdvance(tick.label));
+    const double span = upper - lower;
+    const double tickPixels = span > 0 ? m_interval * static_cast<double>(m_xAxis->length()) / span : 0;
+    const int every = ticks.size() == 1 ? 1 : labelEvery(tickPixels, widest, kLabelGap);
+    if (every <= 0) return;
+
+    for (const Tick& tick : ticks) {
+        qint64 n = tick.t / m_interval;
+        if (tick.t % m_interval != 0 && tick.t < 0) --n;
+        if (((n % every) + every) % every != 0) continue;
+        QRect r = painter->boundingRect(QRect(tick.x, labelTop, 15, 8), Qt::AlignLeft, tick.label);
+        r.moveCenter(QPoint(tick.x, r.center().y()));
         if (m_styleFlag) {
             const int w = r.width();
             r.adjust(-w / 2, -6, -w / 2, 0);
@@ -393,8 +427,15 @@ void CAxisSeries::draw(QPainter* painter) {
             if (target.right() > m_xAxis->end()) target.moveRight(m_xAxis->end());
             if (target.left() < m_xAxis->start()) target.moveLeft(m_xAxis->start());
         }
+        // Moved in from an end, a label may come up to its neighbour: it
+        // is left out rather than drawn against it.
+        if (!m_drawnRects.isEmpty() && target.left() < m_drawnRects.last().right() + 1 + kLabelGap) {
+            continue;
+        }
         if (target.isValid()) {
-            painter->drawText(target, Qt::AlignLeft, label);
+            painter->drawText(target, Qt::AlignLeft, tick.label);
+            m_drawnLabels << tick.label;
+            m_drawnRects << target;
         }
     }
 }

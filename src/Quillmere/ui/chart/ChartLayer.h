@@ -253,6 +253,19 @@ public:
     // The label of a tick at t seconds after the first midnight.
     static QString labelFor(qint64 t, int interval);
 
+    // Every how many ticks a label is written: the fewest that keep labels
+    // `labelWidth` pixels wide at least `gap` pixels apart when ticks lie
+    // `tickPixels` apart (1, 2, 3, 4, 6, 12, then multiples of 12, so the
+    // labelled times stay round). 0 when no label fits at all.
+    static int labelEvery(double tickPixels, int labelWidth, int gap);
+    // The least room between two labels, in pixels.
+    static constexpr int kLabelGap = 8;
+
+    // The labels of the last draw and where they stood, in the panel's
+    // pixels, left to right.
+    const QStringList& drawnLabels() const { return m_drawnLabels; }
+    const QVector<QRect>& drawnLabelRects() const { return m_drawnRects; }
+
     QColor lineColor;
     int labelTop = 42;
     QColor tickColor;
@@ -260,6 +273,10 @@ public:
     int tickHeight = 7;
     int tickWidth = 2;
     QFont font;
+
+private:
+    QStringList m_drawnLabels;
+    QVector<QRect> m_drawnRects;
 };
 
 // The time under the mouse, written at its x position.
