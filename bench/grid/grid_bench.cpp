@@ -291,7 +291,7 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     auto interaction = [grid](int i) { return grid->model()->interaction(i); };
     auto port = [&](int i) {
         APT_QMR::CPlayBackInteraction* ia = interaction(i);
-        return ia ? ia->m_streamPlayer.GetPlayer()->GetPort() : -1;
+        return ia ? ia->StreamPlayer().GetPlayer()->GetPort() : -1;
     };
     grid->onAcceptDrop(0);
     QElapsedTimer wait;
@@ -299,7 +299,7 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     for (;;) {
         int playing = 0;
         for (int i = 0; i < windows; ++i)
-            if (interaction(i) && interaction(i)->m_streamPlayer.GetPlayedTime() >= static_cast<time_t>(kStart)) ++playing;
+            if (interaction(i) && interaction(i)->GetPlayedTime() >= static_cast<time_t>(kStart)) ++playing;
         if (playing == windows) break;
         if (wait.elapsed() > 120000) {
             std::fprintf(stderr, "grid_bench: only %d of %d windows play\n", playing, windows);

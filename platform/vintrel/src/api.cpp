@@ -137,6 +137,11 @@ OSTRUM_BOOL Ostrum_ReversePlay(int port) { WITH_PORT(port, 0); return p->Reverse
 OSTRUM_BOOL Ostrum_Pause(int port, uint32_t pause) { WITH_PORT(port, 0); return p->Pause(pause != 0); }
 OSTRUM_BOOL Ostrum_Fast(int port) { WITH_PORT(port, 0); return p->Fast(); }
 OSTRUM_BOOL Ostrum_Slow(int port) { WITH_PORT(port, 0); return p->Slow(); }
+OSTRUM_BOOL Ostrum_SetSpeed(int port, int step) { WITH_PORT(port, 0); return p->SetSpeed(step); }
+OSTRUM_BOOL Ostrum_GetPlayState(int port, OSTRUM_PLAY_STATE* state) {
+    WITH_PORT(port, 0);
+    return p->GetPlayState(state);
+}
 OSTRUM_BOOL Ostrum_OneByOne(int port) { WITH_PORT(port, 0); return p->OneByOne(); }
 OSTRUM_BOOL Ostrum_OneByOneBack(int port) { WITH_PORT(port, 0); return p->OneByOneBack(); }
 OSTRUM_BOOL Ostrum_RefreshPlay(int port) { WITH_PORT(port, 0); return p->RefreshPlay(); }

@@ -123,6 +123,7 @@ void Port::SetPausedLocked(bool paused) {
     if (paused && !m_paused) m_presenter.StartHistory();
     if (!paused && m_paused) m_presenter.ClearHistory();
     m_paused = paused;
+    if (!paused) m_singleFrame = false;
     if (paused == m_countedPaused) return;
     m_clock->SetMemberPaused(paused, NowMs());
     m_countedPaused = paused;
@@ -532,22 +533,43 @@ bool Port::Pause(bool on) {
     return true;
 }
 
-bool Port::Fast() { return StepSpeed(1); }
-
-bool Port::Slow() { return StepSpeed(-1); }
-
-// One speed step up or down: play goes on at the new speed from the picture
-// on screen, out of pause and single steps.
-bool Port::StepSpeed(int step) {
+bool Port::Fast() {
     std::lock_guard<std::mutex> lk(m_mutex);
+    return SetSpeedLocked(m_speed + 1, true, OSTRUM_ERR_SPEED_LIMIT);
+}
+
+bool Port::Slow() {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return SetSpeedLocked(m_speed - 1, true, OSTRUM_ERR_SPEED_LIMIT);
+}
+
+bool Port::SetSpeed(int speed, bool play) {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return SetSpeedLocked(speed, play, OSTRUM_ERR_PARAM);
+}
+
+// The clock runs at the new speed from the picture on screen; with `play`
+// the port also leaves pause and single steps.
+bool Port::SetSpeedLocked(int speed, bool play, uint32_t outOfRange) {
     if (!m_playing) { SetError(OSTRUM_ERR_ORDER); return false; }
-    const int speed = m_speed + step;
-    if (speed > OSTRUM_SPEED_MAX || speed < OSTRUM_SPEED_MIN) { SetError(OSTRUM_ERR_SPEED_LIMIT); return false; }
+    if (speed > OSTRUM_SPEED_MAX || speed < OSTRUM_SPEED_MIN) { SetError(outOfRange); return false; }
     m_speed = speed;
-    SetPausedLocked(false);
-    m_stepForward = 0;
+    if (play) {
+        SetPausedLocked(false);
+        m_stepForward = 0;
+    }
     m_clock->SetRate(std::ldexp(1.0, m_speed), NowMs());
     Poke();
+    return true;
+}
+
+bool Port::GetPlayState(OSTRUM_PLAY_STATE* state) {
+    if (!state) { SetError(OSTRUM_ERR_PARAM); return false; }
+    std::lock_guard<std::mutex> lk(m_mutex);
+    const bool open = m_streamOpen || m_fileOpen;
+    state->speed = open ? m_speed : 0;
+    state->paused = open && m_paused ? 1 : 0;
+    state->singleFrame = open && m_singleFrame ? 1 : 0;
     return true;
 }
 
@@ -555,6 +577,7 @@ bool Port::OneByOne() {
     std::lock_guard<std::mutex> lk(m_mutex);
     if (!m_playing) { SetError(OSTRUM_ERR_ORDER); return false; }
     SetPausedLocked(true);
+    m_singleFrame = true;
     ++m_stepForward;
     Poke();
     return true;
@@ -565,6 +588,7 @@ bool Port::OneByOneBack() {
         std::lock_guard<std::mutex> lk(m_mutex);
         if (!m_playing) { SetError(OSTRUM_ERR_ORDER); return false; }
         SetPausedLocked(true);
+        m_singleFrame = true;
         m_stepForward = 0;
     }
     if (!m_presenter.CanStepBack()) {
@@ -607,10 +631,10 @@ bool Port::SetSyncGroup(int group) {
     static std::shared_ptr<Clock> groups[2] = {std::make_shared<Clock>(), std::make_shared<Clock>()};
     std::lock_guard<std::mutex> lk(m_mutex);
     if (group == m_group) return true;
-    const double rate = m_clock->Rate();
     JoinClock(group < 0 ? std::make_shared<Clock>() : groups[group]);
     m_group = group;
-    if (group < 0) m_clock->SetRate(rate, NowMs());
+    // A port that leaves its group goes on at its own speed step.
+    if (group < 0) m_clock->SetRate(std::ldexp(1.0, m_speed), NowMs());
     Poke();
     return true;
 }

@@ -81,7 +81,9 @@ public:
     bool Pause(bool on);
     bool Fast();
     bool Slow();
-    bool StepSpeed(int step);
+    // Sets the speed step; `play`: out of pause and single frames too.
+    bool SetSpeed(int speed, bool play = false);
+    bool GetPlayState(OSTRUM_PLAY_STATE* state);
     bool OneByOne();
     bool OneByOneBack();
     bool RefreshPlay();
@@ -167,6 +169,7 @@ private:
     void CheckKey(std::unique_lock<std::mutex>& lk);
     void JoinClock(std::shared_ptr<Clock> clock);   // under m_mutex
     void SetPausedLocked(bool paused);
+    bool SetSpeedLocked(int speed, bool play, uint32_t outOfRange);
 
     const int m_number;
     std::atomic<uint32_t> m_lastError{0};
@@ -212,7 +215,8 @@ private:
     // play state
     bool m_playing = false;
     bool m_paused = false;
-    int m_speed = 0;
+    bool m_singleFrame = false;   // held by a frame step (ends with the pause)
+    int m_speed = 0;              // the speed step; the clock runs at its rate
     int m_stepForward = 0;
     bool m_keyOnly = false;
     bool m_reverse = false;

@@ -769,6 +769,91 @@ TEST(VintrelSound, WithoutDeviceFailsGracefully) {
     Ostrum_FreePort(port);
 }
 
+// The speed step is set in one call and read back with the pause and the
+// single frames: what the callers show is what the port does.
+TEST(VintrelPlay, SpeedIsSetInOneCallAndReadBackWithPauseAndSteps) {
+    const std::string path = TempPath("speed_state.rec");
+    vintrel_test::RecordingSpec spec;
+    spec.seconds = 2;
+    ASSERT_TRUE(vintrel_test::WriteRecording(path, spec));
+    auto bytes = ReadAll(path);
+    const vintrel::ScopedManualClock manual(3000000);
+    int port = -1;
+    ASSERT_TRUE(Ostrum_GetPort(&port));
+    auto state = [&] {
+        OSTRUM_PLAY_STATE s{-9, -9, -9};
+        EXPECT_TRUE(Ostrum_GetPlayState(port, &s));
+        return std::vector<int>{s.speed, s.paused, s.singleFrame};
+    };
+    EXPECT_EQ(state(), (std::vector<int>{0, 0, 0}));   // nothing open
+    EXPECT_FALSE(Ostrum_GetPlayState(port, nullptr));
+    EXPECT_EQ(Ostrum_GetLastError(port), static_cast<uint32_t>(OSTRUM_ERR_PARAM));
+    OSTRUM_PLAY_STATE none{};
+    EXPECT_FALSE(Ostrum_GetPlayState(OSTRUM_MAX_PORTS, &none));
+    ASSERT_TRUE(Ostrum_OpenStream(port, bytes.data(), 40, 0));
+    EXPECT_FALSE(Ostrum_SetSpeed(port, 2));   // not playing yet
+    EXPECT_EQ(Ostrum_GetLastError(port), static_cast<uint32_t>(OSTRUM_ERR_ORDER));
+    ASSERT_TRUE(Ostrum_InputData(port, bytes.data() + 40, static_cast<uint32_t>(bytes.size() - 40)));
+    ASSERT_TRUE(Ostrum_Play(port, nullptr));
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetSpecialData(port) != 0; }));
+
+    // Each row: the control, whether it is taken, then speed, paused, single frame.
+    struct Row {
+        const char* what;
+        std::function<OSTRUM_BOOL()> control;
+        bool taken;
+        std::vector<int> after;
+        uint32_t error;
+    } rows[] = {
+        {"set 3", [&] { return Ostrum_SetSpeed(port, 3); }, true, {3, 0, 0}, 0},
+        {"set 5", [&] { return Ostrum_SetSpeed(port, 5); }, false, {3, 0, 0}, OSTRUM_ERR_PARAM},
+        {"set -5", [&] { return Ostrum_SetSpeed(port, -5); }, false, {3, 0, 0}, OSTRUM_ERR_PARAM},
+        {"fast", [&] { return Ostrum_Fast(port); }, true, {4, 0, 0}, 0},
+        {"fast at the top", [&] { return Ostrum_Fast(port); }, false, {4, 0, 0}, OSTRUM_ERR_SPEED_LIMIT},
+        {"pause", [&] { return Ostrum_Pause(port, 1); }, true, {4, 1, 0}, 0},
+        {"set -2 held", [&] { return Ostrum_SetSpeed(port, -2); }, true, {-2, 1, 0}, 0},
+        {"slow plays", [&] { return Ostrum_Slow(port); }, true, {-3, 0, 0}, 0},
+        {"step", [&] { return Ostrum_OneByOne(port); }, true, {-3, 1, 1}, 0},
+        {"set 1 in steps", [&] { return Ostrum_SetSpeed(port, 1); }, true, {1, 1, 1}, 0},
+        {"pause in steps", [&] { return Ostrum_Pause(port, 1); }, true, {1, 1, 1}, 0},
+        {"play on", [&] { return Ostrum_Pause(port, 0); }, true, {1, 0, 0}, 0},
+        {"step again", [&] { return Ostrum_OneByOne(port); }, true, {1, 1, 1}, 0},
+        {"play", [&] { return Ostrum_Play(port, nullptr); }, true, {1, 0, 0}, 0},
+        {"set 0", [&] { return Ostrum_SetSpeed(port, 0); }, true, {0, 0, 0}, 0},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.control() != 0, r.taken) << r.what;
+        if (!r.taken) {
+            EXPECT_EQ(Ostrum_GetLastError(port), r.error) << r.what;
+        }
+        EXPECT_EQ(state(), r.after) << r.what;
+    }
+
+    // Each port has its own speed step: one that joins a group keeps it, and
+    // so does one that leaves.
+    int other = -1;
+    ASSERT_TRUE(Ostrum_GetPort(&other));
+    ASSERT_TRUE(Ostrum_OpenStream(other, bytes.data(), 40, 0));
+    ASSERT_TRUE(Ostrum_Play(other, nullptr));
+    ASSERT_TRUE(Ostrum_SetSycGroup(port, 1));
+    ASSERT_TRUE(Ostrum_SetSpeed(port, 2));
+    ASSERT_TRUE(Ostrum_SetSycGroup(other, 1));
+    OSTRUM_PLAY_STATE joined{};
+    ASSERT_TRUE(Ostrum_GetPlayState(other, &joined));
+    EXPECT_EQ(joined.speed, 0);
+    ASSERT_TRUE(Ostrum_SetSycGroup(port, -1));
+    EXPECT_EQ(state()[0], 2);
+
+    // A new stream plays at normal speed.
+    ASSERT_TRUE(Ostrum_SetSycGroup(other, -1));
+    ASSERT_TRUE(Ostrum_CloseStream(port));
+    EXPECT_EQ(state(), (std::vector<int>{0, 0, 0}));
+    ASSERT_TRUE(Ostrum_OpenStream(port, bytes.data(), 40, 0));
+    EXPECT_EQ(state(), (std::vector<int>{0, 0, 0}));
+    Ostrum_FreePort(other);
+    Ostrum_FreePort(port);
+}
+
 TEST(VintrelSync, GroupedPortsKeepInStepOnTheRecorderClock) {
     vintrel_test::RecordingSpec early, late;
     early.seconds = 4;

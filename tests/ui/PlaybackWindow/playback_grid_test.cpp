@@ -91,9 +91,9 @@ protected:
     CPlayBackInteraction* Interaction(int i) { return grid->model()->interaction(i); }
     bool Playing(int i) {
         CPlayBackInteraction* ia = Interaction(i);
-        return ia && ia->m_streamPlayer.IsFileOpen() && ia->m_bPlaying;
+        return ia && ia->IsFileOpen() && ia->GetState().playing;
     }
-    time_t Played(int i) { return Interaction(i) ? Interaction(i)->m_streamPlayer.GetPlayedTime() : -1; }
+    time_t Played(int i) { return Interaction(i) ? Interaction(i)->GetPlayedTime() : -1; }
     QToolButton* BarButton(const char* name) { return bar->findChild<QToolButton*>(name); }
 
     DialogRecorder dialogs;
@@ -252,7 +252,7 @@ TEST_F(PlaybackGridTest, ControlBarDrivesTheSelectedWindow) {
     // stops being polled once its player waits for the next control; play
     // starts it again.
     start->click();
-    EXPECT_TRUE(Interaction(0)->m_bPause);
+    EXPECT_TRUE(Interaction(0)->GetState().paused);
     EXPECT_EQ(start->toolTip(), "Start");
     EXPECT_TRUE(BarButton("restoreAllBtn")->isEnabled());
     EXPECT_TRUE(kel_test::WaitUntil([&] { return !cell->isOsdTimerActive(); }));
@@ -262,23 +262,23 @@ TEST_F(PlaybackGridTest, ControlBarDrivesTheSelectedWindow) {
     EXPECT_TRUE(Playing(0));
     EXPECT_TRUE(cell->isOsdTimerActive());
     BarButton("btnFast")->click();
-    EXPECT_EQ(Interaction(0)->m_streamPlayer.GetSpeed(), 1);
+    EXPECT_EQ(Interaction(0)->StreamPlayer().GetSpeed(), 1);
     EXPECT_EQ(bar->speedPicture(), "beishu_2.png");
     BarButton("btnSlow")->click();
     BarButton("btnSlow")->click();
-    EXPECT_EQ(Interaction(0)->m_streamPlayer.GetSpeed(), -1);
+    EXPECT_EQ(Interaction(0)->StreamPlayer().GetSpeed(), -1);
     EXPECT_EQ(bar->speedPicture(), "beishu_1_2.png");
     // A key relayed signal to signal works like the button.
     emit area->signalKeyFast();
-    EXPECT_EQ(Interaction(0)->m_streamPlayer.GetSpeed(), 0);
+    EXPECT_EQ(Interaction(0)->StreamPlayer().GetSpeed(), 0);
     BarButton("singleFrameBtn")->click();
-    EXPECT_TRUE(Interaction(0)->m_bSingleFrame);
-    EXPECT_FALSE(Interaction(0)->m_bPlaying);
+    EXPECT_TRUE(Interaction(0)->GetState().singleFrame);
+    EXPECT_FALSE(Interaction(0)->GetState().playing);
     emit area->signalKeyPlayAndPause();
     EXPECT_TRUE(Playing(0));
 
     BarButton("btnStop")->click();
-    EXPECT_FALSE(Interaction(0)->m_streamPlayer.IsFileOpen());
+    EXPECT_FALSE(Interaction(0)->IsFileOpen());
     EXPECT_FALSE(cell->isOsdTimerActive());
     EXPECT_EQ(cell->timeLabel()->text(), "0000-00-00 00:00:00");
     EXPECT_TRUE(BarButton("playAllBtn")->isEnabled());
@@ -302,7 +302,7 @@ TEST_F(PlaybackGridTest, SnapshotAndClipFilesAreWritten) {
     // The clip of the recorder stream (raw): from the key frame of the frame
     // on screen at the start (one a second) to the frame on screen at the
     // stop, written once it stopped.
-    const int port = Interaction(1)->m_streamPlayer.GetPlayer()->GetPort();
+    const int port = Interaction(1)->StreamPlayer().GetPlayer()->GetPort();
     auto shown = [port]() -> int64_t {
         OSTRUM_FILE_TIME t{};
         if (!Ostrum_GetPlayedTime(port, &t)) return -1;
@@ -314,13 +314,13 @@ TEST_F(PlaybackGridTest, SnapshotAndClipFilesAreWritten) {
     cell->onRecord();
     const int64_t after = shown();
     EXPECT_TRUE(dialogs.saw(ziraz::DialogKind::Information, "start recording."));
-    EXPECT_TRUE(Interaction(1)->m_streamPlayer.IsClipping());
+    EXPECT_TRUE(Interaction(1)->StreamPlayer().IsClipping());
     ASSERT_TRUE(kel_test::WaitUntil([&] { return shown() >= after + 2000; }));
     cell->onPause();
     const int64_t last = shown();
     dialogs.calls.clear();
     cell->onRecord();
-    EXPECT_FALSE(Interaction(1)->m_streamPlayer.IsClipping());
+    EXPECT_FALSE(Interaction(1)->StreamPlayer().IsClipping());
     const ziraz::DialogCall* clip = dialogs.find(ziraz::DialogKind::Information);
     ASSERT_NE(clip, nullptr);
     const QString folder = kel_test::ProgramFolder() + "/clips/Clip/ch02_";
@@ -356,7 +356,7 @@ TEST_F(PlaybackGridTest, ClipWithoutRoomIsRefused) {
     CSettingsStore::GetInstance()->SetValueText(SettingKey::ClipSavePath, QString());  // cannot be measured
     grid->cells()[0]->onRecord();
     EXPECT_TRUE(dialogs.saw(ziraz::DialogKind::Information, "At least 2G disk space is need."));
-    EXPECT_FALSE(Interaction(0)->m_streamPlayer.IsClipping());
+    EXPECT_FALSE(Interaction(0)->StreamPlayer().IsClipping());
 }
 
 TEST_F(PlaybackGridTest, SyncPlaysWindowsInStepAndFeedsTheAxis) {
@@ -402,8 +402,8 @@ TEST_F(PlaybackGridTest, SyncPlaysWindowsInStepAndFeedsTheAxis) {
     EXPECT_TRUE(grid->isSynchronised());
     EXPECT_TRUE(kel_test::WaitUntil([&] { return Playing(2) && Played(2) >= target; }));
     grid->onBtnStopClick();  // in step: every window stops
-    EXPECT_FALSE(Interaction(0)->m_streamPlayer.IsFileOpen());
-    EXPECT_FALSE(Interaction(2)->m_streamPlayer.IsFileOpen());
+    EXPECT_FALSE(Interaction(0)->IsFileOpen());
+    EXPECT_FALSE(Interaction(2)->IsFileOpen());
     grid->onPlayAll();
     EXPECT_TRUE(kel_test::WaitUntil([&] { return Playing(0) && Playing(1) && Playing(2); }));
 
@@ -447,7 +447,7 @@ TEST_F(PlaybackGridTest, SoundIsOnInOneWindowOnly) {
     Offer({1, 2, 3, 4, 5, 6});
     grid->onAcceptDrop(0);
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Playing(3) && Playing(5); }));
-    auto soundOn = [&](int i) { return Interaction(i)->m_streamPlayer.GetPlayer()->IsSoundOn(); };
+    auto soundOn = [&](int i) { return Interaction(i)->StreamPlayer().GetPlayer()->IsSoundOn(); };
     grid->model()->select(3);
     grid->onVoiceStateChanged(true);
     EXPECT_TRUE(soundOn(3));
@@ -489,7 +489,7 @@ TEST_F(PlaybackGridTest, ClickOnTheAxisSeeksThatWindow) {
     grid->onVideoTimeClicked(0, T + 10 * kSeconds);
     EXPECT_TRUE(kel_test::WaitUntil([&] { return dialogs.saw(ziraz::DialogKind::Information, "Cannot find file."); }));
     EXPECT_TRUE(kel_test::WaitUntil([&] { return !cell->isOsdTimerActive(); }));
-    EXPECT_FALSE(Interaction(0)->m_streamPlayer.IsFileOpen());
+    EXPECT_FALSE(Interaction(0)->IsFileOpen());
     EXPECT_EQ(cell->timeLabel()->text(), "0000-00-00 00:00:00");
 }
 
@@ -626,17 +626,17 @@ TEST_F(PlaybackGridTest, SeekWhileRecordingStartsANewClipAtTheTarget) {
     grid->onAcceptDrop(0);
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Playing(0) && Played(0) >= static_cast<time_t>(T); }));
     grid->cells()[0]->onRecord();
-    ASSERT_TRUE(Interaction(0)->m_streamPlayer.IsClipping());
+    ASSERT_TRUE(Interaction(0)->StreamPlayer().IsClipping());
     dialogs.calls.clear();
     grid->onVideoTimeClicked(0, T + 20);
     const ziraz::DialogCall* cut = dialogs.find(ziraz::DialogKind::Information);
     ASSERT_NE(cut, nullptr);
     EXPECT_TRUE(cut->flags[0]);  // shown as a path
     EXPECT_TRUE(cut->text.startsWith(kel_test::ProgramFolder() + "/clips/")) << cut->text.toStdString();
-    EXPECT_TRUE(Interaction(0)->m_streamPlayer.IsClipping());
+    EXPECT_TRUE(Interaction(0)->StreamPlayer().IsClipping());
     EXPECT_TRUE(kel_test::WaitUntil([&] { return Played(0) >= static_cast<time_t>(T) + 20; }));
     grid->cells()[0]->onStop();
-    EXPECT_FALSE(Interaction(0)->m_streamPlayer.IsClipping());
+    EXPECT_FALSE(Interaction(0)->StreamPlayer().IsClipping());
 }
 
 TEST_F(PlaybackGridTest, PlayStopsAtTheEndOfTheSearchRange) {
@@ -653,7 +653,7 @@ TEST_F(PlaybackGridTest, PlayStopsAtTheEndOfTheSearchRange) {
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Playing(0); }));
     const QString ended = "The video has reached the end: " + grid->cells()[0]->titleText();
     EXPECT_TRUE(kel_test::WaitUntil([&] { return dialogs.saw(ziraz::DialogKind::Information, ended); }));
-    EXPECT_TRUE(kel_test::WaitUntil([&] { return !Interaction(0)->m_streamPlayer.IsFileOpen(); }));
+    EXPECT_TRUE(kel_test::WaitUntil([&] { return !Interaction(0)->IsFileOpen(); }));
 }
 
 // Windows played in step that all reach the end of the search range leave
@@ -686,7 +686,7 @@ TEST_F(PlaybackGridTest, EndOfPlayInStepOffersOnlyWhatWorks) {
 
     auto bothEnded = [&] {
         const bool ended =
-            !Interaction(0)->m_streamPlayer.IsFileOpen() && !Interaction(1)->m_streamPlayer.IsFileOpen();
+            !Interaction(0)->IsFileOpen() && !Interaction(1)->IsFileOpen();
         if (!ended) vintrel::AdvanceManualClock(100);
         return ended;
     };
@@ -792,7 +792,7 @@ TEST_F(PlaybackGridTest, MissingRecordingReportsFailedToPlay) {
     panelRecords.append(missing);
     grid->onAcceptDrop(2);
     EXPECT_TRUE(dialogs.saw(ziraz::DialogKind::Information, "Failed to play video."));
-    EXPECT_FALSE(Interaction(2)->m_streamPlayer.IsFileOpen());
+    EXPECT_FALSE(Interaction(2)->IsFileOpen());
     dialogs.calls.clear();
     grid->onBtnStartClick();  // window 2 is selected: the start fails again
     EXPECT_TRUE(dialogs.saw(ziraz::DialogKind::Information, "Failed to play video."));
@@ -811,7 +811,7 @@ TEST_F(PlaybackGridTest, LocalFileThatCannotBePlayedIsNamedInAMessageBox) {
     EXPECT_EQ(box->text, "The file " + QString::fromStdString(path) +
                              " cannot be played: it is damaged or it is not a video file.");
     EXPECT_FALSE(dialogs.saw(ziraz::DialogKind::Information, "Failed to play video."));
-    EXPECT_FALSE(Interaction(0)->m_streamPlayer.IsFileOpen());
+    EXPECT_FALSE(Interaction(0)->IsFileOpen());
 }
 
 // The downloader's .mp4 of a recording, found in a local folder, plays in a
@@ -827,7 +827,7 @@ TEST_F(PlaybackGridTest, SavedMp4PlaysInACell) {
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Playing(0) && Played(0) >= static_cast<time_t>(T) + 1; }));
 
     grid->cells()[0]->onPause();
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return !Interaction(0)->m_bPlaying; }));
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return !Interaction(0)->GetState().playing; }));
     const time_t held = Played(0);
     grid->model()->select(0);
     const time_t target = T + 20;
@@ -840,7 +840,7 @@ TEST_F(PlaybackGridTest, SavedMp4PlaysInACell) {
     // The pump notices the end of the file, the cell tells and stops.
     const QString ended = "The video has reached the end: " + grid->cells()[0]->titleText();
     EXPECT_TRUE(kel_test::WaitUntil([&] { return dialogs.saw(ziraz::DialogKind::Information, ended); }));
-    EXPECT_FALSE(Interaction(0)->m_streamPlayer.IsFileOpen());
+    EXPECT_FALSE(Interaction(0)->IsFileOpen());
 }
 
 // Recording while a saved .mp4 plays: the clip holds the frames shown from
@@ -857,7 +857,7 @@ TEST_F(PlaybackGridTest, RecordingWhileASavedMp4PlaysCutsItsClip) {
     grid->onDoubleClickedPlay(QModelIndex());
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Playing(0) && Played(0) >= static_cast<time_t>(T) + 1; }));
     SinglePlaybackWindow* cell = grid->cells()[0];
-    const int port = Interaction(0)->m_streamPlayer.GetPlayer()->GetPort();
+    const int port = Interaction(0)->StreamPlayer().GetPlayer()->GetPort();
     auto shown = [port]() -> int64_t {
         OSTRUM_FILE_TIME t{};
         if (!Ostrum_GetPlayedTime(port, &t)) return -1;
@@ -870,13 +870,13 @@ TEST_F(PlaybackGridTest, RecordingWhileASavedMp4PlaysCutsItsClip) {
     cell->onRecord();
     const int64_t after = shown();
     EXPECT_TRUE(dialogs.saw(ziraz::DialogKind::Information, "start recording."));
-    EXPECT_TRUE(Interaction(0)->m_streamPlayer.IsClipping());
+    EXPECT_TRUE(Interaction(0)->StreamPlayer().IsClipping());
     ASSERT_TRUE(kel_test::WaitUntil([&] { return shown() >= after + 2000; }));
     cell->onPause();   // recording stops at the frame left on screen
     const int64_t last = shown();
     dialogs.calls.clear();
     cell->onRecord();
-    EXPECT_FALSE(Interaction(0)->m_streamPlayer.IsClipping());
+    EXPECT_FALSE(Interaction(0)->StreamPlayer().IsClipping());
     const ziraz::DialogCall* note = dialogs.find(ziraz::DialogKind::Information);
     ASSERT_NE(note, nullptr);
     const QString clip = note->text;
@@ -915,8 +915,8 @@ TEST_F(PlaybackGridTest, ClipOfAVanishedMp4IsReportedAndLeavesNothing) {
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Playing(0) && Played(0) >= static_cast<time_t>(T); }));
     SinglePlaybackWindow* cell = grid->cells()[0];
     cell->onRecord();
-    ASSERT_TRUE(Interaction(0)->m_streamPlayer.IsClipping());
-    const QString clip = QString::fromStdString(Interaction(0)->m_streamPlayer.GetPlayer()->GetClipPath());
+    ASSERT_TRUE(Interaction(0)->StreamPlayer().IsClipping());
+    const QString clip = QString::fromStdString(Interaction(0)->StreamPlayer().GetPlayer()->GetClipPath());
     ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
     cell->onRecord();
     const QString text = "The clip " + clip + " could not be saved.";
@@ -931,11 +931,11 @@ TEST_F(PlaybackGridTest, CoverPausesPlayingWindowsAndResumesThem) {
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Playing(0) && Playing(1); }));
     grid->cells()[1]->onPause();
     area->setCover(true);
-    EXPECT_TRUE(Interaction(0)->m_bPause);
-    EXPECT_FALSE(Interaction(0)->m_bPlaying);
+    EXPECT_TRUE(Interaction(0)->GetState().paused);
+    EXPECT_FALSE(Interaction(0)->GetState().playing);
     area->setCover(false);
     EXPECT_TRUE(Playing(0));
-    EXPECT_TRUE(Interaction(1)->m_bPause);  // paused by the operator: stays paused
+    EXPECT_TRUE(Interaction(1)->GetState().paused);  // paused by the operator: stays paused
 }
 
 TEST_F(PlaybackGridTest, ZoomOverlayIsDrawnOverThePicture) {

@@ -233,7 +233,7 @@ TEST_P(TextFit, KelPagesAndDialogs) {
     ASSERT_TRUE(kel_test::WaitUntil(
         [&] {
             APT_QMR::CPlayBackInteraction* ia = grid->model()->interaction(0);
-            return ia && ia->m_streamPlayer.GetPlayedTime() > 0;
+            return ia && ia->GetPlayedTime() > 0;
         },
         120));
     Settle(1000);

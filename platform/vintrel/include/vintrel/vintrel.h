@@ -144,6 +144,13 @@ enum { OSTRUM_STREAM_LIVE = 0, OSTRUM_STREAM_FILE = 1 };
 // 2^s times normal speed.
 enum { OSTRUM_SPEED_MIN = -4, OSTRUM_SPEED_MAX = 4 };
 
+// A port's play controls as they stand (Ostrum_GetPlayState).
+typedef struct OSTRUM_PLAY_STATE {
+    int32_t speed;         // speed step, OSTRUM_SPEED_MIN to OSTRUM_SPEED_MAX
+    int32_t paused;        // non-zero: the picture is held (Pause, or a frame step)
+    int32_t singleFrame;   // non-zero: held by a frame step (OneByOne, OneByOneBack)
+} OSTRUM_PLAY_STATE;
+
 typedef void (*OSTRUM_ADDITION_DATA_CB)(int port, const OSTRUM_ADDITION_DATA* data, void* user);
 typedef void (*OSTRUM_ENCRYPT_TYPE_CB)(int port, const OSTRUM_ENCRYPT_INFO* info, void* user);
 typedef void (*OSTRUM_RUNTIME_INFO_CB)(int port, const OSTRUM_RUNTIME_INFO* info, void* user);
@@ -218,8 +225,20 @@ OSTRUM_BOOL Ostrum_ReversePlay(int port);        // key frames only, as they arr
 // frame already shown (its display callback may still be running) stays the
 // frame on screen.
 OSTRUM_BOOL Ostrum_Pause(int port, uint32_t pause);
+// One speed step up / down (OSTRUM_ERR_SPEED_LIMIT past the last one); play
+// goes on at the new speed from the picture on screen, out of pause and
+// single frames.
 OSTRUM_BOOL Ostrum_Fast(int port);
 OSTRUM_BOOL Ostrum_Slow(int port);
+// Sets the speed step in one call (OSTRUM_ERR_PARAM outside
+// OSTRUM_SPEED_MIN to OSTRUM_SPEED_MAX, OSTRUM_ERR_ORDER while the port does
+// not play). A port that plays goes on at it from the picture on screen; one
+// held (paused or in single frames) stays held and plays at it once it goes
+// on.
+OSTRUM_BOOL Ostrum_SetSpeed(int port, int step);
+// Speed step, pause and single frames of the port (all 0 while nothing is
+// open).
+OSTRUM_BOOL Ostrum_GetPlayState(int port, OSTRUM_PLAY_STATE* state);
 OSTRUM_BOOL Ostrum_OneByOne(int port);           // pause and show the next frame
 OSTRUM_BOOL Ostrum_OneByOneBack(int port);       // pause and show the previous frame
 OSTRUM_BOOL Ostrum_RefreshPlay(int port);        // draw the frame on screen again

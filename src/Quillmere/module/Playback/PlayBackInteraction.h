@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -119,15 +120,19 @@ public:
     void GetDisplayRegion(float region[4]) const;
     void* GetWindow() const { return m_window; }
 
-    // The window's player and flags. The views read and change
-    // them through the operations above; the group in step
-    // (SynPlaybackInteraction) still reads and writes them directly.
-    CStreamPlayer m_streamPlayer;
-    bool m_bSingleFrame = false;
-    bool m_bPause = false;
-    bool m_bPlaying = false;
-    bool m_bRbs = false;
-    bool m_bTimeInFile = false;
+    // The group in step (SynPlaybackInteraction) and the tests: whether a
+    // file is open, the speed step, joining and leaving the page's sync
+    // group, and the player for reading.
+    bool IsFileOpen() const { return m_streamPlayer.IsFileOpen(); }
+    int GetSpeed() const { return m_streamPlayer.GetSpeed(); }
+    bool EnableSync() { return m_streamPlayer.EnableSync(); }
+    bool DisableSync() { return m_streamPlayer.DisableSync(); }
+    const CStreamPlayer& StreamPlayer() const { return m_streamPlayer; }
+    // The player's callback for every frame it shows (see
+    // CPlayerInterface::SetShownCallback); null removes it.
+    void SetShownCallback(std::function<void(time_t)> callback) {
+        m_streamPlayer.GetPlayer()->SetShownCallback(std::move(callback));
+    }
 
 signals:
     void signalDiskSpaceLow();
@@ -144,6 +149,15 @@ signals:
     void signalClipEndedBySeek(QString path);
 
 private:
+    CStreamPlayer m_streamPlayer;
+    // The window's play mode as its controls set it (the speed is the
+    // player's): a start plays, Pause holds, single frames step; they stay
+    // as they were when the player ends by itself.
+    bool m_bSingleFrame = false;
+    bool m_bPause = false;
+    bool m_bPlaying = false;
+    bool m_bRbs = false;
+    bool m_bTimeInFile = false;
     void* m_window = nullptr;
     std::vector<CSingleFile*> m_fileList;
     float m_region[4] = {0.0f, 0.0f, 1.0f, 1.0f};

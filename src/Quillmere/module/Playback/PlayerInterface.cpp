@@ -287,9 +287,6 @@ void CPlayerInterface::CloseStream() {
     }
     m_fileRoute = false;
     m_streamOpen = false;
-    m_paused = false;
-    m_singleFrame = false;
-    m_speed = 0;
     m_window = nullptr;
     ZUN_Guard g(m_mutex);
     std::memset(m_header, 0, sizeof m_header);
@@ -319,7 +316,8 @@ int CPlayerInterface::InputData(const uint8_t* data, uint32_t size) {
             m_inputCv.wait_for(lk, std::chrono::milliseconds(pauseMs), [this] { return m_inputKick || m_stopInput; });
             m_inputKick = false;
         }
-        pauseMs = std::min(pauseMs * 2, m_paused || m_singleFrame ? 1000 : 120);
+        const OSTRUM_PLAY_STATE state = PlayState();
+        pauseMs = std::min(pauseMs * 2, state.paused || state.singleFrame ? 1000 : 120);
     }
     return InputAccepted;
 }
@@ -337,15 +335,20 @@ bool CPlayerInterface::AddToSyncGroup() {
 
 bool CPlayerInterface::LeaveSyncGroup() { return Ostrum_SetSycGroup(m_port, -1) != 0; }
 
+OSTRUM_PLAY_STATE CPlayerInterface::PlayState() const {
+    OSTRUM_PLAY_STATE state{0, 0, 0};
+    if (!m_streamOpen || !Ostrum_GetPlayState(m_port, &state)) return OSTRUM_PLAY_STATE{0, 0, 0};
+    return state;
+}
+
 bool CPlayerInterface::Pause(bool on) {
     KickInput();
     if (!m_streamOpen) return false;
-    if (m_paused == on) return true;
+    if ((PlayState().paused != 0) == on) return true;
     if (!Ostrum_Pause(m_port, on ? 1 : 0)) {
         qCDebug(lcKelPlayback, "Ostrum_Pause Failed iError = %d", static_cast<int>(Ostrum_GetLastError(m_port)));
         return false;
     }
-    m_paused = on;
     return true;
 }
 
@@ -359,74 +362,61 @@ int CPlayerInterface::DecodeFrameTypeFor(int setting, int speed) {
 
 void CPlayerInterface::ApplyDecodeType() {
     QString text;
-    int type = DecodeFrameTypeFor(SettingText(SettingKey::DecodeFrameType, &text) ? text.toInt() : 0, m_speed);
+    int type = DecodeFrameTypeFor(SettingText(SettingKey::DecodeFrameType, &text) ? text.toInt() : 0, GetSpeed());
     if (type >= 0) Ostrum_SetDecodeFrameType(m_port, type);
 }
 
+// Fast and Slow: one step (refused past the last one), out of pause.
 bool CPlayerInterface::Fast() {
     KickInput();
-    if (!m_streamOpen || m_speed >= 4) return false;
-    if (!Ostrum_Fast(m_port)) return false;
-    ++m_speed;
+    if (!m_streamOpen || !Ostrum_Fast(m_port)) return false;
     ApplyDecodeType();
-    m_paused = false;
     return true;
 }
 
 bool CPlayerInterface::Slow() {
     KickInput();
-    if (!m_streamOpen || m_speed <= -4) return false;
-    if (!Ostrum_Slow(m_port)) return false;
-    --m_speed;
+    if (!m_streamOpen || !Ostrum_Slow(m_port)) return false;
     ApplyDecodeType();
-    m_paused = false;
     return true;
 }
 
 int CPlayerInterface::SetSpeed(int step) {
-    if (step < -4 || step > 4 || !m_streamOpen) return 0;
-    const int start = m_speed;
-    m_paused = false;
-    m_singleFrame = false;
-    while (m_speed < step) {
-        if (!Fast()) break;
+    if (step < OSTRUM_SPEED_MIN || step > OSTRUM_SPEED_MAX || !m_streamOpen) return 0;
+    KickInput();
+    const OSTRUM_PLAY_STATE before = PlayState();
+    const int start = before.speed;
+    if (step != start && Ostrum_SetSpeed(m_port, step)) {
+        ApplyDecodeType();
+        // A new speed plays: out of pause and single frames, as a step of
+        // Fast or Slow leaves them.
+        if (before.paused || before.singleFrame) Ostrum_Pause(m_port, 0);
     }
-    while (m_speed > step) {
-        if (!Slow()) break;
-    }
-    if (m_speed == step) return step - start;
-    return step - m_speed;
+    const int reached = GetSpeed();
+    if (reached == step) return step - start;
+    return step - reached;
 }
 
+// A step forward plays on at normal speed afterwards: the speed goes back to
+// 0, the picture stays held.
 bool CPlayerInterface::OneByOne() {
     KickInput();
     if (!m_streamOpen || !Ostrum_OneByOne(m_port)) return false;
-    m_speed = 0;
-    m_paused = true;
-    m_singleFrame = true;
+    if (GetSpeed() != 0 && Ostrum_SetSpeed(m_port, 0)) ApplyDecodeType();
     return true;
 }
 
 bool CPlayerInterface::OneByOneBack() {
     KickInput();
-    if (!m_streamOpen || !Ostrum_OneByOneBack(m_port)) return false;
-    m_paused = false;
-    m_singleFrame = true;
-    return true;
+    return m_streamOpen && Ostrum_OneByOneBack(m_port);
 }
 
 bool CPlayerInterface::Resume() {
     KickInput();
     if (!m_streamOpen) return false;
-    if (m_paused && Ostrum_Pause(m_port, 0)) m_paused = false;
-    while (m_speed > 0) {
-        if (!Slow()) break;
-    }
-    while (m_speed < 0) {
-        if (!Fast()) break;
-    }
-    m_paused = false;
-    m_singleFrame = false;
+    const OSTRUM_PLAY_STATE state = PlayState();
+    if (state.paused) Ostrum_Pause(m_port, 0);
+    if (state.speed != 0 && Ostrum_SetSpeed(m_port, 0)) ApplyDecodeType();
     return Ostrum_Play(m_port, m_window) != 0;
 }
 
@@ -528,7 +518,8 @@ bool CPlayerInterface::CaptureFromPicture(const std::shared_ptr<CSingleFile>& re
 
 bool CPlayerInterface::Capture(std::shared_ptr<CSingleFile> record) {
     if (!m_streamOpen) return false;
-    if (m_paused || m_singleFrame) return CaptureFromPicture(record);
+    const OSTRUM_PLAY_STATE state = PlayState();
+    if (state.paused || state.singleFrame) return CaptureFromPicture(record);
     bool jpeg = true;
     if (!MakeCapturePath(record, &jpeg)) return false;
     ZUN_SEM sem = ZUN_SemCreate(0);
@@ -763,22 +754,22 @@ void CPlayerInterface::ClipCut(const std::string& path, const std::string& saved
     emit signalClipFinished(LocalToUnicode(shown.c_str(), false), !saved.empty());
 }
 
-bool CPlayerInterface::IsClipping() {
+bool CPlayerInterface::IsClipping() const {
     ZUN_Guard g(m_mutex);
     return m_clipping;
 }
 
-std::string CPlayerInterface::GetClipPath() {
+std::string CPlayerInterface::GetClipPath() const {
     ZUN_Guard g(m_mutex);
     return m_clipPath;
 }
 
-std::string CPlayerInterface::GetLastClipPath() {
+std::string CPlayerInterface::GetLastClipPath() const {
     ZUN_Guard g(m_mutex);
     return m_lastClipPath;
 }
 
-std::string CPlayerInterface::GetCapturePath() {
+std::string CPlayerInterface::GetCapturePath() const {
     std::lock_guard<std::mutex> lk(m_captureMutex);
     return m_capturePath;
 }

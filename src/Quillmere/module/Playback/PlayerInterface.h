@@ -56,9 +56,15 @@ public:
     bool RegisterDrawFun(OSTRUM_DRAW_CB callback, void* user);
     bool AddToSyncGroup();
     bool LeaveSyncGroup();
+    // The play controls. Speed, pause and single frames are the player
+    // library's (Ostrum_GetPlayState): nothing here keeps a copy of them.
     bool Pause(bool on);
     bool Fast();
     bool Slow();
+    // The speed step in one call; the result as the step-by-step form gives
+    // it: `step` minus the starting speed when reached (0: nothing to
+    // change), else `step` minus the speed reached; 0 for a step out of
+    // range or no stream.
     int SetSpeed(int step);
     bool OneByOne();
     bool OneByOneBack();
@@ -118,14 +124,14 @@ public:
 
     int GetPort() const { return m_port; }
     bool IsStreamOpen() const { return m_streamOpen; }
-    bool IsPaused() const { return m_paused; }
-    bool IsSingleFrame() const { return m_singleFrame; }
-    int GetSpeed() const { return m_speed; }
+    bool IsPaused() const { return PlayState().paused != 0; }
+    bool IsSingleFrame() const { return PlayState().singleFrame != 0; }
+    int GetSpeed() const { return PlayState().speed; }
     bool IsSoundOn() const { return m_soundOn; }
-    bool IsClipping();
-    std::string GetClipPath();
-    std::string GetLastClipPath();
-    std::string GetCapturePath();
+    bool IsClipping() const;
+    std::string GetClipPath() const;
+    std::string GetLastClipPath() const;
+    std::string GetCapturePath() const;
 
 signals:
     void signalVehInfo(VEH_META_INFO vehInfo);
@@ -142,6 +148,8 @@ private:
     static void OnDisplay(int port, const char* buffer, int size, int width, int height, int stamp, int type);
     OSTRUM_DISPLAY_CB DisplayCallbackFor(bool capturing);
 
+    // The library's play state of the open stream; all 0 without one.
+    OSTRUM_PLAY_STATE PlayState() const;
     bool AcquirePort();
     void ReleasePort();
     // Callbacks, key and display settings around `open`, then Play; on
@@ -169,18 +177,15 @@ private:
     std::atomic<bool> m_fileRoute{false};   // the open stream is a file read by the library
     void* m_window = nullptr;
     std::atomic<bool> m_stopInput{false};
-    std::atomic<bool> m_paused{false};       // read by the thread that hands data in
-    std::atomic<bool> m_singleFrame{false};
     // A blocked InputData pauses between its tries on this condition; a
     // control or a stop ends the pause.
     std::mutex m_inputMutex;
     std::condition_variable m_inputCv;
     bool m_inputKick = false;   // under m_inputMutex
-    std::atomic<int> m_speed{0};
 
     // Snapshot of the next drawn frame: all fields under m_captureMutex, so a
     // library thread never posts a semaphore that is being destroyed.
-    std::mutex m_captureMutex;
+    mutable std::mutex m_captureMutex;
     ZUN_SEM m_captureSem = -1;
     bool m_captureRequested = false;
     bool m_captureDone = false;
@@ -224,7 +229,7 @@ private:
     };
     std::shared_ptr<ClipReport> m_clipReport;
 
-    ZUN_Mutex m_mutex;
+    mutable ZUN_Mutex m_mutex;
 };
 
 }  // namespace APT_QMR

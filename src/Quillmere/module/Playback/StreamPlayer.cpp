@@ -284,7 +284,6 @@ void CStreamPlayer::CloseAll() {
     m_player.SetStopInput(true);
     m_player.CloseStream();
     m_source.StopStream();
-    m_speed = 0;
     m_currentIndex = -1;
 }
 
@@ -306,7 +305,6 @@ bool CStreamPlayer::StartPlayByTime(time_t t) {
     m_player.SetStopInput(true);
     m_player.CloseStream();
     m_source.StopStream();
-    m_speed = 0;
     m_currentIndex = -1;
     return false;
 }
@@ -338,7 +336,6 @@ void CStreamPlayer::Stop() {
     } else {
         CBaseThread::Stop();   // joins a pump that ended by itself
     }
-    m_speed = 0;
 }
 
 // ---- the pump -------------------------------------------------------------------------
@@ -420,7 +417,6 @@ bool CStreamPlayer::Fast() {
     ZUN_Guard guard(m_mutex);
     Wake();
     const bool ok = m_player.Fast();
-    if (ok) m_speed = m_player.GetSpeed();
     guard.Release();
     if (ok) emit signalPlayControl();
     return ok;
@@ -430,7 +426,6 @@ bool CStreamPlayer::Slow() {
     ZUN_Guard guard(m_mutex);
     Wake();
     const bool ok = m_player.Slow();
-    if (ok) m_speed = m_player.GetSpeed();
     guard.Release();
     if (ok) emit signalPlayControl();
     return ok;
@@ -440,7 +435,6 @@ bool CStreamPlayer::OneByOne() {
     ZUN_Guard guard(m_mutex);
     Wake();
     const bool ok = m_player.OneByOne();
-    if (ok) m_speed = 0;
     guard.Release();
     if (ok) emit signalPlayControl();
     return ok;
@@ -459,7 +453,6 @@ bool CStreamPlayer::Resume() {
     ZUN_Guard guard(m_mutex);
     Wake();
     const bool ok = m_player.Resume();
-    if (ok) m_speed = 0;
     guard.Release();
     if (ok) emit signalPlayControl();
     return ok;
@@ -469,7 +462,6 @@ int CStreamPlayer::SetSpeed(int step) {
     ZUN_Guard guard(m_mutex);
     Wake();
     const int result = m_player.SetSpeed(step);
-    if (result != 0) m_speed = step;
     guard.Release();
     if (result != 0) emit signalPlayControl();
     return result;

@@ -95,7 +95,8 @@ public:
     // Index of the file being played; -1 while no file is open.
     int GetCurrentIndex() const { return m_currentIndex.load(); }
     bool IsFileOpen() const { return m_currentIndex.load() != -1; }
-    int GetSpeed() const { return m_speed.load(); }
+    // The player library's speed step (0 while no file is open).
+    int GetSpeed() const { return m_player.GetSpeed(); }
     bool IsClipping() const { return m_clipping.load(); }
     std::shared_ptr<CSingleFile> GetCurrentFile();
     CPlayerInterface* GetPlayer() { return &m_player; }
@@ -132,7 +133,7 @@ private:
     bool LocateFileAndPlay(time_t t);
     void SetCurrentFile(std::shared_ptr<CSingleFile> file);
     // Ends the file being played: clip stopped, input given up, player and
-    // source closed, speed 0, no current file.
+    // source closed, no current file.
     void CloseAll();
     void DestroyStartSem();
 
@@ -149,7 +150,6 @@ private:
     std::atomic<int> m_currentIndex{-1};
     OSTRUM_DRAW_CB m_drawCallback = nullptr;
     void* m_drawUser = nullptr;
-    std::atomic<int> m_speed{0};
     std::atomic<bool> m_clipping{false};
     float m_region[4] = {0, 0, 0, 0};
     bool m_timeInFile = false;

@@ -20,7 +20,7 @@ SynPlaybackInteraction::SynPlaybackInteraction() : QObject(nullptr) {
 SynPlaybackInteraction::~SynPlaybackInteraction() { CBaseThread::Stop(); }
 
 bool SynPlaybackInteraction::HasFile(CPlayBackInteraction* window) {
-    return window && window->m_streamPlayer.GetCurrentIndex() != -1;
+    return window && window->IsFileOpen();
 }
 
 // ---- the set --------------------------------------------------------------------------
@@ -29,7 +29,7 @@ bool SynPlaybackInteraction::AddInteraction(CPlayBackInteraction* window) {
     ZUN_Guard guard(m_mutex);
     if (!window || std::find(m_windows.begin(), m_windows.end(), window) != m_windows.end()) return false;
     m_windows.push_back(window);
-    window->m_streamPlayer.EnableSync();
+    window->EnableSync();
     return true;
 }
 
@@ -37,7 +37,7 @@ bool SynPlaybackInteraction::SetInteractions(std::vector<CPlayBackInteraction*> 
     ZUN_Guard guard(m_mutex);
     m_windows.swap(windows);
     for (CPlayBackInteraction* w : m_windows)
-        if (w) w->m_streamPlayer.EnableSync();
+        if (w) w->EnableSync();
     return true;
 }
 
@@ -45,7 +45,7 @@ void SynPlaybackInteraction::RemoveInteraction(CPlayBackInteraction* window) {
     ZUN_Guard guard(m_mutex);
     auto it = std::find(m_windows.begin(), m_windows.end(), window);
     if (it == m_windows.end()) return;
-    if (window) window->m_streamPlayer.DisableSync();
+    if (window) window->DisableSync();
     m_windows.erase(it);
 }
 
@@ -83,7 +83,7 @@ bool SynPlaybackInteraction::Stop() {
     {
         ZUN_Guard guard(m_mutex);
         for (CPlayBackInteraction* w : m_windows)
-            if (w) w->m_streamPlayer.DisableSync();
+            if (w) w->DisableSync();
         m_windows.clear();
         m_running = false;
     }
@@ -116,14 +116,14 @@ void SynPlaybackInteraction::SetPlayState(bool held, bool paused, bool singleFra
 time_t SynPlaybackInteraction::GetCurrentTime() {
     ZUN_Guard guard(m_mutex);
     for (CPlayBackInteraction* w : m_windows)
-        if (HasFile(w)) return w->m_streamPlayer.GetPlayedTime();
+        if (HasFile(w)) return w->GetPlayedTime();
     return -1;
 }
 
 int SynPlaybackInteraction::GetSpeed() {
     ZUN_Guard guard(m_mutex);
     for (CPlayBackInteraction* w : m_windows)
-        if (HasFile(w)) return w->m_streamPlayer.GetSpeed();
+        if (HasFile(w)) return w->GetSpeed();
     return 0;
 }
 
@@ -142,12 +142,7 @@ bool SynPlaybackInteraction::Pause(bool on) {
         ZUN_Guard guard(m_mutex);
         for (CPlayBackInteraction* w : m_windows) {
             if (!HasFile(w)) continue;
-            if (w->m_streamPlayer.Pause(on)) {
-                w->m_bPause = on;
-                w->m_bPlaying = !on;
-            } else {
-                result = false;
-            }
+            if (!w->Pause(on)) result = false;
         }
     }
     m_held = on;
@@ -161,7 +156,7 @@ bool SynPlaybackInteraction::Fast() {
     ZUN_Guard guard(m_mutex);
     bool result = true;
     for (CPlayBackInteraction* w : m_windows)
-        if (HasFile(w) && !w->m_streamPlayer.Fast()) result = false;
+        if (HasFile(w) && !w->Fast()) result = false;
     return result;
 }
 
@@ -169,7 +164,7 @@ bool SynPlaybackInteraction::Slow() {
     ZUN_Guard guard(m_mutex);
     bool result = true;
     for (CPlayBackInteraction* w : m_windows)
-        if (HasFile(w) && !w->m_streamPlayer.Slow()) result = false;
+        if (HasFile(w) && !w->Slow()) result = false;
     return result;
 }
 
@@ -177,7 +172,7 @@ bool SynPlaybackInteraction::SetSpeed(int step) {
     ZUN_Guard guard(m_mutex);
     bool result = true;
     for (CPlayBackInteraction* w : m_windows)
-        if (HasFile(w) && w->m_streamPlayer.SetSpeed(step) == 0) result = false;
+        if (HasFile(w) && w->SetSpeed(step) == 0) result = false;
     return result;
 }
 
@@ -189,7 +184,7 @@ bool SynPlaybackInteraction::OneByOne() {
         times.reserve(m_windows.size());
         time_t earliest = -1;
         for (CPlayBackInteraction* w : m_windows) {
-            const time_t t = w ? w->m_streamPlayer.GetPlayedTime() : -1;
+            const time_t t = w ? w->GetPlayedTime() : -1;
             times.push_back(t);
             if (t != -1 && (earliest == -1 || t < earliest)) earliest = t;
         }
@@ -202,20 +197,11 @@ bool SynPlaybackInteraction::OneByOne() {
             // every later step would skip it again.
             if (t != -1 && t - earliest > 1) {
                 // Ahead of the others: it waits for them.
-                if (w->m_streamPlayer.Pause(true)) {
-                    w->m_bPause = true;
-                    w->m_bPlaying = false;
-                }
+                w->Pause(true);
                 continue;
             }
             if (!HasFile(w)) continue;
-            if (w->m_streamPlayer.OneByOne()) {
-                w->m_bSingleFrame = true;
-                w->m_bPlaying = false;
-            } else {
-                w->m_bSingleFrame = false;
-                result = false;
-            }
+            if (!w->OneByOne()) result = false;
         }
     }
     m_held = true;
@@ -231,13 +217,7 @@ bool SynPlaybackInteraction::Play() {
         ZUN_Guard guard(m_mutex);
         for (CPlayBackInteraction* w : m_windows) {
             if (!HasFile(w)) continue;
-            w->m_bSingleFrame = false;
-            w->m_bPause = false;
-            if (w->m_streamPlayer.Resume()) {
-                w->m_bPlaying = true;
-            } else {
-                result = false;
-            }
+            if (!w->Resume()) result = false;
         }
     }
     m_held = false;

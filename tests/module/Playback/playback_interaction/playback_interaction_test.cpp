@@ -106,18 +106,18 @@ protected:
     void Prepare(CPlayBackInteraction& w, int channel) {
         w.SetChannel(Channel(channel));
         w.SetFileList(All());
-        w.m_bRbs = true;
+        w.SetBareDisk(true);
     }
 
     static bool Shows(CPlayBackInteraction& w, time_t from, time_t to) {
-        const time_t t = w.m_streamPlayer.GetPlayedTime();
+        const time_t t = w.GetPlayedTime();
         return t >= from && t < to;
     }
 
     // Recorder milliseconds of the frame on screen (-1 for none).
     static int64_t ShownMs(CPlayBackInteraction& w) {
         OSTRUM_FILE_TIME t{};
-        if (!Ostrum_GetPlayedTime(w.m_streamPlayer.GetPlayer()->GetPort(), &t)) return -1;
+        if (!Ostrum_GetPlayedTime(w.StreamPlayer().GetPlayer()->GetPort(), &t)) return -1;
         return int64_t(Civil(t.year, t.month, t.day, t.hour, t.minute, t.second)) * 1000 + t.millisecond;
     }
 
@@ -176,41 +176,41 @@ TEST_F(PlaybackInteractionTest, PlaysPausesStepsChangesSpeedAndSeeks) {
     QObject::connect(&w, &CPlayBackInteraction::signalVehInfo, &w, [&](VEH_META_INFO) { ++vehicleRecords; });
 
     ASSERT_TRUE(w.StartPlayback(windows[0].get(), T + 1));
-    EXPECT_TRUE(w.m_bPlaying);
+    EXPECT_TRUE(w.GetState().playing);
     EXPECT_TRUE(w.IsTimeInFile());
     EXPECT_EQ(w.GetWindow(), windows[0].get());
-    EXPECT_EQ(w.m_streamPlayer.GetCurrentIndex(), 0);   // the channel's own list
+    EXPECT_EQ(w.StreamPlayer().GetCurrentIndex(), 0);   // the channel's own list
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Shows(w, T + 1, T + 3); }));
     ASSERT_TRUE(kel_test::WaitUntil([&] { return vehicleRecords > 0; }));
 
     ASSERT_TRUE(w.Pause(true));
-    EXPECT_TRUE(w.m_bPause);
-    EXPECT_FALSE(w.m_bPlaying);
+    EXPECT_TRUE(w.GetState().paused);
+    EXPECT_FALSE(w.GetState().playing);
     ASSERT_TRUE(w.OneByOne());
-    EXPECT_TRUE(w.m_bSingleFrame);
-    EXPECT_FALSE(w.m_bPlaying);
+    EXPECT_TRUE(w.GetState().singleFrame);
+    EXPECT_FALSE(w.GetState().playing);
     ASSERT_TRUE(w.Resume());
-    EXPECT_TRUE(w.m_bPlaying);
-    EXPECT_FALSE(w.m_bPause);
-    EXPECT_FALSE(w.m_bSingleFrame);
+    EXPECT_TRUE(w.GetState().playing);
+    EXPECT_FALSE(w.GetState().paused);
+    EXPECT_FALSE(w.GetState().singleFrame);
 
     ASSERT_TRUE(w.Fast());
-    EXPECT_EQ(w.m_streamPlayer.GetSpeed(), 1);
+    EXPECT_EQ(w.StreamPlayer().GetSpeed(), 1);
     ASSERT_TRUE(w.Slow());
-    EXPECT_EQ(w.m_streamPlayer.GetSpeed(), 0);
+    EXPECT_EQ(w.StreamPlayer().GetSpeed(), 0);
 
     ASSERT_TRUE(w.SeekTo(T + 10));
-    EXPECT_EQ(w.m_streamPlayer.GetCurrentIndex(), 2);
+    EXPECT_EQ(w.StreamPlayer().GetCurrentIndex(), 2);
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Shows(w, T + 10, T + 13); }));
 
     w.StopPlayback();
-    EXPECT_FALSE(w.m_bPlaying);
-    EXPECT_EQ(w.m_streamPlayer.GetCurrentIndex(), -1);
+    EXPECT_FALSE(w.GetState().playing);
+    EXPECT_EQ(w.StreamPlayer().GetCurrentIndex(), -1);
     // The file list stays: the window starts again; a reset empties it.
     ASSERT_TRUE(w.StartPlayback(windows[0].get(), T + 4));
-    EXPECT_EQ(w.m_streamPlayer.GetCurrentIndex(), 1);
+    EXPECT_EQ(w.StreamPlayer().GetCurrentIndex(), 1);
     w.Reset();
-    EXPECT_EQ(w.m_streamPlayer.GetCurrentIndex(), -1);
+    EXPECT_EQ(w.StreamPlayer().GetCurrentIndex(), -1);
     EXPECT_FALSE(w.StartPlayback(windows[0].get(), T));
 }
 
@@ -290,13 +290,13 @@ TEST_F(PlaybackInteractionTest, StartWithoutFilesOfTheChannel) {
     CPlayBackInteraction w;
     w.SetChannel(Channel(1));
     EXPECT_FALSE(w.StartPlayback(windows[0].get(), T));
-    EXPECT_EQ(w.m_streamPlayer.GetState(), CStreamPlayer::StateOpenFailed);
-    EXPECT_FALSE(w.m_bPlaying);
+    EXPECT_EQ(w.StreamPlayer().GetState(), CStreamPlayer::StateOpenFailed);
+    EXPECT_FALSE(w.GetState().playing);
 
     Prepare(w, 3);   // files of channels 1 and 2 only
     EXPECT_FALSE(w.StartPlayback(windows[0].get(), T));
-    EXPECT_EQ(w.m_streamPlayer.GetState(), CStreamPlayer::StateNoFile);
-    EXPECT_FALSE(w.m_bPlaying);
+    EXPECT_EQ(w.StreamPlayer().GetState(), CStreamPlayer::StateNoFile);
+    EXPECT_FALSE(w.GetState().playing);
 }
 
 // A seek while a clip runs finishes that clip (announced to the operator)
@@ -342,13 +342,13 @@ TEST_F(PlaybackInteractionTest, SeekDuringAClipCutsItInTwo) {
                      [&](QString path, bool saved) { finished.emplace_back(path, saved); });
     w.SetChannel(Channel(3));
     w.SetFileList({&first, &second, &third});
-    w.m_bRbs = true;
+    w.SetBareDisk(true);
     ASSERT_TRUE(w.StartPlayback(windows[0].get(), start));
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Shows(w, start, start + 10); }));
-    const time_t clipStart = w.m_streamPlayer.GetPlayedTime();
+    const time_t clipStart = w.GetPlayedTime();
     ASSERT_TRUE(w.StartClip(-1));
     // Two seconds played: at least one key frame has entered the clip.
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return w.m_streamPlayer.GetPlayedTime() >= clipStart + 2; }));
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return w.GetPlayedTime() >= clipStart + 2; }));
 
     ASSERT_TRUE(w.SeekTo(later + 1));
     const QString folderOfClips = kel_test::ProgramFolder() + "/clips/Clip/";
@@ -356,10 +356,10 @@ TEST_F(PlaybackInteractionTest, SeekDuringAClipCutsItInTwo) {
     const QString secondClip = folderOfClips + "ch03_" + QString::fromStdString(TimeToString(later + 1)) + ".mp4";
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0], firstClip);
-    EXPECT_TRUE(w.m_streamPlayer.IsClipping());
+    EXPECT_TRUE(w.StreamPlayer().IsClipping());
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Shows(w, later + 4, later + 6); }));
-    w.m_streamPlayer.StopClip();
-    EXPECT_EQ(w.m_streamPlayer.GetPlayer()->GetLastClipPath(), secondClip.toStdString());
+    w.StopClip();
+    EXPECT_EQ(w.StreamPlayer().GetPlayer()->GetLastClipPath(), secondClip.toStdString());
     ASSERT_TRUE(kel_test::WaitUntil([&] { return finished.size() == 2; }));
     std::sort(finished.begin(), finished.end());
     EXPECT_EQ(finished, (std::vector<std::pair<QString, bool>>{{firstClip, true}, {secondClip, true}}));
@@ -443,7 +443,7 @@ TEST_F(PlaybackInteractionTest, ClipHoldsThePicturesShownFromTheirKeyFrame) {
         CPlayBackInteraction w;
         w.SetChannel(Channel(4));
         w.SetFileList({recordings[c.enciphered][0].get(), recordings[c.enciphered][1].get()});
-        w.m_bRbs = c.direct;
+        w.SetBareDisk(c.direct);
         std::vector<std::pair<QString, bool>> finished;
         QObject::connect(&w, &CPlayBackInteraction::signalClipFinished, &w,
                          [&](QString path, bool saved) { finished.emplace_back(path, saved); });
@@ -458,9 +458,9 @@ TEST_F(PlaybackInteractionTest, ClipHoldsThePicturesShownFromTheirKeyFrame) {
         ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start + 6) * 1000 + 200; }));
         ASSERT_TRUE(w.Pause(true));
         const int64_t last = ShownMs(w);
-        const std::string path = w.m_streamPlayer.GetPlayer()->GetClipPath();
-        w.m_streamPlayer.StopClip();
-        EXPECT_EQ(w.m_streamPlayer.GetPlayer()->GetLastClipPath(), path);
+        const std::string path = w.StreamPlayer().GetPlayer()->GetClipPath();
+        w.StopClip();
+        EXPECT_EQ(w.StreamPlayer().GetPlayer()->GetLastClipPath(), path);
         EXPECT_EQ(QString::fromStdString(path), clips + "ch04_" + QString::fromStdString(TimeToString(first / 1000)) + ".mp4");
         ASSERT_TRUE(kel_test::WaitUntil([&] { return !finished.empty(); }));
         ASSERT_EQ(finished.size(), 1u);
@@ -578,8 +578,8 @@ TEST_F(PlaybackInteractionTest, WindowsInAGroupAdvanceTogether) {
         EXPECT_LT(t, static_cast<time_t>(T + 13));
     }
     for (int i = 0; i < 5; ++i) {
-        const time_t ta = a.m_streamPlayer.GetPlayedTime();
-        const time_t tb = b.m_streamPlayer.GetPlayedTime();
+        const time_t ta = a.GetPlayedTime();
+        const time_t tb = b.GetPlayedTime();
         if (ta != -1 && tb != -1) {
             EXPECT_LE(std::llabs(static_cast<long long>(ta - tb)), 1);
         }
@@ -589,21 +589,21 @@ TEST_F(PlaybackInteractionTest, WindowsInAGroupAdvanceTogether) {
     ASSERT_TRUE(group.Pause(true));
     EXPECT_TRUE(group.IsPaused());
     EXPECT_FALSE(group.IsPlaying());
-    EXPECT_TRUE(a.m_bPause && b.m_bPause);
+    EXPECT_TRUE(a.GetState().paused && b.GetState().paused);
     // Held on their pictures, the ticker, the windows' pumps and their
     // decode threads wait until a control wakes them.
     EXPECT_TRUE(kel_test::WaitUntil([&] {
-        return group.IsWaitingForWake() && a.m_streamPlayer.IsWaitingForWake() &&
-               b.m_streamPlayer.IsWaitingForWake() &&
-               vintrel::WaitsUntilTold(a.m_streamPlayer.GetPlayer()->GetPort()) &&
-               vintrel::WaitsUntilTold(b.m_streamPlayer.GetPlayer()->GetPort());
+        return group.IsWaitingForWake() && a.StreamPlayer().IsWaitingForWake() &&
+               b.StreamPlayer().IsWaitingForWake() &&
+               vintrel::WaitsUntilTold(a.StreamPlayer().GetPlayer()->GetPort()) &&
+               vintrel::WaitsUntilTold(b.StreamPlayer().GetPlayer()->GetPort());
     }));
     ASSERT_TRUE(group.OneByOne());
     EXPECT_TRUE(group.IsSingleFrame());
-    EXPECT_TRUE(a.m_bSingleFrame && b.m_bSingleFrame);
+    EXPECT_TRUE(a.GetState().singleFrame && b.GetState().singleFrame);
     ASSERT_TRUE(group.Play());
-    EXPECT_TRUE(a.m_bPlaying && b.m_bPlaying);
-    EXPECT_TRUE(kel_test::WaitUntil([&] { return !group.IsWaitingForWake() && !a.m_streamPlayer.IsWaitingForWake(); }));
+    EXPECT_TRUE(a.GetState().playing && b.GetState().playing);
+    EXPECT_TRUE(kel_test::WaitUntil([&] { return !group.IsWaitingForWake() && !a.StreamPlayer().IsWaitingForWake(); }));
 
     ASSERT_TRUE(group.SetSpeed(1));
     EXPECT_EQ(group.GetSpeed(), 1);
@@ -640,7 +640,7 @@ TEST_F(PlaybackInteractionTest, AStarvedWindowSyncedWhilePlayingKeepsTheGroupsTi
     ASSERT_TRUE(a.StartPlayback(windows[0].get(), T + 1));
     ASSERT_TRUE(b.StartPlayback(windows[1].get(), T + 1));
     ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(a) >= 0 && ShownMs(b) >= 0; }));
-    vintrel::SetDecodeCost(b.m_streamPlayer.GetPlayer()->GetPort(), 120);
+    vintrel::SetDecodeCost(b.StreamPlayer().GetPlayer()->GetPort(), 120);
     SynPlaybackInteraction group;
     ASSERT_TRUE(group.SetInteractions({&a, &b}));
     ASSERT_TRUE(group.Play());
@@ -649,7 +649,7 @@ TEST_F(PlaybackInteractionTest, AStarvedWindowSyncedWhilePlayingKeepsTheGroupsTi
     // Both show the key frame moved to (the clock stands until turned).
     const int64_t start = int64_t(T) * 1000;
     ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(a) == start && ShownMs(b) == start; }));
-    vintrel::SetDecodeCost(b.m_streamPlayer.GetPlayer()->GetPort(), 120);   // on the port the move opened
+    vintrel::SetDecodeCost(b.StreamPlayer().GetPlayer()->GetPort(), 120);   // on the port the move opened
     vintrel::AdvanceManualClock(0);
     std::string apart;
     int shownA = 0, shownB = 0;
@@ -708,7 +708,7 @@ TEST_F(PlaybackInteractionTest, AChannelOnTwoDisksStaysInStep) {
     CPlayBackInteraction a, b;
     a.SetChannel(Channel(1));
     a.SetFileList(list);
-    a.m_bRbs = true;
+    a.SetBareDisk(true);
     Prepare(b, 2);
     SynPlaybackInteraction group;
     ASSERT_TRUE(group.AddInteraction(&a));
@@ -721,8 +721,8 @@ TEST_F(PlaybackInteractionTest, AChannelOnTwoDisksStaysInStep) {
     time_t lastA = -1;
     std::string back, apart;
     ASSERT_TRUE(kel_test::WaitUntil([&] {
-        const time_t ta = a.m_streamPlayer.GetPlayedTime();
-        const time_t tb = b.m_streamPlayer.GetPlayedTime();
+        const time_t ta = a.GetPlayedTime();
+        const time_t tb = b.GetPlayedTime();
         if (ta != -1 && lastA != -1 && ta < lastA)
             back += std::to_string(lastA - T) + "->" + std::to_string(ta - T) + " ";
         if (ta != -1) lastA = ta;
@@ -752,23 +752,25 @@ TEST_F(PlaybackInteractionTest, GroupSingleFrameKeepsWindowsTogether) {
         Prepare(w[i], 1);
         ASSERT_TRUE(w[i].StartPlayback(windows[i].get(), at[i]));
         ASSERT_TRUE(
-            kel_test::WaitUntil([&] { return w[i].m_streamPlayer.GetPlayedTime() >= static_cast<time_t>(at[i]); }));
+            kel_test::WaitUntil([&] { return w[i].GetPlayedTime() >= static_cast<time_t>(at[i]); }));
         ASSERT_TRUE(w[i].Pause(true));
     }
     time_t shown[3];
-    for (int i = 0; i < 3; ++i) shown[i] = w[i].m_streamPlayer.GetPlayedTime();
+    for (int i = 0; i < 3; ++i) shown[i] = w[i].GetPlayedTime();
     ASSERT_LE(shown[1] - shown[0], 1);
     ASSERT_GT(shown[2] - shown[0], 1);
 
     SynPlaybackInteraction group;
     ASSERT_TRUE(group.SetInteractions({&w[0], &w[1], &w[2]}));
-    for (auto& x : w) x.m_bPause = false;
+    // Out of their own pause again (the clock stands, so their pictures
+    // stay): what pauses the window ahead now is the group's step.
+    for (auto& x : w) ASSERT_TRUE(x.Pause(false));
     ASSERT_TRUE(group.OneByOne());
-    EXPECT_TRUE(w[0].m_bSingleFrame);
-    EXPECT_TRUE(w[1].m_bSingleFrame);
-    EXPECT_FALSE(w[2].m_bSingleFrame);
-    EXPECT_TRUE(w[2].m_bPause);
-    EXPECT_FALSE(w[2].m_bPlaying);
+    EXPECT_TRUE(w[0].GetState().singleFrame);
+    EXPECT_TRUE(w[1].GetState().singleFrame);
+    EXPECT_FALSE(w[2].GetState().singleFrame);
+    EXPECT_TRUE(w[2].GetState().paused);
+    EXPECT_FALSE(w[2].GetState().playing);
     for (auto& x : w) x.StopPlayback();
 }
 
@@ -791,18 +793,18 @@ TEST_F(PlaybackInteractionTest, QuickGroupFrameStepsAllArrive) {
     ASSERT_TRUE(group.SetInteractions({&w[0], &w[1]}));
     ASSERT_TRUE(group.Pause(true));
     for (int i = 0; i < 2; ++i) {
-        w[i].m_streamPlayer.GetPlayer()->SetShownCallback([&shown, i](time_t) { ++shown[i]; });
-        vintrel::HoldDecoder(w[i].m_streamPlayer.GetPlayer()->GetPort(), true);
+        w[i].SetShownCallback([&shown, i](time_t) { ++shown[i]; });
+        vintrel::HoldDecoder(w[i].StreamPlayer().GetPlayer()->GetPort(), true);
     }
-    const time_t before[2] = {w[0].m_streamPlayer.GetPlayedTime(), w[1].m_streamPlayer.GetPlayedTime()};
+    const time_t before[2] = {w[0].GetPlayedTime(), w[1].GetPlayedTime()};
     const int kClicks = 25;   // 2.5 s of 10 fps recordings of 3 s each
     for (int c = 0; c < kClicks; ++c) ASSERT_TRUE(group.OneByOne()) << "click " << c;
-    for (int i = 0; i < 2; ++i) vintrel::HoldDecoder(w[i].m_streamPlayer.GetPlayer()->GetPort(), false);
+    for (int i = 0; i < 2; ++i) vintrel::HoldDecoder(w[i].StreamPlayer().GetPlayer()->GetPort(), false);
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(kel_test::WaitUntil([&] { return shown[i] >= kClicks; })) << "window " << i << " showed " << shown[i];
-        EXPECT_GE(w[i].m_streamPlayer.GetPlayedTime(), before[i] + 2) << "window " << i;
+        EXPECT_GE(w[i].GetPlayedTime(), before[i] + 2) << "window " << i;
     }
-    for (int i = 0; i < 2; ++i) w[i].m_streamPlayer.GetPlayer()->SetShownCallback(nullptr);
+    for (int i = 0; i < 2; ++i) w[i].SetShownCallback(nullptr);
     for (auto& x : w) x.StopPlayback();
 }
 

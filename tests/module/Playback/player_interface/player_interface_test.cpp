@@ -151,6 +151,41 @@ TEST_F(PlayerInterfaceTest, SpeedStepsAndClosedStream) {
     EXPECT_EQ(player.InputData(bytes.data(), 10), CPlayerInterface::InputNoStream);
 }
 
+// Speed, pause and single frames are read from the player library: after a
+// step forward the port itself is back at normal speed (so play goes on at
+// the speed shown), and a new speed takes a held picture out of its pause.
+TEST_F(PlayerInterfaceTest, SpeedPauseAndStepsAreThePortsOwn) {
+    CPlayerInterface player;
+    auto bytes = Recording("speed_state.rec", 1);
+    ASSERT_TRUE(player.OpenStream(bytes.data(), 40, &m_window));
+    auto portSpeed = [&] {
+        OSTRUM_PLAY_STATE state{};
+        EXPECT_TRUE(Ostrum_GetPlayState(player.GetPort(), &state));
+        return state.speed;
+    };
+    EXPECT_EQ(player.SetSpeed(2), 2);
+    EXPECT_EQ(portSpeed(), 2);
+    ASSERT_TRUE(player.Pause(true));
+    EXPECT_TRUE(player.IsPaused());
+    EXPECT_EQ(player.GetSpeed(), 2);
+    ASSERT_TRUE(player.OneByOne());
+    EXPECT_TRUE(player.IsSingleFrame());
+    EXPECT_EQ(player.GetSpeed(), 0);
+    EXPECT_EQ(portSpeed(), 0);
+    ASSERT_TRUE(player.Resume());
+    EXPECT_FALSE(player.IsPaused());
+    EXPECT_FALSE(player.IsSingleFrame());
+    EXPECT_EQ(portSpeed(), 0);
+
+    ASSERT_TRUE(player.Pause(true));
+    EXPECT_EQ(player.SetSpeed(-1), -1);
+    EXPECT_FALSE(player.IsPaused());
+    EXPECT_EQ(portSpeed(), -1);
+    player.CloseStream();
+    EXPECT_EQ(player.GetSpeed(), 0);
+    EXPECT_FALSE(player.IsPaused());
+}
+
 TEST_F(PlayerInterfaceTest, FailedOpenKeepsAPortForTheNextOpen) {
     CPlayerInterface player;
     uint8_t junk[40] = {'J', 'U', 'N', 'K'};

@@ -231,6 +231,22 @@ TEST_P(StreamPlayerTest, StartsInsideAFileAndSeeksBack) {
     EXPECT_EQ(shown.Before(beforeSeek, SIZE_MAX, T + 1), "");
 }
 
+// The speed read back is the player's, also when it did not take the one
+// asked for (here: its port no longer plays).
+TEST_P(StreamPlayerTest, SpeedIsThePlayersEvenWhenRefused) {
+    CStreamPlayer player;
+    Prepare(player, All());
+    ASSERT_TRUE(player.StartPlayByTime(T + 1));
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return player.GetPlayer()->IsStreamOpen(); }));
+    EXPECT_EQ(player.SetSpeed(2), 2);
+    EXPECT_EQ(player.GetSpeed(), 2);
+    ASSERT_TRUE(Ostrum_Stop(player.GetPlayer()->GetPort()));
+    EXPECT_NE(player.SetSpeed(3), 0);   // the step-by-step form's answer: 3 minus the speed reached
+    EXPECT_EQ(player.GetSpeed(), 2);
+    player.Stop();
+    EXPECT_EQ(player.GetSpeed(), 0);
+}
+
 TEST_P(StreamPlayerTest, WhereATimeLeads) {
     CStreamPlayer player;
     Prepare(player, All());

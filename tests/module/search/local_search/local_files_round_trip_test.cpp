@@ -230,11 +230,11 @@ protected:
     time_t PlayFirstFrame(const ChannelFiles& channel, CSingleFile* file) {
         CPlayBackInteraction ia;
         ia.SetChannel(channel.ChannelInfo);
-        ia.m_bRbs = channel.ChannelInfo.GetRbs();
+        ia.SetBareDisk(channel.ChannelInfo.GetRbs());
         ia.SetFileList({file});
         std::mutex lock;
         time_t first = -1;
-        ia.m_streamPlayer.GetPlayer()->SetShownCallback([&](time_t t) {
+        ia.SetShownCallback([&](time_t t) {
             std::lock_guard<std::mutex> g(lock);
             if (first == -1) first = t;
         });
@@ -246,7 +246,7 @@ protected:
             },
             120);
         ia.StopPlayback();
-        ia.m_streamPlayer.GetPlayer()->SetShownCallback(nullptr);
+        ia.SetShownCallback(nullptr);
         std::lock_guard<std::mutex> g(lock);
         return first;
     }
