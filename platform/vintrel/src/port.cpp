@@ -90,17 +90,13 @@ void Port::Settle(int64_t now) {
 
 void Port::SetDecodeCost(int64_t ms, int64_t keyMs) {
     std::lock_guard<std::mutex> lk(m_mutex);
-    m_decodeCostMs = ms;
-    m_keyDecodeCostMs = keyMs;
-    // What the decoder knows of its costs from now on.
-    m_frameCostUs = static_cast<double>(ms) * 1000.0;
-    m_keyCostUs = static_cast<double>(keyMs > 0 ? keyMs : ms) * 1000.0;
+    m_decodeTime.SetCost(ms, keyMs);
     Poke();
 }
 
 void Port::HoldDecoder(bool hold) {
     std::lock_guard<std::mutex> lk(m_mutex);
-    m_holdDecoder = hold;
+    m_decodeTime.SetHold(hold);
     Poke();
 }
 
@@ -132,7 +128,7 @@ void Port::SetPausedLocked(bool paused) {
 void Port::ClearFramesLocked() {
     for (auto& f : m_frames) av_frame_free(&f.frame);
     m_frames.clear();
-    av_frame_free(&m_costly.frame);
+    m_decodeTime.Clear();
 }
 
 void Port::ClearQueues() {
@@ -265,7 +261,7 @@ uint32_t Port::BufferValue(uint32_t kind) {
         return AudioSink::Instance().Owner() == m_number ? static_cast<uint32_t>(AudioSink::Instance().Queued()) : 0;
     case OSTRUM_BUF_FRAMES_LEFT: {
         bool more = m_source.Bytes() > 0 || (m_demuxBuffered > 3 && !m_demuxStale) || m_decoderPending || m_feeding;
-        return static_cast<uint32_t>(m_frames.size() + m_inFlight + (m_costly.frame ? 1 : 0)) + (more ? 1 : 0);
+        return static_cast<uint32_t>(m_frames.size() + m_inFlight + (m_decodeTime.HasHeld() ? 1 : 0)) + (more ? 1 : 0);
     }
     default:
         SetError(OSTRUM_ERR_PARAM);
@@ -986,27 +982,24 @@ void Port::Decoded(Frame frame, uint64_t generation) {
         return;
     }
     m_dropBefore = INT64_MIN;
-    if (m_decodeCostMs > 0 && m_keyDecodeCostMs > 0 && frame.key) {
-        // (Test hook) the key frame comes out once its decoding time has
-        // passed on the clock; the decode thread takes it up then.
-        if (m_costly.frame) ReleaseHeldFrame(lk);   // a unit gave two frames: the first goes on now
-        m_costly = frame;
-        m_costlyGeneration = generation;
-        m_costlyReadyAt = m_unitStartedAt + m_keyDecodeCostMs;
+    // A frame held until its decoding time has passed is taken up by the
+    // decode thread then; one held before goes on now.
+    Frame earlier;
+    uint64_t earlierGeneration = 0;
+    if (m_decodeTime.Hold(frame, generation, &earlier, &earlierGeneration)) {
+        if (earlier.frame) GoOnHeld(earlier, earlierGeneration, lk);
         return;
     }
     Accept(frame, generation, lk);
 }
 
-void Port::ReleaseHeldFrame(std::unique_lock<std::mutex>& lk) {
-    Frame held = m_costly;
-    m_costly = Frame{};
-    if (m_costlyGeneration != m_generation) {
+void Port::GoOnHeld(Frame held, uint64_t generation, std::unique_lock<std::mutex>& lk) {
+    if (generation != m_generation) {
         av_frame_free(&held.frame);
         return;
     }
     ++m_inFlight;
-    Accept(held, m_costlyGeneration, lk);
+    Accept(held, generation, lk);
     --m_inFlight;
 }
 
@@ -1049,20 +1042,20 @@ void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>
 // every window; what goes is the end of a second, a lower frame rate.
 bool Port::NextKeyOutOfReach(const Frame& frame) {
     if (m_group < 0 || m_paused || m_reverse || m_stepForward > 0 || m_openMode == OSTRUM_STREAM_LIVE || frame.key ||
-        frame.keyInterval <= 0 || m_frameCostUs <= 0 || m_keyCostUs <= 0)
+        frame.keyInterval <= 0 || m_decodeTime.FrameUs() <= 0 || m_decodeTime.KeyUs() <= 0)
         return false;
     const int64_t nextKey = frame.keyT + frame.keyInterval;
     if (nextKey <= frame.t) return false;
     if (nextKey - frame.t <= frame.interval) return false;   // the key frame comes next
     double left;
     // With half a key frame's time to spare: its cost varies by a third.
-    return UsUntil(nextKey, &left) && m_frameCostUs + 1.5 * m_keyCostUs > left;
+    return UsUntil(nextKey, &left) && m_decodeTime.FrameUs() + 1.5 * m_decodeTime.KeyUs() > left;
 }
 
 bool Port::KeyFrameInReach(int64_t t) {
     std::lock_guard<std::mutex> lk(m_mutex);
     double left;
-    return !UsUntil(t, &left) || left >= m_keyCostUs;
+    return !UsUntil(t, &left) || left >= m_decodeTime.KeyUs();
 }
 
 bool Port::UsUntil(int64_t t, double* us) {
@@ -1070,19 +1063,6 @@ bool Port::UsUntil(int64_t t, double* us) {
     if (now == INT64_MIN) return false;
     *us = static_cast<double>(t - now) * 1000.0 / m_clock->Rate();
     return true;
-}
-
-int64_t Port::UnitCostUs(int64_t startedUs, bool key) const {
-    if (m_decodeCostMs > 0) return (key && m_keyDecodeCostMs > 0 ? m_keyDecodeCostMs : m_decodeCostMs) * 1000;
-    // The clock the frames are paced on: a test's manual clock stands while
-    // a unit is decoded, however long the machine takes over it.
-    return ManualClockInUse() ? 0 : MonotonicUs() - startedUs;
-}
-
-void Port::NoteDecodeTime(int64_t us, bool key) {
-    // Mostly the last few: the share of the CPU a decoder gets moves.
-    double& cost = key ? m_keyCostUs : m_frameCostUs;
-    cost = cost <= 0 ? static_cast<double>(us) : 0.7 * cost + 0.3 * static_cast<double>(us);
 }
 
 int64_t Port::ClockNow() {
@@ -1157,7 +1137,7 @@ void Port::RunDecoder() {
             m_decoder.Reset();
             m_demuxStale = false;
             m_idleSince = 0;
-            m_nextDecodeAt = 0;
+            m_decodeTime.Restart();
         }
         if (m_skipRequested) {
             m_skipRequested = false;
@@ -1180,19 +1160,19 @@ void Port::RunDecoder() {
         }
 
         // decoding
-        // (Test hook) a frame whose decoding time has not passed yet.
-        if (m_costly.frame && now >= m_costlyReadyAt) {
-            ReleaseHeldFrame(lk);
+        Frame due;
+        uint64_t dueGeneration = 0;
+        if (m_decodeTime.TakeDue(now, &due, &dueGeneration)) {   // its decoding time has passed
+            GoOnHeld(due, dueGeneration, lk);
             continue;
         }
-        const bool decoderBusy = m_decodeCostMs > 0 && now < m_nextDecodeAt;
-        if (decoderBusy) wait = wait < 0 ? m_nextDecodeAt - now : std::min(wait, m_nextDecodeAt - now);
+        const bool decoderBusy = !m_decodeTime.MayTake(now, &wait);
         // The frame being shown counts: no more decoded frames are held
         // than the display buffer allows.
         if (m_frames.size() + (m_presenting ? 1 : 0) < m_maxFrames && !decoderBusy) {
             PesUnit unit;
             if (m_decoder.NextUnit(&unit)) {
-                while (m_holdDecoder && !m_quit) {   // a unit that takes long (test hook)
+                while (m_decodeTime.Holds() && !m_quit) {   // a unit that takes long
                     m_waiting = true;
                     m_decodePoked = false;
                     m_sawNow = NowMs();
@@ -1203,17 +1183,12 @@ void Port::RunDecoder() {
                 const uint64_t gen = m_generation;
                 const uint64_t decodedBefore = m_decoder.Decoded();
                 ++m_inFlight;
-                const int64_t startedUs = MonotonicUs();
-                m_unitStartedAt = now;
+                m_decodeTime.Taken(now);
                 lk.unlock();
                 m_decoder.HandleUnit(unit, gen);
                 lk.lock();
                 --m_inFlight;
-                if (m_decoder.Decoded() != decodedBefore) {
-                    const bool key = m_decoder.LastDecodedKey();
-                    NoteDecodeTime(UnitCostUs(startedUs, key), key);
-                    if (m_decodeCostMs > 0) m_nextDecodeAt = m_costly.frame ? m_costlyReadyAt : now + m_decodeCostMs;
-                }
+                if (m_decoder.Decoded() != decodedBefore) m_decodeTime.Decoded(m_decoder.LastDecodedKey());
                 m_demuxBuffered = m_decoder.Buffered();
                 m_decoderPending = m_decoder.HasPending();
                 m_idleSince = 0;

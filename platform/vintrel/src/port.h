@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "decode_time.h"
 #include "decoder.h"
 #include "presenter.h"
 #include "recstream/recstream.h"
@@ -121,9 +122,8 @@ private:
     // due, else queued for the presenting thread (decode thread, under
     // m_mutex, which a frame shown here releases meanwhile).
     void Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>& lk);
-    // (Test hook) the key frame held for its decoding time goes on (or, when
-    // stale, goes).
-    void ReleaseHeldFrame(std::unique_lock<std::mutex>& lk);
+    // A frame held for its decoding time goes on (or, when stale, goes).
+    void GoOnHeld(Frame held, uint64_t generation, std::unique_lock<std::mutex>& lk);
     int64_t ClockNow() override;
     bool KeyFrameInReach(int64_t t) override;
     Settings CurrentSettings(bool enciphered) override;
@@ -154,12 +154,6 @@ private:
     // Wall us until the clock reaches recorder time `t` (false: the clock
     // stands or is not anchored). Under m_mutex.
     bool UsUntil(int64_t t, double* us);
-    // How long a decoded unit taken at `startedUs` (MonotonicUs) took on the
-    // clock the frames are paced on: the test hook's cost when one is set,
-    // none on the manual clock, else the monotonic clock's time.
-    int64_t UnitCostUs(int64_t startedUs, bool key) const;
-    // Learns what a frame (a key frame) costs to decode from one more.
-    void NoteDecodeTime(int64_t us, bool key);
     // Shows a frame. `unlessPaused`: a frame taken for play (not for a step),
     // which goes back to the queue when a pause came meanwhile.
     void Present(Frame frame, bool unlessPaused, uint64_t generation);
@@ -272,18 +266,8 @@ private:
     std::condition_variable m_settledCv;
     uint64_t m_workerGeneration = ~0ull;
     int64_t m_idleSince = 0;
-    int64_t m_decodeCostMs = 0;    // test hook: clock ms each decoded video unit takes
-    int64_t m_keyDecodeCostMs = 0; // ... a key frame, which comes out only then (0: as the others)
-    bool m_holdDecoder = false;    // test hook: the decode thread stops before its next unit
-    int64_t m_unitStartedAt = 0;   // decode thread: when the unit being decoded was taken
-    int64_t m_nextDecodeAt = 0;    // test hook: when the decoder takes the next unit
-    Frame m_costly;                // test hook: the frame decoded last, until its time has passed
-    uint64_t m_costlyGeneration = 0;
-    int64_t m_costlyReadyAt = 0;
-    // How long a frame takes to decode here, as of late (us, 0: not known):
-    // key frames apart, which cost several other frames.
-    double m_frameCostUs = 0;
-    double m_keyCostUs = 0;
+    // How long decoding takes on the clock (measured, or a test's costs).
+    DecodeTime m_decodeTime;
 };
 
 // Port table.
