@@ -16,7 +16,7 @@
 // Not locked itself: the port calls it under its lock.
 #include <cstdint>
 
-#include "decoder.h"
+#include "frame.h"
 
 namespace vintrel {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "demux.h"
+#include "frame.h"
 #include "presenter.h"
 #include "recstream/recstream.h"
 #include "video_decoder.h"
@@ -24,17 +25,6 @@ struct AVFrame;
 namespace vintrel {
 
 class AudioDecoder;
-
-// A decoded frame on its way to the screen.
-struct Frame {
-    AVFrame* frame = nullptr;
-    int64_t t = 0;     // recorder ms
-    int64_t pts = 0;   // 90 kHz
-    int64_t keyT = 0;  // recorder ms of the key frame it was decoded from
-    int64_t interval = 40;   // recorder ms between frames, as last seen
-    int64_t keyInterval = 0;   // recorder ms between the last two key frames (0: not seen yet)
-    bool key = false;
-};
 
 // Vehicle data or sound waiting for its recorder time.
 struct Block {

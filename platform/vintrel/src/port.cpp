@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <fstream>
 
 extern "C" {
@@ -126,8 +127,7 @@ void Port::SetPausedLocked(bool paused) {
 }
 
 void Port::ClearFramesLocked() {
-    for (auto& f : m_frames) av_frame_free(&f.frame);
-    m_frames.clear();
+    m_frames.Clear();
     m_decodeTime.Clear();
 }
 
@@ -256,12 +256,12 @@ uint32_t Port::BufferValue(uint32_t kind) {
     case OSTRUM_BUF_SOURCE:
         return static_cast<uint32_t>(m_source.Bytes() + m_demuxBuffered);
     case OSTRUM_BUF_VIDEO:
-        return static_cast<uint32_t>(m_frames.size());
+        return static_cast<uint32_t>(m_frames.Size());
     case OSTRUM_BUF_AUDIO:
         return AudioSink::Instance().Owner() == m_number ? static_cast<uint32_t>(AudioSink::Instance().Queued()) : 0;
     case OSTRUM_BUF_FRAMES_LEFT: {
         bool more = m_source.Bytes() > 0 || (m_demuxBuffered > 3 && !m_demuxStale) || m_decoderPending || m_feeding;
-        return static_cast<uint32_t>(m_frames.size() + m_inFlight + (m_decodeTime.HasHeld() ? 1 : 0)) + (more ? 1 : 0);
+        return static_cast<uint32_t>(m_frames.Size() + m_inFlight + (m_decodeTime.HasHeld() ? 1 : 0)) + (more ? 1 : 0);
     }
     default:
         SetError(OSTRUM_ERR_PARAM);
@@ -714,7 +714,7 @@ bool Port::SetDrawCallback(OSTRUM_DRAW_CB cb, void* user) {
 bool Port::SetDisplayBuf(uint32_t frames) {
     if (frames < 1 || frames > 50) { SetError(OSTRUM_ERR_PARAM); return false; }
     std::lock_guard<std::mutex> lk(m_mutex);
-    m_maxFrames = frames;
+    m_frames.SetCapacity(frames);
     Poke();
     return true;
 }
@@ -854,14 +854,7 @@ Pace Port::Due(const Frame& frame, int64_t now, int64_t* waitMs) {
 // Late: what is queued and not a key frame goes, and the decoder passes over
 // everything up to the first key frame not behind the clock. Under m_mutex.
 void Port::SkipToKeyFrame() {
-    for (auto it = m_frames.begin(); it != m_frames.end();) {
-        if (it->key) {
-            ++it;
-            continue;
-        }
-        av_frame_free(&it->frame);
-        it = m_frames.erase(it);
-    }
+    m_frames.KeepKeyFramesOnly();
     m_lastDropBehind = -1;
     m_skipRequested = true;   // taken up by the decode thread
     Poke();
@@ -906,7 +899,7 @@ void Port::Present(Frame frame, bool unlessPaused, uint64_t generation) {
             // shown after the pause returned, but waits for the next step
             // (or for play to resume). After a move it is dropped.
             if (generation == m_generation)
-                m_frames.push_front(frame);
+                m_frames.PushFront(frame);
             else
                 av_frame_free(&frame.frame);
             return;
@@ -1005,7 +998,7 @@ void Port::GoOnHeld(Frame held, uint64_t generation, std::unique_lock<std::mutex
 
 void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>& lk) {
     if (!m_skipRequested && NextKeyOutOfReach(frame)) m_skipRequested = true;   // taken up after this unit
-    if (m_frames.empty() && !m_presenting && !m_paused && m_stepForward == 0 && !m_refit) {
+    if (m_frames.Empty() && !m_presenting && !m_paused && m_stepForward == 0 && !m_refit) {
         // A frame due when it comes, with none before it, is shown here:
         // handing it over would only have the picture read again from
         // another core's cache.
@@ -1031,7 +1024,7 @@ void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>
             break;
         }
     }
-    m_frames.push_back(frame);
+    m_frames.Push(frame);
     m_presentPoked = true;
     m_presentCv.notify_all();
 }
@@ -1099,7 +1092,7 @@ void Port::DeliverBlocks(std::unique_lock<std::mutex>& lk) {
     int64_t limit = m_presenter.ShownT();
     if (!m_decoder.SawVideo()) {
         limit = INT64_MAX;
-    } else if (m_source.Ended() && m_source.Bytes() == 0 && m_frames.empty() && !m_decoderPending) {
+    } else if (m_source.Ended() && m_source.Bytes() == 0 && m_frames.Empty() && !m_decoderPending) {
         const int64_t now = m_clock->Now(NowMs());
         if (now != INT64_MIN) limit = std::max(limit, now);
     }
@@ -1169,7 +1162,7 @@ void Port::RunDecoder() {
         const bool decoderBusy = !m_decodeTime.MayTake(now, &wait);
         // The frame being shown counts: no more decoded frames are held
         // than the display buffer allows.
-        if (m_frames.size() + (m_presenting ? 1 : 0) < m_maxFrames && !decoderBusy) {
+        if (m_frames.HasRoom(m_presenting) && !decoderBusy) {
             PesUnit unit;
             if (m_decoder.NextUnit(&unit)) {
                 while (m_decodeTime.Holds() && !m_quit) {   // a unit that takes long
@@ -1275,7 +1268,8 @@ void Port::RunPresenter() {
                 continue;
             }
         }
-        if (!m_frames.empty()) {
+        Frame head;
+        if (m_frames.PeekFront(&head)) {
             bool show = false;
             bool step = false;
             if (m_stepForward > 0) {
@@ -1283,28 +1277,26 @@ void Port::RunPresenter() {
                 show = true;
                 step = true;
             } else if (!m_paused) {
-                switch (Due(m_frames.front(), now, &wait)) {
+                switch (Due(head, now, &wait)) {
                 case Pace::Show:
                     show = true;
                     break;
                 case Pace::Wait:
                     break;
                 case Pace::Skip:
-                    av_frame_free(&m_frames.front().frame);
-                    m_frames.pop_front();
+                    m_frames.DropFront();
                     SkipToKeyFrame();
                     continue;
                 case Pace::Drop:
-                    av_frame_free(&m_frames.front().frame);
-                    m_frames.pop_front();
+                    m_frames.DropFront();
                     m_decodePoked = true;   // room for the next frame
                     m_cv.notify_all();
                     continue;
                 }
             }
             if (show) {
-                Frame f = m_frames.front();
-                m_frames.pop_front();
+                Frame f;
+                m_frames.TakeFront(&f);
                 const uint64_t gen = m_generation;
                 ++m_inFlight;
                 m_presenting = true;

@@ -7,15 +7,15 @@
 // says it is due, to the presenter (screen pictures, the frame on screen,
 // the history for stepping back); a frame already due when it is decoded,
 // with none waiting before it, is shown by the decode thread itself, where
-// the picture is still in the cache. Each stage has its own lock; the port's
-// lock holds the play state and the decoded frames, and each thread waits on
-// its own condition for work or for the next frame's time.
+// the picture is still in the cache. Each stage has its own lock (the
+// decoded frames are the FrameQueue stage); the port's lock holds the play
+// state, and each thread waits on its own condition of the port for work,
+// room, a control or the next frame's time.
 #include <QImage>
 #include <QSize>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +25,7 @@
 #include "clock.h"
 #include "decode_time.h"
 #include "decoder.h"
+#include "frame_queue.h"
 #include "presenter.h"
 #include "recstream/recstream.h"
 #include "source_queue.h"
@@ -198,9 +199,7 @@ private:
     // of a move inside a file).
     int64_t m_dropBefore = INT64_MIN;
 
-    // decoded frames waiting for their time
-    std::deque<Frame> m_frames;
-    size_t m_maxFrames = 5;
+    FrameQueue m_frames;   // decoded frames waiting for their time
     bool m_refit = false;   // the view or the region changed
     uint32_t m_frameNum = 0;
     int m_width = 0;
