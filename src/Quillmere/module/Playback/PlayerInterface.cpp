@@ -430,6 +430,21 @@ time_t CPlayerInterface::GetPlayedTime() {
     return PackedTimeToTime(packed);
 }
 
+int64_t CPlayerInterface::GetShownMs() {
+    if (!m_streamOpen) return -1;
+    OSTRUM_FILE_TIME shown{};
+    if (!Ostrum_GetPlayedTime(m_port, &shown)) return -1;
+    return RecorderMs(shown);
+}
+
+bool CPlayerInterface::SeekFileAfter(int64_t ms) {
+    if (!m_fileRoute || ms < 0) return false;
+    const int64_t next = ms + 1;
+    OSTRUM_FILE_TIME target = RecorderFileTime(static_cast<time_t>(next / 1000));
+    target.millisecond = static_cast<int>(next % 1000);
+    return Ostrum_SetPlayedTime(m_port, &target) != 0;
+}
+
 bool CPlayerInterface::IsSameHeader(const uint8_t* header) {
     if (!header) return false;
     ZUN_Guard g(m_mutex);

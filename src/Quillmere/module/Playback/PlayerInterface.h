@@ -72,6 +72,11 @@ public:
     bool RefreshPlay();
     // Recorder time of the frame on screen; -1 when there is none.
     time_t GetPlayedTime();
+    // Recorder milliseconds of the frame on screen; -1 while none is shown.
+    int64_t GetShownMs();
+    // A file being played moves to its first frame later than recorder
+    // millisecond `ms` (the frames before it decoded, not shown).
+    bool SeekFileAfter(int64_t ms);
     bool IsSameHeader(const uint8_t* header);
     uint32_t GetSourceBufferRemain();
     uint32_t GetBufferValue(int type);

@@ -237,6 +237,11 @@ void CStreamDownloader::EndRecording() {
     m_fileLastMs = m_writer.LastFrameMs();
     // A recording that brought no header of its own brought nothing.
     m_taskLastTime = m_taskBegun.load() ? m_writer.RecordingLastTime() : -1;
+    const int64_t taken = m_taskBegun.load() ? m_writer.RecordingLastTaken() : timeline::kNothingTaken;
+    if (m_byTime && m_openTask && taken != timeline::kNothingTaken) {
+        int64_t& line = m_lineTaken.emplace(m_openTask->ChannelNumber, taken).first->second;
+        line = std::max(line, taken);
+    }
 }
 
 // ---- output files ------------------------------------------------------------------------------
@@ -341,6 +346,11 @@ bool CStreamDownloader::OpenTask(const std::shared_ptr<CSingleFile>& task, bool 
     m_taskBegun = false;
     // A time the recording carries outside the span it is read for is damage.
     m_writer.SetSpan(static_cast<int64_t>(task->StartTime), static_cast<int64_t>(task->EndTime));
+    // By time, the recording goes on with its channel's time line: where an
+    // earlier one (of another disk) left off inside the second this one is
+    // read from, what that one held is not taken again.
+    const auto line = m_lineTaken.find(task->ChannelNumber);
+    m_writer.SetResumeAfter(m_byTime && line != m_lineTaken.end() ? line->second : timeline::kNothingTaken);
     m_source.SetDiskKind(m_diskKind != 0);
     m_lastDataMs = ZUN_MonotonicMs();
     m_openTask = task;
@@ -520,6 +530,7 @@ bool CStreamDownloader::DownloadByFile(std::vector<CSingleFile*> files, std::vec
     m_bytesTotal = total;
     m_byTime = false;
     m_cutting = false;
+    m_lineTaken.clear();
 
     if (!CreateStartSem()) {
         m_taskIndex = -1;
@@ -561,6 +572,7 @@ bool CStreamDownloader::DownloadByTime(std::vector<CSingleFile*> files, time_t s
     m_bytesDone = 0;
     m_bytesTotal = EstimateFilesSize(files, start, end);
     m_byTime = true;
+    m_lineTaken.clear();
 
     if (!FindFileInSpan(0)) {
         m_taskIndex = -1;

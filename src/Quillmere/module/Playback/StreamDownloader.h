@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -299,6 +300,10 @@ private:
     std::atomic<int64_t> m_fileLastMs{-1};
     std::atomic<int64_t> m_taskLastTime{-1};   // the same, of the recording being streamed
     std::atomic<bool> m_taskBegun{false};      // that recording's header has come
+    // By time: per channel, recorder ticks (90 kHz) of the last pack taken
+    // of its time line so far; a recording that goes on with a channel's
+    // line passes over the moments taken already (TimeLineResume.h).
+    std::map<int, int64_t> m_lineTaken;
     bool m_fileShort = false;   // a recording of the current file ended before its end time
     int m_leftOut = -1;         // index of the first recording of the span left out
     std::shared_ptr<CSingleFile> m_leftOutFile;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include "storage/RecorderTime.h"
 #include "storage/KelLogging.h"
+#include "recstream/recstream.h"
 
 namespace APT_QMR {
 
@@ -118,7 +119,10 @@ void CStreamPlayer::DataCallback(int, int dataType, unsigned char* data, int len
     if (dataType == 1) {
         self->OnHeader(data, length);
     } else if (dataType == 2) {
-        if (self->m_window) self->m_player.InputData(data, static_cast<uint32_t>(length));
+        if (!self->m_window) return;
+        size_t size = static_cast<size_t>(length);
+        const uint8_t* pass = self->m_resume.Feed(data, &size);
+        if (size > 0) self->m_player.InputData(pass, static_cast<uint32_t>(size));
     }
 }
 
@@ -160,6 +164,16 @@ bool CStreamPlayer::PlayConvertedFile(std::shared_ptr<CSingleFile>& file, bool n
         }
         m_openedFile = file->FileName;
         PlayerOpened(speed);
+        // Going on with the time line: from the first frame after the last
+        // one shown.
+        if (m_resumeAfter != timeline::kNothingTaken &&
+            !m_player.SeekFileAfter(m_resumeAfter / timeline::kTicksPerSecond * 1000 +
+                                    m_resumeAfter % timeline::kTicksPerSecond / 90)) {
+            m_player.CloseStream();
+            m_openedFile.clear();
+            m_state = StateOpenFailed;
+            return false;
+        }
     }
     m_endOfList = false;
     m_state = StatePlaying;
@@ -169,6 +183,12 @@ bool CStreamPlayer::PlayConvertedFile(std::shared_ptr<CSingleFile>& file, bool n
 void CStreamPlayer::OnHeader(const uint8_t* header, int length) {
     if (!m_window || length < kHeaderSize) return;
     std::lock_guard<std::mutex> lock(m_startLock);
+    recstream::StreamHeader parsed{};
+    const bool known = recstream::ParseHeader(header, static_cast<size_t>(length), &parsed);
+    // The recording a start opened goes on with the time line where it was
+    // opened so; one that follows in the same stream is new throughout.
+    m_resume.Begin(known ? parsed.startTime : 0,
+                   known && m_startSem != -1 ? m_resumeAfter : timeline::kNothingTaken);
     if (m_startSem != -1) {
         // A start waits for this header: open the player and let it go on,
         // whether or not the open worked (it checks the player).
@@ -264,6 +284,7 @@ bool CStreamPlayer::LocateFileAndPlay(time_t t) {
     const CSingleFile* found = m_fileList[static_cast<size_t>(pos.index)];
     std::shared_ptr<CSingleFile> file(found->clone(pos.time, -1));
     SetCurrentFile(file);
+    m_resumeAfter = timeline::kNothingTaken;   // the time asked for is shown
 
     qCDebug(lcKelPlayback, "DragStartGetStreamAndPlayFile %s", Now());
     // The index names the file being played from before its first frame is
@@ -361,6 +382,14 @@ bool CStreamPlayer::Loop() {
         size_t next = static_cast<size_t>(m_currentIndex.load()) + 1;
         while (next < m_fileList.size() && !m_fileList[next]) ++next;
         if (next < m_fileList.size()) {
+            // The channel's time line goes on after the last frame shown: a
+            // recording of another disk that overlaps the one played out
+            // shows only what that did not.
+            const std::shared_ptr<CSingleFile> ended = GetCurrentFile();
+            const int64_t shownMs = m_player.GetShownMs();
+            m_resumeAfter = ended && ended->ChannelNumber == m_fileList[next]->ChannelNumber && shownMs >= 0
+                                ? shownMs / 1000 * timeline::kTicksPerSecond + shownMs % 1000 * 90
+                                : timeline::kNothingTaken;
             // A copy of the entry: the current file never points into the list.
             std::shared_ptr<CSingleFile> file(m_fileList[next]->clone(static_cast<int>(m_fileList[next]->StartTime), -1));
             SetCurrentFile(file);

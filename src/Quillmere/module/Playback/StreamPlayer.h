@@ -18,6 +18,7 @@
 #include "storage/BaseThread.h"
 #include "Playback/PlayerInterface.h"
 #include "storage/SingleFile.h"
+#include "storage/TimeLineResume.h"
 #include "Playback/StreamSource.h"
 #include "Playback/VehicleData.h"
 #include "zun/zun.h"
@@ -157,6 +158,13 @@ private:
     time_t m_lastPlayedTime = -1;
     std::atomic<bool> m_syncRequested{false};
     std::atomic<bool> m_inSyncGroup{false};
+    // Where the next recording of the list goes on with the channel's time
+    // line: recorder ticks (90 kHz) of the last frame shown before it, whose
+    // moments it does not show again (TimeLineResume.h); kNothingTaken for a
+    // start or a move asked for. Set before the recording is opened; the
+    // filter runs on the source's reading thread.
+    int64_t m_resumeAfter = timeline::kNothingTaken;
+    timeline::ResumeFilter m_resume;
 
     // The start semaphore lives only while a start waits for the stream
     // header. The header handling on the reader thread posts it under

@@ -198,6 +198,11 @@ public:
     // side is not known (only times before a recording's start are then
     // judged damaged).
     void SetSpan(int64_t start, int64_t end);
+    // The recordings whose headers come after this call go on with a time
+    // line whose last pack taken lies at `ticks` (recorder time, 90 kHz):
+    // their packs of moments up to it are passed over (TimeLineResume.h);
+    // timeline::kNothingTaken (as at first): all of them are taken.
+    void SetResumeAfter(int64_t ticks) { m_gate.SetResumeAfter(ticks); }
     // The recording being written has ended (its stream stopped): its last
     // pack goes into the file when it is whole. Close and the next header
     // do this too. False when the bytes could not be written.
@@ -234,6 +239,9 @@ public:
     uint64_t FramesWritten() const { return m_gate.Frames(); }
     int64_t LastTime() const { return m_gate.LastTime(); }
     int64_t RecordingLastTime() const { return m_gate.RecordingLastTime(); }
+    // Recorder ticks of the last pack taken of the recording written last
+    // (timeline::kNothingTaken: none).
+    int64_t RecordingLastTaken() const { return m_gate.RecordingLastTaken(); }
     // Recorder milliseconds of the earliest and the latest picture the file
     // received whole (-1: none with a known time): what a file's name says
     // it holds.

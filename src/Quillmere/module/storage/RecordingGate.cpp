@@ -81,6 +81,9 @@ void RecordingGate::Begin(const recstream::StreamHeader* header) {
     m_scr = StreamClock();
     m_clocks.clear();
     m_recordingLastTime = header ? -1 : kNoTime;
+    m_recordingLastTaken = timeline::kNothingTaken;
+    // A stream whose times are not known is taken as it is.
+    m_resume.Begin(header ? m_nextResume : timeline::kNothingTaken);
     m_lastWasPack = false;
 }
 
@@ -159,6 +162,7 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
             m_judge = true;
             m_frameTicks = header.frameRate > 0 && header.frameRate <= 240 ? kTicks / header.frameRate : 0;
             m_recordingLastTime = -1;
+            m_resume.Begin(m_nextResume);
         }
     }
     if (packet.kind == recstream::kPacketPack && size >= kPackHeader) {
@@ -166,14 +170,20 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
         bool stamped = false;
         uint64_t frameTicks = 0;
         Judge(pack, size, &stamped, &frameTicks);
+        const uint64_t scr = ReadScr(pack + 4);
+        const int64_t time = static_cast<int64_t>(m_header.startTime) + static_cast<int64_t>(scr / kTicks);
+        if (m_judge && !m_resume.Take(timeline::PackTicks(m_header.startTime, scr), timeline::StartsKeyFrame(packet))) {
+            // A moment taken already: the recording reached it all the same.
+            m_recordingLastTime = time;
+            return true;
+        }
         bool frame = false;
         for (const recstream::Pes& pes : packet.pes) frame = frame || (IsVideo(pes.streamId) && pes.hasPts);
         if (frame) ++m_frames;
         if (m_judge) {
-            const int64_t time =
-                static_cast<int64_t>(m_header.startTime) + static_cast<int64_t>(ReadScr(pack + 4) / kTicks);
             m_lastTime = time;
             m_recordingLastTime = time;
+            m_recordingLastTaken = timeline::PackTicks(m_header.startTime, scr);
             if (stamped) {
                 // Pictures may come out of their time order (a picture that
                 // others refer to comes first): the span is the least and
@@ -184,6 +194,8 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
                 if (ms > m_lastFrameMs) m_lastFrameMs = ms;
             }
         }
+    } else if (packet.kind == recstream::kPacketJunk && m_resume.Judging()) {
+        return true;   // goes with the packs passed over
     }
     return sink(bytes, size);
 }

@@ -12,6 +12,9 @@
 //    damage, never a new clock: it is put back to the time it most likely had
 //    (one flipped bit undone, else the next step of its stream) and the
 //    repair is written to the debug output.
+// A recording that goes on with a time line where another left off (see
+// SetResumeAfter) passes the rule of TimeLineResume.h here: its packs of
+// moments already taken are passed over, so each moment is taken once.
 // It also counts what the file received: whole frames, the recorder time of
 // the last whole pack (of the file and of the recording being passed), and
 // the recorder time of the earliest and the latest picture the file holds,
@@ -23,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "TimeLineResume.h"
 #include "recstream/recstream.h"
 
 class RecordingGate {
@@ -46,6 +50,10 @@ public:
     // The span (recorder seconds, both ends included) of the recordings that
     // begin after this call; kNoTime where a side is not known.
     void SetSpan(int64_t start, int64_t end);
+    // The recorder time (90 kHz ticks) of the last pack already taken of the
+    // time line that the recordings beginning after this call go on with;
+    // timeline::kNothingTaken (as at first): every pack of them is taken.
+    void SetResumeAfter(int64_t ticks) { m_nextResume = ticks; }
     // A recording begins: `header` is its stream header, or null when the
     // stream came without one (its times are then not judged).
     void Begin(const recstream::StreamHeader* header);
@@ -64,6 +72,11 @@ public:
     uint64_t Frames() const { return m_frames; }
     int64_t LastTime() const { return m_lastTime; }
     int64_t RecordingLastTime() const { return m_recordingLastTime; }
+    // Recorder ticks of the last pack taken of the recording begun last
+    // (timeline::kNothingTaken: none, or its times are not known).
+    int64_t RecordingLastTaken() const { return m_recordingLastTaken; }
+    // Packs of the recording begun last passed over as taken before.
+    uint64_t PassedOver() const { return m_resume.PassedOver(); }
     // Recorder milliseconds of the earliest and the latest picture (video
     // time stamp, repaired where it was damaged) of the whole packs handed
     // on since ResetCounts; -1 when none came with a known time.
@@ -94,6 +107,9 @@ private:
     int64_t m_spanEnd = kNoTime;
     int64_t m_nextSpanStart = kNoTime;
     int64_t m_nextSpanEnd = kNoTime;
+    int64_t m_nextResume = timeline::kNothingTaken;
+    timeline::ResumeRule m_resume;
+    int64_t m_recordingLastTaken = timeline::kNothingTaken;
     uint64_t m_frameTicks = 0;
     // Cuts the recording into packets and holds the bytes not handed on yet
     // (the pack still open at the end of a block).

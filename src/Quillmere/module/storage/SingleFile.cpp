@@ -243,8 +243,13 @@ std::vector<std::unique_ptr<APT_QMR::CSingleFile>> OneTimeLine(const std::vector
         if (files[a]->StartTime != files[b]->StartTime) return files[a]->StartTime < files[b]->StartTime;
         return files[a]->EndTime > files[b]->EndTime;
     });
-    // Per channel, the end of what is covered so far. A recording holds the
-    // seconds [StartTime, EndTime): the next one may begin at its EndTime.
+    // Per channel, the last second covered so far. Records give whole
+    // seconds, both ends included, and a recording may end anywhere in its
+    // last second, the next one begin anywhere in it: a later recording goes
+    // on from the last covered second, where the readers take only its
+    // frames later than the last one taken (TimeLineResume.h). So each
+    // moment is taken once, to the frame, and a share of that second that
+    // only the later recording holds is not lost.
     std::map<int, uint32_t> coveredUntil;
     for (size_t i : order) {
         const APT_QMR::CSingleFile* f = files[i];

@@ -99,9 +99,12 @@ bool IsTimeInFiles(const std::vector<APT_QMR::CSingleFile*>& files, int t);
 // The entries of `files` as one time line, each moment once: where
 // recordings of one channel overlap (the channel recorded on two disks at
 // once, or a recorder that went on on its second disk), an entry keeps only
-// the part after the end of what the entries before it in time order cover
-// (its StartTime moves there; SearchStartTime, where its recording begins,
-// stays), and an entry that adds nothing is left out. Entries of different
+// the part from the last second that the entries before it in time order
+// cover (its StartTime moves there; SearchStartTime, where its recording
+// begins, stays), and an entry that adds nothing is left out. Records give
+// whole seconds, so that second may be held by both: whoever reads the line
+// takes of the later entry only the frames later than the last one taken
+// (TimeLineResume.h), which makes each moment once exact to the frame. Entries of different
 // channels never hide each other. The result is aligned with `files`: a new
 // record per entry that adds something, null for the others (and for nulls).
 std::vector<std::unique_ptr<APT_QMR::CSingleFile>> OneTimeLine(const std::vector<APT_QMR::CSingleFile*>& files);

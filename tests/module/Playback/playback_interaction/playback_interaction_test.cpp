@@ -740,6 +740,67 @@ TEST_F(PlaybackInteractionTest, AChannelOnTwoDisksStaysInStep) {
     b.StopPlayback();
 }
 
+// Channel 1 on two disks whose recordings overlap by part of their length
+// (records as a search gives them, whole seconds with both ends included:
+// T to T+2 and T+1 to T+4), channel 2 on one, played in step: the first
+// window shows each moment once (its time, to the millisecond, only ever
+// moves on), reaches the second disk's last seconds, and the two stay
+// within a second.
+TEST_F(PlaybackInteractionTest, APartlyOverlappingChannelShowsEachMomentOnceInStep) {
+    const std::string other = folder + "_disk2";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(other)));
+    recmedia::RecordingSpec spec;
+    spec.channel = 1;
+    spec.start = T + 1;
+    spec.seconds = 4;
+    spec.width = 160;
+    spec.height = 120;
+    spec.fps = 10;
+    spec.seed = 77;
+    spec.path = other + "/" + TimeToString(spec.start) + "_" + TimeToString(spec.start + 3) + "_1.mp4";
+    std::string error;
+    ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
+    CSingleFile first(*files[0]);
+    first.EndTime = T + kSeconds - 1;
+    CSingleFile second(spec.path, other, 1000, spec.start, spec.start + 3, 0, "DVR", 1);
+    std::vector<CSingleFile*> list{&first, &second};
+    for (size_t i = 3; i < files.size(); ++i) list.push_back(files[i].get());   // channel 2
+
+    CPlayBackInteraction a, b;
+    a.SetChannel(Channel(1));
+    a.SetFileList(list);
+    a.m_bRbs = true;
+    Prepare(b, 2);
+    SynPlaybackInteraction group;
+    ASSERT_TRUE(group.AddInteraction(&a));
+    ASSERT_TRUE(group.AddInteraction(&b));
+    ASSERT_TRUE(a.StartPlayback(windows[0].get(), T));
+    ASSERT_TRUE(b.StartPlayback(windows[1].get(), T));
+    ASSERT_TRUE(group.Start());
+    ASSERT_TRUE(group.SetSpeed(1));
+    int64_t lastA = -1;
+    std::string back, apart;
+    ASSERT_TRUE(kel_test::WaitUntil([&] {
+        const int64_t ta = ShownMs(a);
+        const time_t tb = b.m_streamPlayer.GetPlayedTime();
+        if (ta >= 0 && lastA >= 0 && ta < lastA)
+            back += std::to_string(lastA - int64_t(T) * 1000) + "->" + std::to_string(ta - int64_t(T) * 1000) + " ";
+        if (ta >= 0) lastA = ta;
+        if (ta >= 0 && tb != -1 && std::llabs(static_cast<long long>(ta / 1000 - tb)) > 1) {
+            const std::string pair = std::to_string(ta / 1000 - T) + "/" + std::to_string(tb - T) + " ";
+            if (apart.size() < pair.size() || apart.compare(apart.size() - pair.size(), pair.size(), pair) != 0)
+                apart += pair;
+        }
+        return ta >= int64_t(T + 4) * 1000 + 500 || a.m_streamPlayer.IsEndOfList();
+    }));
+    EXPECT_EQ(back, "");
+    EXPECT_EQ(apart, "");
+    EXPECT_GE(lastA, int64_t(T + 4) * 1000 + 500);
+    ASSERT_TRUE(group.Stop());
+    a.StopPlayback();
+    b.StopPlayback();
+}
+
 // Windows more than a second ahead of the earliest wait (paused) while the
 // others step one frame. Each window stands at its first picture (on the
 // clock turned by hand) until it is paused, however long starting the

@@ -701,20 +701,64 @@ TEST(SavedFilesOfDamagedRecordings, EveryFrameKeepsItsRecorderTime) {
     }
 }
 
+// The pictures of a recorder stream as a decoder shows them, each with the
+// recorder time of its frame (the stream has no B-frames: pictures come in
+// the order of their frames).
+struct Picture {
+    int64_t ms;
+    uint64_t hash;
+    bool operator==(const Picture& o) const { return ms == o.ms && hash == o.hash; }
+};
+std::vector<Picture> RecorderStreamPictures(const std::string& path) {
+    std::vector<Picture> pictures;
+    const std::vector<int64_t> times = FrameTimes(kel_test::ReadFile(QString::fromStdString(path)));
+    const kel_test::Mp4Probe probe = kel_test::ProbeMp4(path, true, true);
+    EXPECT_EQ(probe.decodeErrors, 0) << path;
+    EXPECT_EQ(probe.pictureHashes.size(), times.size()) << path;
+    for (size_t i = 0; i < std::min(times.size(), probe.pictureHashes.size()); ++i)
+        pictures.push_back({times[i], probe.pictureHashes[i]});
+    return pictures;
+}
+
+// The same of a saved .mp4: times from its first picture's recorder time on.
+std::vector<Picture> Mp4Pictures(const std::string& path) {
+    std::vector<Picture> pictures;
+    const kel_test::Mp4Probe probe = kel_test::ProbeMp4(path, true);
+    EXPECT_TRUE(probe.opened) << path;
+    EXPECT_EQ(probe.logErrors, 0) << path;
+    EXPECT_EQ(probe.decodeErrors, 0) << path;
+    const int64_t start = kel_test::CreationSeconds(probe.creationTime) * 1000 + std::llround(probe.firstTime * 1000);
+    for (size_t i = 0; i < probe.pictureHashes.size(); ++i) {
+        const double t = i < probe.pictureTimes.size() ? probe.pictureTimes[i] : -1;
+        pictures.push_back({t < 0 ? -1 : start + std::llround((t - probe.firstTime) * 1000), probe.pictureHashes[i]});
+    }
+    return pictures;
+}
+
+std::string PictureText(const std::vector<Picture>& pictures, int64_t base) {
+    std::string text;
+    for (const Picture& p : pictures) text += std::to_string(p.ms - base) + " ";
+    return text;
+}
+
 // One channel found on two disks, saved by time over the whole of it: the
-// second disk mirrors the first (the same spans) or goes on after it. The
-// saved file holds every moment once, in time order: its frames are those
-// of both disks together, each time once.
+// second disk mirrors the first (the same spans), goes on after it, or
+// begins inside the first one's last recording (both hold its last seconds:
+// the records give whole seconds, each end included). Saved as one file for
+// the span and as one file per recording, raw and .mp4, every picture of the
+// files together is decoded: each moment once, in time order, and each
+// picture the one of the recording that holds its moment first.
 TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
     struct PairCase {
         const char* name;
         int secondDiskLater;   // seconds from the first disk's first recording to the second's
     };
-    const PairCase cases[] = {{"mirrored", 0}, {"consecutive", 2 * kSeconds}};
+    const PairCase cases[] = {{"mirrored", 0}, {"consecutive", 2 * kSeconds}, {"partly overlapping", kSeconds + 1}};
     auto* settings = CSettingsStore::GetInstance();
     settings->SetValueText(SettingKey::SecretKey, "");
     const QString out = kel_test::ProgramFolder() + "/out";
     settings->SetValueText(SettingKey::DownloadSavePath, out + "/dl");
+    settings->SetValueText(SettingKey::EvidenceVideoSavePath, out + "/ev");
     for (const PairCase& c : cases) {
         storage_test::MediaSet media;
         storage_test::Medium* disks[2] = {};
@@ -728,69 +772,83 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
             ASSERT_NE(disks[d], nullptr);
         }
         QorAutoStorage::GetInstance()->JudgeDiskTypes({disks[0]->root, disks[1]->root});
-        // Channel 1 of both disks in time order, as the search lists it; the
-        // frames they hold together.
+        // Channel 1 of both disks in time order, as the search lists it.
         std::vector<std::shared_ptr<CSingleFile>> found;
-        std::vector<int64_t> expected;
+        struct Recorded {
+            uint32_t start;
+            std::vector<Picture> pictures;
+        };
+        std::vector<Recorded> recorded;
         for (storage_test::Medium* m : disks) {
             StorageOper oper;
             for (const FoundDataRecord& r : storage_test::SearchDay(oper, m->root, m->info.firstDay))
                 if (r.channel == 1) found.push_back(storage_test::FileOf(r, m->root));
-            for (const recmedia::PlannedRecording& r : m->info.recordings) {
-                if (r.channel != 1) continue;
-                for (int64_t t : FrameTimes(storage_test::FileBytes(*m, r.relPath))) expected.push_back(t);
-            }
+            for (const recmedia::PlannedRecording& r : m->info.recordings)
+                if (r.channel == 1) recorded.push_back({r.start, RecorderStreamPictures(m->folder + "/" + r.relPath)});
         }
         ASSERT_EQ(found.size(), 4u) << c.name;
         std::stable_sort(found.begin(), found.end(), [](const std::shared_ptr<CSingleFile>& a, const std::shared_ptr<CSingleFile>& b) {
             return a->StartTime < b->StartTime;
         });
-        std::sort(expected.begin(), expected.end());
-        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        // What the channel holds: the recordings in time order, each picture
+        // whose moment no recording before it held.
+        std::stable_sort(recorded.begin(), recorded.end(),
+                         [](const Recorded& a, const Recorded& b) { return a.start < b.start; });
+        std::vector<Picture> expected;
+        for (const Recorded& r : recorded)
+            for (const Picture& p : r.pictures)
+                if (expected.empty() || p.ms > expected.back().ms) expected.push_back(p);
+        ASSERT_FALSE(expected.empty());
+        const int64_t base = expected.front().ms;
         const time_t spanStart = found.front()->StartTime;
         time_t spanEnd = 0;
         for (const auto& f : found) spanEnd = std::max<time_t>(spanEnd, f->EndTime);
 
-        for (const bool mp4 : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (mp4 ? ", .mp4" : ", raw"));
-            QDir(out).removeRecursively();
-            settings->SetValueText(SettingKey::DownloadVideoType, mp4 ? "1" : "0");
-            CStreamDownloader d;
-            d.SetDiskKind(0);
-            d.SetDownLoadFileType(0);
-            ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
-            std::vector<QString> paths;
-            std::vector<int> codes;
-            QObject context;
-            QObject::connect(&d, &CStreamDownloader::DownloadFiles, &context, [&](QString p) {
-                if (!p.isEmpty() && std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
-            });
-            QObject::connect(&d, &CStreamDownloader::DownloadSignal, &context,
-                             [&](int code, int, int) { codes.push_back(code); });
-            std::vector<CSingleFile*> list;
-            for (const auto& f : found) list.push_back(f.get());
-            ASSERT_TRUE(d.DownloadByTime(list, spanStart, spanEnd));
-            ASSERT_TRUE(kel_test::WaitUntil(
-                [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); },
-                120));
-            EXPECT_EQ(codes.back(), DownloadAllDone);
-            ASSERT_EQ(paths.size(), 1u);
-            const std::string path = paths[0].toStdString();
-            const QByteArray written = kel_test::ReadFile(paths[0]);
-            ASSERT_GT(written.size(), 40);
-            if (!mp4) {
-                EXPECT_EQ(FrameTimes(written), expected);
-                continue;
+        for (const int fileType : {0, 1})
+            for (const bool mp4 : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (fileType ? ", a file per recording" : ", one file") +
+                             (mp4 ? ", .mp4" : ", raw"));
+                QDir(out).removeRecursively();
+                settings->SetValueText(SettingKey::DownloadVideoType, mp4 ? "1" : "0");
+                CStreamDownloader d;
+                d.SetDiskKind(0);
+                d.SetDownLoadFileType(fileType);
+                ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
+                std::vector<QString> paths;
+                std::vector<int> codes;
+                QObject context;
+                QObject::connect(&d, &CStreamDownloader::DownloadFiles, &context, [&](QString p) {
+                    if (!p.isEmpty() && std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
+                });
+                QObject::connect(&d, &CStreamDownloader::DownloadSignal, &context,
+                                 [&](int code, int, int) { codes.push_back(code); });
+                std::vector<CSingleFile*> list;
+                for (const auto& f : found) list.push_back(f.get());
+                ASSERT_TRUE(d.DownloadByTime(list, spanStart, spanEnd));
+                ASSERT_TRUE(kel_test::WaitUntil(
+                    [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); },
+                    120));
+                EXPECT_EQ(codes.back(), DownloadAllDone);
+                EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete), 0);
+                ASSERT_FALSE(paths.empty());
+                if (fileType == 0) EXPECT_EQ(paths.size(), 1u);
+                // The files in the order they were saved, their pictures one
+                // after the other.
+                std::vector<Picture> saved;
+                for (const QString& path : paths) {
+                    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+                    const std::vector<Picture> pictures =
+                        mp4 ? Mp4Pictures(path.toStdString()) : RecorderStreamPictures(path.toStdString());
+                    EXPECT_FALSE(pictures.empty()) << path.toStdString();
+                    saved.insert(saved.end(), pictures.begin(), pictures.end());
+                }
+                EXPECT_EQ(PictureText(saved, base), PictureText(expected, base));
+                ASSERT_EQ(saved.size(), expected.size());
+                for (size_t i = 0; i < saved.size(); ++i) {
+                    EXPECT_NEAR(saved[i].ms, expected[i].ms, mp4 ? 2 : 0) << "picture " << i;
+                    EXPECT_EQ(saved[i].hash, expected[i].hash) << "picture " << i << " at " << expected[i].ms - base << " ms";
+                }
             }
-            const kel_test::Mp4Probe probe = kel_test::ProbeMp4(path, true);
-            ASSERT_TRUE(probe.opened);
-            EXPECT_EQ(probe.logErrors, 0);
-            EXPECT_EQ(probe.decodeErrors, 0);
-            EXPECT_NEAR(probe.decodedFrames, static_cast<int>(expected.size()), 1);
-            EXPECT_NEAR(probe.duration * 1000, double(expected.back() - expected.front() + kFrameMs), kFrameMs);
-            const int64_t start = kel_test::CreationSeconds(probe.creationTime);
-            EXPECT_NEAR(start * 1000 + std::llround(probe.firstTime * 1000), expected.front(), kFrameMs);
-        }
     }
 }
 

@@ -55,10 +55,11 @@ public:
         time_t time;
         int index;
         int speed;
+        int64_t ms;   // recorder milliseconds
     };
     explicit ShownFrames(CStreamPlayer& player) : m_player(player) {
         player.GetPlayer()->SetShownCallback([this](time_t t) {
-            Frame frame{t, m_player.GetCurrentIndex(), m_player.GetPlayer()->GetSpeed()};
+            Frame frame{t, m_player.GetCurrentIndex(), m_player.GetPlayer()->GetSpeed(), m_player.GetPlayer()->GetShownMs()};
             std::lock_guard<std::mutex> lock(m_mutex);
             m_frames.push_back(frame);
         });
@@ -377,6 +378,45 @@ TEST_P(StreamPlayerTest, AChannelOnTwoDisksPlaysEachMomentOnce) {
     EXPECT_EQ(indexes, (std::set<int>{0, 2, 3, 4}));   // the mirror adds nothing
     EXPECT_EQ(frames.front().time, static_cast<time_t>(T));
     EXPECT_GE(frames.back().time, static_cast<time_t>(T + 12));
+}
+
+// One channel on two disks whose recordings overlap by part of their
+// length, listed as a search gives them (whole seconds, both ends
+// included): the first holds T to T+3.9, the second T+2 to T+5.9. Played
+// from the start, each frame is shown once, in time order (the second
+// disk's frames of T+2 to T+3.9 are the first one's moments), and the
+// second disk's moments after them are all shown.
+TEST_P(StreamPlayerTest, PartlyOverlappingDisksShowEachMomentOnce) {
+    const Span spans[2] = {{T, 4}, {T + 2, 4}};
+    std::unique_ptr<CSingleFile> rec[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = Folder() + "/disk" + std::to_string(i + 1) + "_ch01.mp4";
+        ASSERT_TRUE(Encode(spans[i], static_cast<uint32_t>(21 + i), path));
+        rec[i].reset(new CSingleFile(path, Folder() + std::to_string(i + 1), 0, spans[i].start,
+                                     spans[i].start + spans[i].seconds - 1, 0, "DVR", 1));
+    }
+    CStreamPlayer player;
+    Prepare(player, {rec[0].get(), rec[1].get()});
+    ShownFrames shown(player);
+    ASSERT_TRUE(player.StartPlayByTime(0));
+    EXPECT_EQ(player.SetSpeed(2), 2);
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return player.IsEndOfList(); }));
+
+    const std::vector<ShownFrames::Frame> frames = shown.Frames();
+    ASSERT_FALSE(frames.empty());
+    std::string notAfter;
+    std::set<time_t> seconds;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_GE(frames[i].ms, 0) << i;
+        seconds.insert(frames[i].time);
+        if (i > 0 && frames[i].ms <= frames[i - 1].ms)
+            notAfter += std::to_string(frames[i - 1].ms - int64_t(T) * 1000) + "->" +
+                        std::to_string(frames[i].ms - int64_t(T) * 1000) + " ";
+    }
+    EXPECT_EQ(notAfter, "");
+    EXPECT_EQ(frames.front().ms, int64_t(T) * 1000);
+    EXPECT_EQ(frames.back().ms, int64_t(T + 5) * 1000 + 900);
+    EXPECT_EQ(seconds, (std::set<time_t>{T, T + 1, T + 2, T + 3, T + 4, T + 5}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, StreamPlayerTest, ::testing::Values(false, true),

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +13,8 @@
 #include <vector>
 
 #include "storage/RecordTypes.h"
+#include "storage/TimeLineResume.h"
+#include "recstream/recstream.h"
 #include "kel_test/test_support.h"
 
 using APT_QMR::CChannel;
@@ -430,5 +435,137 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Channels", {"ch1/A:100-160", "ch2/A:100-160", "ch1/B:100-160", "ch2/B:120-180"},
                  {"100-160", "100-160", "-", "160-180"}}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+// ---- one time line, frame by frame ------------------------------------------
+
+// A recording of channel 1 at 25 frames a second: its first frame `firstMs`
+// after second 1000, `frames` frames, a key frame every `keyEvery` frames
+// from its first on.
+struct FramedRecording {
+    int firstMs;
+    int frames;
+    int keyEvery;
+};
+struct FrameLineCase {
+    const char* name;
+    std::vector<FramedRecording> recordings;   // in the order the search lists them
+    // The frames the time line takes, as "recording:ms" runs "r:from-to"
+    // (ms after second 1000, every 40 ms).
+    std::vector<std::string> taken;
+};
+
+constexpr uint32_t kLineStart = 1000;
+constexpr int kFrameMs = 40;
+
+int64_t FrameMs(const FramedRecording& r, int frame) { return r.firstMs + int64_t(frame) * kFrameMs; }
+
+class FrameLine : public ::testing::TestWithParam<FrameLineCase> {};
+
+// The records a search gives (whole seconds, both ends included) go through
+// OneTimeLine; each entry is read as a reader does, from the key frame at or
+// before its first second, in blocks of any size, through the frame rule of
+// the time line. What comes out holds each frame once, in time order: at a
+// partial overlap, where two recordings meet inside one second, and where the
+// later one's key frames lie apart from whole seconds (its frames up to its
+// next key frame could not be decoded without those passed over).
+TEST_P(FrameLine, EachFrameOnceInTimeOrder) {
+    const FrameLineCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<std::unique_ptr<CSingleFile>> records;
+    std::vector<CSingleFile*> list;
+    std::vector<QByteArray> bytes;
+    for (size_t i = 0; i < c.recordings.size(); ++i) {
+        const FramedRecording& r = c.recordings[i];
+        recstream::StreamHeader h = recstream::MakeHeader();
+        h.channel = 1;
+        h.width = 160;
+        h.height = 120;
+        h.frameRate = 25;
+        h.startTime = kLineStart + static_cast<uint32_t>(r.firstMs / 1000);
+        const std::string path = dir.filePath(QString("rec%1").arg(i)).toStdString();
+        recstream::StreamWriter w;
+        ASSERT_TRUE(w.Open(path, h));
+        for (int f = 0; f < r.frames; ++f) {
+            const std::vector<uint8_t> data(300, static_cast<uint8_t>(i * 50 + f));
+            const uint64_t pts = static_cast<uint64_t>(FrameMs(r, f) - int64_t(r.firstMs / 1000) * 1000) * 90;
+            ASSERT_TRUE(w.WriteVideo(pts, f % r.keyEvery == 0, data.data(), data.size()));
+        }
+        ASSERT_TRUE(w.Close());
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        bytes.push_back(file.readAll());
+        records.emplace_back(new CSingleFile(path, "D" + std::to_string(i), static_cast<uint32_t>(bytes.back().size()),
+                                             kLineStart + static_cast<uint32_t>(FrameMs(r, 0) / 1000),
+                                             kLineStart + static_cast<uint32_t>(FrameMs(r, r.frames - 1) / 1000), 0, "", 1));
+        list.push_back(records.back().get());
+    }
+    const std::vector<std::unique_ptr<CSingleFile>> line = OneTimeLine(list);
+    std::vector<size_t> order;
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i]) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return line[a]->StartTime < line[b]->StartTime; });
+
+    int64_t taken = timeline::kNothingTaken;
+    std::vector<std::pair<size_t, int64_t>> frames;   // recording, ms after kLineStart
+    for (size_t i : order) {
+        const QByteArray& all = bytes[i];
+        recstream::StreamHeader h;
+        ASSERT_TRUE(recstream::ParseHeader(all.constData(), static_cast<size_t>(all.size()), &h));
+        // From the key frame at or before the entry's first second.
+        recstream::PacketScanner scan(h.startTime, false);
+        scan.Feed(all.constData() + 40, static_cast<size_t>(all.size()) - 40);
+        scan.Finish();
+        recstream::Packet p;
+        uint64_t from = 0;
+        while (scan.Next(&p))
+            if (p.kind == recstream::kPacketPack && timeline::StartsKeyFrame(p) &&
+                int64_t(h.startTime) * 1000 + int64_t(p.scr / 90) <= int64_t(line[i]->StartTime) * 1000)
+                from = p.offset;
+        timeline::ResumeFilter filter;
+        filter.Begin(h.startTime, taken);
+        recstream::PacketScanner out(h.startTime, false);
+        for (size_t at = 40 + static_cast<size_t>(from); at < static_cast<size_t>(all.size()); at += 1000) {
+            size_t n = std::min<size_t>(1000, static_cast<size_t>(all.size()) - at);
+            const uint8_t* passed = filter.Feed(reinterpret_cast<const uint8_t*>(all.constData()) + at, &n);
+            if (n) out.Feed(passed, n);
+        }
+        out.Finish();
+        while (out.Next(&p)) {
+            if (p.kind != recstream::kPacketPack) continue;
+            taken = timeline::PackTicks(h.startTime, p.scr);
+            for (const recstream::Pes& pes : p.pes)
+                if (pes.streamId == recstream::kStreamVideo && pes.hasPts)
+                    frames.push_back({i, (int64_t(h.startTime) - kLineStart) * 1000 + int64_t(pes.pts / 90)});
+        }
+    }
+    // As runs "recording:from-to".
+    std::vector<std::string> runs;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const bool starts = k == 0 || frames[k].first != frames[k - 1].first || frames[k].second != frames[k - 1].second + kFrameMs;
+        if (starts) runs.push_back(std::to_string(frames[k].first) + ":" + std::to_string(frames[k].second) + "-");
+        const bool ends = k + 1 == frames.size() || frames[k + 1].first != frames[k].first ||
+                          frames[k + 1].second != frames[k].second + kFrameMs;
+        if (ends) runs.back() += std::to_string(frames[k].second);
+    }
+    EXPECT_EQ(runs, c.taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FrameLine,
+    ::testing::Values(
+        // Records 0-3 and 2-5: both hold seconds 2 and 3.
+        FrameLineCase{"PartlyOverlapping", {{0, 100, 25}, {2000, 100, 25}}, {"0:0-3960", "1:4000-5960"}},
+        // The same, the later one listed first.
+        FrameLineCase{"PartlyOverlappingListedLater", {{2000, 100, 25}, {0, 100, 25}}, {"1:0-3960", "0:4000-5960"}},
+        // The first ends at 3.48 s, the next begins at 3.52 s: records 0-3 and 3-6.
+        FrameLineCase{"MeetInsideASecond", {{0, 88, 25}, {3520, 87, 25}}, {"0:0-3480", "1:3520-6960"}},
+        // Consecutive and mirrored recordings, as before.
+        FrameLineCase{"Consecutive", {{0, 100, 25}, {4000, 100, 25}}, {"0:0-3960", "1:4000-7960"}},
+        FrameLineCase{"Mirrored", {{0, 100, 25}, {0, 100, 25}}, {"0:0-3960"}},
+        // The later one's key frames at half seconds: after 3.96 s its next
+        // key frame is at 4.5 s.
+        FrameLineCase{"KeyFramesApartFromSeconds", {{0, 100, 25}, {1500, 100, 25}}, {"0:0-3960", "1:4500-5460"}}),
+    [](const ::testing::TestParamInfo<FrameLineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TimeLineResume.h"
+
+#include "recstream/recstream.h"
+
+namespace timeline {
+
+bool StartsKeyFrame(const recstream::Packet& packet) {
+    if (packet.kind != recstream::kPacketPack) return false;
+    if (packet.systemHeader) return true;
+    for (const recstream::Pes& pes : packet.pes)
+        if (pes.streamId >= 0xE0 && pes.streamId <= 0xEF && pes.hasPts && pes.keyFrame) return true;
+    return false;
+}
+
+void ResumeRule::Begin(int64_t after) {
+    m_after = after;
+    m_judging = after != kNothingTaken;
+    m_passed = 0;
+}
+
+bool ResumeRule::Take(int64_t ticks, bool key) {
+    if (!m_judging) return true;
+    if (ticks > m_after && (m_passed == 0 || key)) {
+        m_judging = false;   // from here on the recording is new
+        return true;
+    }
+    ++m_passed;
+    return false;
+}
+
+ResumeFilter::ResumeFilter() = default;
+ResumeFilter::~ResumeFilter() = default;
+
+void ResumeFilter::Begin(uint32_t startTime, int64_t after) {
+    m_rule.Begin(after);
+    m_startTime = startTime;
+    m_held.clear();
+    m_heldOffset = 0;
+    m_out.clear();
+    if (m_rule.Judging()) {
+        m_scanner.reset(new recstream::PacketScanner(startTime, false));
+    } else {
+        m_scanner.reset();
+    }
+}
+
+const uint8_t* ResumeFilter::Feed(const uint8_t* data, size_t* size) {
+    if (!m_rule.Judging() || !m_scanner || !data || *size == 0) return data;
+    m_held.insert(m_held.end(), data, data + *size);
+    m_scanner->Feed(data, *size);
+    m_out.clear();
+    auto at = [this](uint64_t offset) { return m_held.begin() + static_cast<std::ptrdiff_t>(offset - m_heldOffset); };
+    uint64_t judged = m_heldOffset;   // the bytes before it are judged
+    recstream::Packet packet;
+    while (m_scanner->Next(&packet)) {
+        if (packet.kind == recstream::kPacketPack &&
+            m_rule.Take(PackTicks(m_startTime, packet.scr), StartsKeyFrame(packet))) {
+            // Taken: this pack and every byte after it, as they came.
+            m_out.insert(m_out.end(), at(packet.offset), m_held.end());
+            m_held.clear();
+            m_scanner.reset();
+            *size = m_out.size();
+            return m_out.data();
+        }
+        // A header met in the stream passes; bytes that are no pack go with
+        // the packs passed over.
+        if (packet.kind == recstream::kPacketHeader)
+            m_out.insert(m_out.end(), at(packet.offset), at(packet.offset + packet.size));
+        judged = packet.offset + packet.size;
+    }
+    m_held.erase(m_held.begin(), at(judged));
+    m_heldOffset = judged;
+    *size = m_out.size();
+    return m_out.data();
+}
+
+}  // namespace timeline
