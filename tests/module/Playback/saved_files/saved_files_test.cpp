@@ -800,6 +800,9 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
                 if (expected.empty() || p.ms > expected.back().ms) expected.push_back(p);
         ASSERT_FALSE(expected.empty());
         const int64_t base = expected.front().ms;
+        // The disks hold every moment from the first to the last.
+        EXPECT_EQ(expected.size(), static_cast<size_t>((expected.back().ms - base) / kFrameMs + 1));
+        EXPECT_EQ(expected.back().ms - base, int64_t(c.secondDiskLater + 2 * kSeconds) * 1000 - kFrameMs);
         const time_t spanStart = found.front()->StartTime;
         time_t spanEnd = 0;
         for (const auto& f : found) spanEnd = std::max<time_t>(spanEnd, f->EndTime);
@@ -831,7 +834,9 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
                 EXPECT_EQ(codes.back(), DownloadAllDone);
                 EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete), 0);
                 ASSERT_FALSE(paths.empty());
-                if (fileType == 0) EXPECT_EQ(paths.size(), 1u);
+                if (fileType == 0) {
+                    EXPECT_EQ(paths.size(), 1u);
+                }
                 // The files in the order they were saved, their pictures one
                 // after the other.
                 std::vector<Picture> saved;

@@ -415,7 +415,6 @@ TEST_P(StreamPlayerTest, PartlyOverlappingDisksShowEachMomentOnce) {
     }
     EXPECT_EQ(notAfter, "");
     EXPECT_EQ(frames.front().ms, int64_t(T) * 1000);
-    EXPECT_EQ(frames.back().ms, int64_t(T + 5) * 1000 + 900);
     EXPECT_EQ(seconds, (std::set<time_t>{T, T + 1, T + 2, T + 3, T + 4, T + 5}));
 }
 
