@@ -645,6 +645,9 @@ bool CPlayerInterface::StartClip(time_t start, std::shared_ptr<CSingleFile> reco
         if (!reader) return false;
         std::unique_ptr<CStreamFileWriter> writer(new CStreamFileWriter);
         if (!writer->Open(path, false)) return false;
+        // The channel's recordings read again are its time line: where two
+        // of them hold the same moments, the clip holds them once.
+        writer->SetOneTimeLine(true);
         path = writer->Path();
         m_clipWriter = std::move(writer);
         m_clipReader = std::move(reader);

@@ -433,6 +433,8 @@ bool CStreamFileWriter::Open(const std::string& path, bool append) {
     m_haveHeader = false;
     m_failed = false;
     m_gate.ResetCounts();
+    m_oneLine = false;
+    m_lineTaken = timeline::kNothingTaken;
     // The key also serves raw files: enciphered recordings joined into one
     // file are enciphered again on the first recording's terms.
     m_key = CSettingsStore::GetInstance()->GetValueText(SettingKey::SecretKey).toStdString();
@@ -495,6 +497,10 @@ bool CStreamFileWriter::WriteHeader(const uint8_t* header, uint32_t size) {
     // The recording before it ends here: what it left cut never reaches the
     // file, where it would swallow the start of this one.
     EndRecording();
+    if (m_oneLine) {
+        m_lineTaken = std::max(m_lineTaken, m_gate.RecordingLastTaken());
+        m_gate.SetResumeAfter(m_lineTaken);
+    }
     recstream::StreamHeader next;
     const bool parsed = recstream::ParseHeader(header, size, &next);
     if (m_convert) {

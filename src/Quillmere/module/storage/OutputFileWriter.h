@@ -203,6 +203,11 @@ public:
     // their packs of moments up to it are passed over (TimeLineResume.h);
     // timeline::kNothingTaken (as at first): all of them are taken.
     void SetResumeAfter(int64_t ticks) { m_gate.SetResumeAfter(ticks); }
+    // The recordings of the file are one time line (a channel read again
+    // over its recordings, which may overlap): each one that is joined on
+    // goes on after the last pack taken of those before it, as above. Until
+    // the next Open; off at first.
+    void SetOneTimeLine(bool on) { m_oneLine = on; }
     // The recording being written has ended (its stream stopped): its last
     // pack goes into the file when it is whole. Close and the next header
     // do this too. False when the bytes could not be written.
@@ -271,6 +276,8 @@ private:
     recstream::StreamHeader m_header{};        // raw: that header
     recstream::StreamJoiner m_joiner;          // raw: moves a joined recording's times
     RecordingGate m_gate;                      // every recording on its way in
+    bool m_oneLine = false;                    // SetOneTimeLine
+    int64_t m_lineTaken = timeline::kNothingTaken;   // its last pack taken so far
     WriteBehind m_behind;                      // raw: writes the file
     std::atomic<bool> m_failed{false};
 };

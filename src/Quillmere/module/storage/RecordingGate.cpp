@@ -61,6 +61,7 @@ void RecordingGate::ResetCounts() {
     m_recordingLastTime = -1;
     m_firstFrameMs = -1;
     m_lastFrameMs = -1;
+    m_recordingLastTaken = timeline::kNothingTaken;
     m_repairs = 0;
     m_dropped = 0;
 }

@@ -493,6 +493,85 @@ TEST_F(PlaybackInteractionTest, ClipHoldsThePicturesShownFromTheirKeyFrame) {
     settings->SetValueText(SettingKey::SecretKey, "");
 }
 
+// A clip that runs from one disk's recording into another disk's that
+// overlaps its last seconds (records T+200 to T+204 and T+203 to T+207, as a
+// search gives them): the recordings read again hold those seconds twice;
+// the clip holds each picture once, in time order, from the key frame of
+// the first frame shown to the last one shown, raw and as .mp4, read
+// straight from the files and through the storage layer.
+TEST_F(PlaybackInteractionTest, AClipOverPartlyOverlappingDisksHoldsEachMomentOnce) {
+    const uint32_t start = T + 200;
+    std::vector<std::unique_ptr<CSingleFile>> recordings;
+    std::vector<Picture> source;   // the first one's pictures, then the second one's after them
+    for (int d = 0; d < 2; ++d) {
+        const std::string dir = folder + "/disk" + std::to_string(d + 1);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir)));
+        recmedia::RecordingSpec spec;
+        spec.channel = 4;
+        spec.start = start + 3 * d;
+        spec.seconds = 5;
+        spec.width = 160;
+        spec.height = 120;
+        spec.fps = 10;
+        spec.seed = 300 + d;
+        spec.path = dir + "/" + TimeToString(spec.start) + "_" + TimeToString(spec.start + 4) + "_4.mp4";
+        std::string error;
+        ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
+        recordings.emplace_back(new CSingleFile(spec.path, dir, 1000, spec.start, spec.start + 4, 0, "DVR", 4));
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(spec.path, true, true);
+        ASSERT_EQ(probe.decodedFrames, 50);
+        for (const Picture& p : Pictures(probe, int64_t(spec.start) * 1000))
+            if (source.empty() || p.ms > source.back().ms) source.push_back(p);
+    }
+    ASSERT_EQ(source.size(), 80u);
+    const QString clips = kel_test::ProgramFolder() + "/clips/Clip/";
+    auto* settings = CSettingsStore::GetInstance();
+    for (const bool direct : {true, false})
+        for (const char* videoType : {"0", "1"}) {
+            SCOPED_TRACE(std::string(direct ? "direct " : "storage ") + videoType);
+            const bool mp4 = videoType[0] == '1';
+            settings->SetValueText(SettingKey::DownloadVideoType, videoType);
+            QDir(clips).removeRecursively();
+            CPlayBackInteraction w;
+            w.SetChannel(Channel(4));
+            w.SetFileList({recordings[0].get(), recordings[1].get()});
+            w.m_bRbs = direct;
+            std::vector<std::pair<QString, bool>> finished;
+            QObject::connect(&w, &CPlayBackInteraction::signalClipFinished, &w,
+                             [&](QString path, bool saved) { finished.emplace_back(path, saved); });
+            ASSERT_TRUE(w.StartPlayback(windows[0].get(), start + 1));
+            ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start) * 1000 + 2200; }));
+            ASSERT_TRUE(w.Pause(true));
+            const int64_t first = ShownMs(w);
+            ASSERT_TRUE(w.StartClip(-1));
+            ASSERT_TRUE(w.Resume());
+            // Into the second disk's recording, past what the first one holds.
+            ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start + 6) * 1000 + 200; }));
+            ASSERT_TRUE(w.Pause(true));
+            const int64_t last = ShownMs(w);
+            const std::string path = w.m_streamPlayer.GetPlayer()->GetClipPath();
+            w.m_streamPlayer.StopClip();
+            ASSERT_TRUE(kel_test::WaitUntil([&] { return !finished.empty(); }));
+            ASSERT_EQ(finished.size(), 1u);
+            EXPECT_TRUE(finished[0].second);
+            w.StopPlayback();
+
+            auto key = std::find_if(source.rbegin(), source.rend(), [&](const Picture& p) { return p.key && p.ms <= first; });
+            ASSERT_NE(key, source.rend());
+            std::vector<Picture> expected;
+            for (const Picture& p : source)
+                if (p.ms >= key->ms && p.ms <= last) expected.push_back(p);
+            int64_t base = -1;
+            kel_test::Mp4Probe probe;
+            const std::vector<Picture> pictures = ClipPictures(path, mp4, &base, &probe);
+            ASSERT_TRUE(probe.opened);
+            EXPECT_EQ(probe.logErrors, 0);
+            EXPECT_EQ(probe.decodeErrors, 0);
+            EXPECT_EQ(pictures, expected);
+        }
+    settings->SetValueText(SettingKey::DownloadVideoType, "0");
+}
+
 TEST_F(PlaybackInteractionTest, ZoomRegionsNest) {
     CPlayBackInteraction w;
     float r[4];
