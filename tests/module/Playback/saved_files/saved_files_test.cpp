@@ -834,19 +834,24 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
                 EXPECT_EQ(codes.back(), DownloadAllDone);
                 EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete), 0);
                 ASSERT_FALSE(paths.empty());
+                // Every file saved, in the order of their first pictures, their
+                // pictures one after the other.
+                std::vector<std::vector<Picture>> files;
+                for (QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+                    const std::string path = it.next().toStdString();
+                    files.push_back(mp4 ? Mp4Pictures(path) : RecorderStreamPictures(path));
+                    EXPECT_FALSE(files.back().empty()) << path;
+                    if (files.back().empty()) files.pop_back();
+                }
+                EXPECT_TRUE(QFileInfo::exists(paths.back())) << paths.back().toStdString();   // the file told last
                 if (fileType == 0) {
-                    EXPECT_EQ(paths.size(), 1u);
+                    EXPECT_EQ(files.size(), 1u);
                 }
-                // The files in the order they were saved, their pictures one
-                // after the other.
+                std::sort(files.begin(), files.end(), [](const std::vector<Picture>& a, const std::vector<Picture>& b) {
+                    return a.front().ms < b.front().ms;
+                });
                 std::vector<Picture> saved;
-                for (const QString& path : paths) {
-                    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-                    const std::vector<Picture> pictures =
-                        mp4 ? Mp4Pictures(path.toStdString()) : RecorderStreamPictures(path.toStdString());
-                    EXPECT_FALSE(pictures.empty()) << path.toStdString();
-                    saved.insert(saved.end(), pictures.begin(), pictures.end());
-                }
+                for (const std::vector<Picture>& f : files) saved.insert(saved.end(), f.begin(), f.end());
                 EXPECT_EQ(PictureText(saved, base), PictureText(expected, base));
                 ASSERT_EQ(saved.size(), expected.size());
                 for (size_t i = 0; i < saved.size(); ++i) {
