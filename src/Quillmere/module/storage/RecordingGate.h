@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "TimeLineResume.h"
+#include "storage/TimeLineResume.h"
 #include "recstream/recstream.h"
 
 class RecordingGate {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TimeLineResume.h"
+#include "storage/TimeLineResume.h"
 
 #include "recstream/recstream.h"
 

@@ -535,7 +535,7 @@ TEST_F(PlaybackInteractionTest, AClipOverPartlyOverlappingDisksHoldsEachMomentOn
             CPlayBackInteraction w;
             w.SetChannel(Channel(4));
             w.SetFileList({recordings[0].get(), recordings[1].get()});
-            w.m_bRbs = direct;
+            w.SetBareDisk(direct);
             std::vector<std::pair<QString, bool>> finished;
             QObject::connect(&w, &CPlayBackInteraction::signalClipFinished, &w,
                              [&](QString path, bool saved) { finished.emplace_back(path, saved); });
@@ -549,8 +549,8 @@ TEST_F(PlaybackInteractionTest, AClipOverPartlyOverlappingDisksHoldsEachMomentOn
             ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start + 6) * 1000 + 200; }));
             ASSERT_TRUE(w.Pause(true));
             const int64_t last = ShownMs(w);
-            const std::string path = w.m_streamPlayer.GetPlayer()->GetClipPath();
-            w.m_streamPlayer.StopClip();
+            const std::string path = w.StreamPlayer().GetPlayer()->GetClipPath();
+            w.StopClip();
             ASSERT_TRUE(kel_test::WaitUntil([&] { return !finished.empty(); }));
             ASSERT_EQ(finished.size(), 1u);
             EXPECT_TRUE(finished[0].second);
@@ -848,7 +848,7 @@ TEST_F(PlaybackInteractionTest, APartlyOverlappingChannelShowsEachMomentOnceInSt
     CPlayBackInteraction a, b;
     a.SetChannel(Channel(1));
     a.SetFileList(list);
-    a.m_bRbs = true;
+    a.SetBareDisk(true);
     Prepare(b, 2);
     SynPlaybackInteraction group;
     ASSERT_TRUE(group.AddInteraction(&a));
@@ -861,7 +861,7 @@ TEST_F(PlaybackInteractionTest, APartlyOverlappingChannelShowsEachMomentOnceInSt
     std::string back, apart;
     ASSERT_TRUE(kel_test::WaitUntil([&] {
         const int64_t ta = ShownMs(a);
-        const time_t tb = b.m_streamPlayer.GetPlayedTime();
+        const time_t tb = b.GetPlayedTime();
         if (ta >= 0 && lastA >= 0 && ta < lastA)
             back += std::to_string(lastA - int64_t(T) * 1000) + "->" + std::to_string(ta - int64_t(T) * 1000) + " ";
         if (ta >= 0) lastA = ta;
@@ -870,7 +870,7 @@ TEST_F(PlaybackInteractionTest, APartlyOverlappingChannelShowsEachMomentOnceInSt
             if (apart.size() < pair.size() || apart.compare(apart.size() - pair.size(), pair.size(), pair) != 0)
                 apart += pair;
         }
-        return ta >= int64_t(T + 4) * 1000 + 500 || a.m_streamPlayer.IsEndOfList();
+        return ta >= int64_t(T + 4) * 1000 + 500 || a.StreamPlayer().IsEndOfList();
     }));
     EXPECT_EQ(back, "");
     EXPECT_EQ(apart, "");
