@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Exports that copy a recording, or a channel's time span, into a file.
-#if defined(PELLOMIR_HAVE_MERROWFEN) && defined(PELLOMIR_HAVE_VINTREL)
-
 #include <cstring>
 #include <memory>
 
@@ -112,5 +110,3 @@ int32_t DVR_FILE_CopyFileByTime(const char* driveLetters, const DVR_FILE_TIME* s
 }
 
 }  // extern "C"
-
-#endif

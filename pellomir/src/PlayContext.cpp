@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlayContext.h"
 
-#if defined(PELLOMIR_HAVE_MERROWFEN) && defined(PELLOMIR_HAVE_VINTREL)
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -494,5 +492,3 @@ void SetPlayerError(int port)
 }
 
 }  // namespace pellomir
-
-#endif

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Exports of the recording and log searches, playback and playback control.
-#if defined(PELLOMIR_HAVE_MERROWFEN) && defined(PELLOMIR_HAVE_VINTREL)
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -773,5 +771,3 @@ int32_t DVR_FILE_FindLogClose(int32_t findHandle)
 }
 
 }  // extern "C"
-
-#endif

@@ -200,7 +200,6 @@ bool WriteImageFile(const QImage& image, const char* format, const char* path) {
     return true;
 }
 
-#ifdef VINTREL_WITH_RECSTREAM
 bool KeyFits(const recstream::StreamHeader& header, const std::string& key) {
     return recstream::KeyCheck(key) == header.keyCheck;
 }
@@ -208,10 +207,5 @@ void Decipher(const recstream::StreamHeader& header, const std::string& key, uin
               uint8_t* data, size_t size) {
     recstream::CipherPayload(header, key, streamId, pts, data, size);
 }
-#else
-// Built without the stream format library: enciphered streams cannot be read.
-bool KeyFits(const recstream::StreamHeader&, const std::string&) { return false; }
-void Decipher(const recstream::StreamHeader&, const std::string&, uint8_t, uint64_t, uint8_t*, size_t) {}
-#endif
 
 }  // namespace vintrel
