@@ -24,12 +24,25 @@ endfunction()
 #                 [PUBLIC_INCLUDE <dir>...]      the root its clients name its headers from
 #                 [PRIVATE_INCLUDE <dir>...]
 #                 [DEFINES <name[=value]>...]    private compile definitions
-#                 [QT])                          moc and rcc on its sources
+#                 [QT]                           moc and rcc on its sources
+#                 [EXPORTS <map>]                SHARED: the linker's version script
+#                 [VERSION <x.y[.z]> SOVERSION <n>])  SHARED: the file's version and its
+#                                                interface version (the soname), for
+#                                                an installed library
 # The type defaults to STATIC; a MODULE is a plug-in loaded at run time. An INTERFACE library takes no sources; its
 # DEPENDS and PUBLIC_INCLUDE are its interface. A library without SOURCES
 # takes its code from an OBJECT library it depends on.
+#
+# A SHARED or MODULE library exports only what its code marks for export: its
+# own code is compiled with hidden visibility, and the static libraries linked
+# into it keep their symbols to themselves. Each shared library has its own
+# export macro in its public header (PELLOMIR_API, VINTREL_API) that marks the
+# functions of its interface; EXPORTS names a version script that lists them
+# again, so that nothing else (the linker's own symbols included) is exported.
+# An OBJECT library compiled into a shared library sets the same visibility
+# itself.
 function(kel_add_library name)
-  cmake_parse_arguments(L "STATIC;SHARED;MODULE;OBJECT;INTERFACE;QT" ""
+  cmake_parse_arguments(L "STATIC;SHARED;MODULE;OBJECT;INTERFACE;QT" "EXPORTS;VERSION;SOVERSION"
     "SOURCES;DEPENDS;PRIVATE_DEPENDS;PUBLIC_INCLUDE;PRIVATE_INCLUDE;DEFINES" ${ARGN})
   _kel_no_unknown_arguments(kel_add_library ${name} ${L_UNPARSED_ARGUMENTS})
   set(type STATIC)
@@ -53,6 +66,24 @@ function(kel_add_library name)
     if(L_QT)
       set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
     endif()
+  endif()
+  if(type STREQUAL "SHARED" OR type STREQUAL "MODULE")
+    set_target_properties(${name} PROPERTIES
+      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+  elseif(L_EXPORTS OR L_VERSION OR L_SOVERSION)
+    message(FATAL_ERROR "kel_add_library(${name}): EXPORTS, VERSION and SOVERSION are for SHARED libraries")
+  endif()
+  if(L_EXPORTS)
+    get_filename_component(map ${L_EXPORTS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  endif()
+  if(L_VERSION OR L_SOVERSION)
+    if(NOT L_VERSION OR NOT L_SOVERSION)
+      message(FATAL_ERROR "kel_add_library(${name}): VERSION and SOVERSION go together")
+    endif()
+    set_target_properties(${name} PROPERTIES VERSION ${L_VERSION} SOVERSION ${L_SOVERSION})
   endif()
 endfunction()
 

@@ -81,16 +81,7 @@ install(CODE [[
 set(_kel_programs KEL Lorrimax uninstaller kel-register kel-purge)
 set_target_properties(${_kel_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
 install(TARGETS ${_kel_programs} RUNTIME DESTINATION .)
-# The disk library's file name carries its interface version: the major
-# number changes exactly when the CMake package's version rule (same major
-# version) says a client must not take it.
-set_target_properties(Pellomir PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
-# The header says the same version.
-file(STRINGS ${CMAKE_SOURCE_DIR}/pellomir/include/pellomir/Pellomir.h _kel_header_version
-  REGEX "^#define PELLOMIR_VERSION \"")
-if(NOT _kel_header_version STREQUAL "#define PELLOMIR_VERSION \"${PROJECT_VERSION}\"")
-  message(FATAL_ERROR "Pellomir.h says ${_kel_header_version}; the project's version is ${PROJECT_VERSION}")
-endif()
+# The shared libraries carry their versions (kel_add_library VERSION).
 set_target_properties(Pellomir vintrel PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS Pellomir vintrel LIBRARY DESTINATION lib)
 

@@ -77,7 +77,7 @@ void OpenPlayer(STREAM_CONTEXT& context, const unsigned char* header, int length
             DebugOut("Error:Ostrum_SetDecodeEngineEx failed!\r\n");
         if (!Player().OpenStream(port, header, static_cast<uint32_t>(length), kPlayerBufferSize)) {
             failure = "Error:Ostrum_OpenStream failed!\r\n";
-        } else if (!Player().Play(port, reinterpret_cast<void*>(context.window))) {
+        } else if (!Player().Play(port, reinterpret_cast<OSTRUM_HWND>(context.window))) {
             Player().CloseStream(port);
             failure = "Error:Ostrum_Play failed!\r\n";
         } else {

@@ -11,7 +11,7 @@ namespace pellomir {
 
 // File name of the player library; looked for beside this library first,
 // then along the normal library search path.
-constexpr const char* kPlayerLibraryName = "libvintrel.so";
+constexpr const char* kPlayerLibraryName = VINTREL_LIBRARY_NAME;
 // The player's entry points used here.
 #define PELLOMIR_PLAYER_CALLS(X)                                                                                       \
     X(GetPort)                                                                                                         \

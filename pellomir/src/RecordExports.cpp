@@ -442,7 +442,7 @@ int32_t DVR_FILE_NormalPlay(int32_t stream)
         const int port = use.Port();
         int result = 0;
         if (!context.reverse.load()) {
-            result = Player().Play(port, use.Window());
+            result = Player().Play(port, static_cast<OSTRUM_HWND>(use.Window()));
         } else {
             const uint32_t shown = Player().GetSpecialData(port);
             if (!ValidPacked(shown)) {
@@ -462,7 +462,7 @@ int32_t DVR_FILE_NormalPlay(int32_t stream)
             DebugOut("Ostrum_ResetSourceBuffer \n");
             Player().ResetBuffer(port, OSTRUM_BUF_SOURCE);
             Player().ResetBuffer(port, OSTRUM_BUF_VIDEO);
-            result = Player().Play(port, use.Window());
+            result = Player().Play(port, static_cast<OSTRUM_HWND>(use.Window()));
             context.stopRequested.store(false);
             HD_FILE_GetStreamPause(stream, 0);
             context.reverse.store(false);

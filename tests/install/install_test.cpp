@@ -129,7 +129,7 @@ TEST_F(Install, InstallsUsesAndUninstalls) {
     const Outcome install = InstallTo(prefix);
     ASSERT_EQ(install.code, 0) << install.out.toStdString();
     for (const char* f : {"KEL", "Lorrimax", "uninstaller", "kel-register", "lib/libPellomir.so",
-                          "lib/libPellomir.so.4", "lib/libvintrel.so", "InstallManifest.txt",
+                          "lib/libPellomir.so.4", "lib/libvintrel.so.1", "InstallManifest.txt",
                           "include/pellomir/Pellomir.h", "include/pellomir/PellomirTypes.h", "lib/pkgconfig/pellomir.pc",
                           "lib/cmake/Pellomir/PellomirConfig.cmake", "rcc/guiresource.rcc", "setup.xml", "Settings.xml",
                           "AppConfig.xml", "maintain/DESetup.xml.benchmark", "icons/kel.svg", "alarm_input.wav",
@@ -227,7 +227,7 @@ TEST_F(Install, InstallsUsesAndUninstalls) {
     EXPECT_FALSE(light.out.contains("libvintrel.so")) << light.out.toStdString();
     const Outcome play = Execute(build + "/bin/pellomir_light_client", {library, "play", base + "/none.mp4"}, clientEnv);
     ASSERT_EQ(play.code, 0) << play.out.toStdString();
-    EXPECT_TRUE(play.out.contains("\n" + prefix + "/lib/libvintrel.so\n")) << play.out.toStdString();
+    EXPECT_TRUE(play.out.contains("\n" + prefix + "/lib/libvintrel.so.1.0\n")) << play.out.toStdString();
     EXPECT_FALSE(play.out.contains("play -1 error 30 ")) << play.out.toStdString();
 
     // 3. The installed KEL starts with its window and ends on request.

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "vintrel.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,7 +78,8 @@ TEST(PellomirLightLibrary, PlayCallLoadsThePlayerFromBesideTheLibrary)
     // The player is there: the call gets as far as the disk and fails there.
     EXPECT_EQ(out.find("play -1 error 30 "), std::string::npos) << out;
     EXPECT_NE(out.find("play -1 error 1"), std::string::npos) << out;
-    const std::string beside = fs::path(PELLOMIR_LIBRARY_PATH).parent_path().string() + "/libvintrel.so";
+    // The file the versioned name leads to (maps name files, not links).
+    const std::string beside = fs::path(PELLOMIR_LIBRARY_PATH).parent_path().string() + "/libvintrel.so." VINTREL_VERSION;
     EXPECT_NE(out.find(beside + "\n"), std::string::npos) << out;
 }
 
@@ -86,10 +89,10 @@ TEST(PellomirLightLibrary, WithoutThePlayerPlayFailsClearlyAndTheRestWorks)
     ASSERT_FALSE(folder.Path().empty());
     const std::string copy = folder.Path() + "/libPellomir.so";
     fs::copy_file(PELLOMIR_LIBRARY_PATH, copy);
-    ASSERT_FALSE(fs::exists(folder.Path() + "/libvintrel.so"));
+    ASSERT_FALSE(fs::exists(folder.Path() + "/" VINTREL_LIBRARY_NAME));
     // Not even from a working folder that holds the player.
     const std::string builtFolder = fs::path(PELLOMIR_LIBRARY_PATH).parent_path().string();
-    ASSERT_TRUE(fs::exists(builtFolder + "/libvintrel.so"));
+    ASSERT_TRUE(fs::exists(builtFolder + "/" VINTREL_LIBRARY_NAME));
     const std::string out = RunClient("'" + copy + "' play /nonexistent/ch01.mp4", builtFolder);
     EXPECT_NE(out.find("play -1 error 30 \"DVR_FILE_SDK: can't play a file\"\n"), std::string::npos) << out;
     EXPECT_NE(out.find("find next vehicle 0 error 2\n"), std::string::npos) << out;

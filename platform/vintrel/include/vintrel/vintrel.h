@@ -1,30 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
+#ifndef VINTREL_VINTREL_H
+#define VINTREL_VINTREL_H
 // Vintrel: the player library. It decodes recorder streams (a 40-byte stream
 // header followed by the recorder's program stream), recorder files and
 // converted container files (.mp4) on numbered ports, paces the frames on
 // the recorder clock at the chosen speed and draws them into a window.
 //
+// Plain C interface: the header compiles as C and as C++, and the library
+// exports the Ostrum_ functions below and nothing else for programs.
+//
 // Conventions:
 // - Every call that returns OSTRUM_BOOL gives non-zero on success and 0 on
 //   failure; the reason is then kept per port (Ostrum_GetLastError).
-// - A "window" (OSTRUM_HWND) is a QWidget*. The library draws into a child
-//   view that fills the widget, always on the GUI thread; the widget may be
-//   re-parented or shown full screen while playing. A null window decodes
-//   and paces without drawing.
+// - A window (OSTRUM_HWND) is a Qt widget, a QWidget*. The library draws
+//   into a child view that fills the widget, always on the GUI thread; the
+//   widget may be re-parented or shown full screen while playing. A null
+//   window decodes and paces without drawing.
 // - Callbacks run on the library's own threads (per port a decode thread
 //   and a thread that shows the frames)
 //   unless stated otherwise. They must not call back into the same port's
 //   Stop / CloseStream / FreePort.
 // - Times handed out by the library are recorder times: the recorder's wall
 //   clock (civil date and time, no zone), as OSTRUM_PACKED_TIME or as fields.
-#include <cstdint>
+#include <stdint.h>
 
+// Version of this interface. The library's file name carries the major
+// number (libvintrel.so.1); a program built against one major version runs
+// with any library of the same major version.
+#define VINTREL_VERSION_MAJOR 1
+#define VINTREL_VERSION_MINOR 0
+#define VINTREL_VERSION "1.0"
+// The file to load the library by at run time (dlopen).
+#define VINTREL_LIBRARY_NAME "libvintrel.so.1"
+
+// Marks the functions the library exports (its code is compiled with hidden
+// visibility).
+#if defined(__GNUC__)
+#define VINTREL_API __attribute__((visibility("default")))
+#else
+#define VINTREL_API
+#endif
+
+#ifdef __cplusplus
+class QWidget;
 extern "C" {
+#else
+typedef struct QWidget QWidget;
+#endif
 
 typedef int OSTRUM_BOOL;
-typedef void* OSTRUM_HWND;   // QWidget*
-typedef void* OSTRUM_HDC;    // QPainter* (only during a draw callback)
+typedef QWidget* OSTRUM_HWND;   // the widget to draw into (null: no drawing)
+typedef void* OSTRUM_HDC;       // QPainter* (only during a draw callback)
 
 // PackedDateTime: (year-2000)<<26 | month<<22 | day<<17 | hour<<12 | minute<<6 | second.
 typedef uint32_t OSTRUM_PACKED_TIME;
@@ -63,15 +89,15 @@ enum {
 
 // ---- records -----------------------------------------------------------------
 #pragma pack(push, 4)
-struct OSTRUM_RECT {
+typedef struct OSTRUM_RECT {
     int32_t left;
     int32_t top;
     int32_t right;
     int32_t bottom;
-};
+} OSTRUM_RECT;
 
 // Year (with century), month, day, hour, minute, second, millisecond.
-struct OSTRUM_FILE_TIME {
+typedef struct OSTRUM_FILE_TIME {
     int32_t year;
     int32_t month;
     int32_t day;
@@ -79,33 +105,33 @@ struct OSTRUM_FILE_TIME {
     int32_t minute;
     int32_t second;
     int32_t millisecond;
-};
+} OSTRUM_FILE_TIME;
 
 // Additional (private) data carried in the stream. dataType 6 = a vehicle-data
 // text block; `data` is valid only during the callback.
-struct OSTRUM_ADDITION_DATA {
+typedef struct OSTRUM_ADDITION_DATA {
     int32_t dataType;
     int32_t reserved;
     OSTRUM_PACKED_TIME time;   // recorder time of the block
     uint32_t length;           // bytes at `data`
     const char* data;
-};
+} OSTRUM_ADDITION_DATA;
 
 // Encryption-type report, sent once when an enciphered stream opens.
-struct OSTRUM_ENCRYPT_INFO {
+typedef struct OSTRUM_ENCRYPT_INFO {
     int32_t algorithm;     // 1 = the recorder's payload cipher
     int32_t keyLength;     // bits of the key set; 0 when none
     int32_t keySet;        // 0 = the stream is enciphered and no key has been set
-};
+} OSTRUM_ENCRYPT_INFO;
 
 // Run-time information report.
-struct OSTRUM_RUNTIME_INFO {
+typedef struct OSTRUM_RUNTIME_INFO {
     int32_t infoType;      // 1
     int32_t frameNum;      // frames shown so far
     OSTRUM_PACKED_TIME time;
     int32_t state;         // 0
     int32_t errorCode;     // OSTRUM_RUNTIME_KEY_MISMATCH, OSTRUM_RUNTIME_DECODE_ERROR
-};
+} OSTRUM_RUNTIME_INFO;
 #pragma pack(pop)
 
 enum {
@@ -165,26 +191,26 @@ typedef void (*OSTRUM_DISPLAY_CB)(int port, const char* buffer, int size, int wi
 typedef void (*OSTRUM_DRAW_CB)(int port, OSTRUM_HDC dc, void* user);
 
 // ---- ports -------------------------------------------------------------------
-OSTRUM_BOOL Ostrum_GetPort(int* port);           // out: the lowest free port
-OSTRUM_BOOL Ostrum_FreePort(int port);           // closes what is open, frees the port
-OSTRUM_BOOL Ostrum_SetMemoryLimit(int port, uint32_t kind, uint32_t limit);  // accepted, no effect
-uint32_t Ostrum_GetLastError(int port);          // OSTRUM_ERR_PORT for a bad port
+VINTREL_API OSTRUM_BOOL Ostrum_GetPort(int* port);           // out: the lowest free port
+VINTREL_API OSTRUM_BOOL Ostrum_FreePort(int port);           // closes what is open, frees the port
+VINTREL_API OSTRUM_BOOL Ostrum_SetMemoryLimit(int port, uint32_t kind, uint32_t limit);  // accepted, no effect
+VINTREL_API uint32_t Ostrum_GetLastError(int port);          // OSTRUM_ERR_PORT for a bad port
 
 // ---- streams -----------------------------------------------------------------
-OSTRUM_BOOL Ostrum_SetStreamOpenMode(int port, uint32_t mode);   // before OpenStream
+VINTREL_API OSTRUM_BOOL Ostrum_SetStreamOpenMode(int port, uint32_t mode);   // before OpenStream
 // Opens a stream on its 40-byte header; `bufferSize` is the source buffer
 // (at least OSTRUM_MIN_SOURCE_BUFFER is used).
-OSTRUM_BOOL Ostrum_OpenStream(int port, const void* header, uint32_t headerSize, uint32_t bufferSize);
+VINTREL_API OSTRUM_BOOL Ostrum_OpenStream(int port, const void* header, uint32_t headerSize, uint32_t bufferSize);
 // Queues stream bytes. 0 with OSTRUM_ERR_BUF_FULL while the source buffer
 // cannot take the block (a block is always taken by an empty buffer).
 // data null with size (uint32_t)-1 marks the end of the stream.
-OSTRUM_BOOL Ostrum_InputData(int port, const void* data, uint32_t size);
-OSTRUM_BOOL Ostrum_ResetSourceBuffer(int port);  // drops queued bytes and frames (after a seek)
-OSTRUM_BOOL Ostrum_ResetBuffer(int port, uint32_t kind);
-uint32_t Ostrum_GetSourceBufferRemain(int port);
-uint32_t Ostrum_GetBufferValue(int port, uint32_t kind);
-OSTRUM_BOOL Ostrum_Stop(int port);               // stops playing, keeps the stream open
-OSTRUM_BOOL Ostrum_CloseStream(int port);
+VINTREL_API OSTRUM_BOOL Ostrum_InputData(int port, const void* data, uint32_t size);
+VINTREL_API OSTRUM_BOOL Ostrum_ResetSourceBuffer(int port);  // drops queued bytes and frames (after a seek)
+VINTREL_API OSTRUM_BOOL Ostrum_ResetBuffer(int port, uint32_t kind);
+VINTREL_API uint32_t Ostrum_GetSourceBufferRemain(int port);
+VINTREL_API uint32_t Ostrum_GetBufferValue(int port, uint32_t kind);
+VINTREL_API OSTRUM_BOOL Ostrum_Stop(int port);               // stops playing, keeps the stream open
+VINTREL_API OSTRUM_BOOL Ostrum_CloseStream(int port);
 
 // ---- files -------------------------------------------------------------------
 // A recorder file (header + program stream, whatever its extension) or a
@@ -204,86 +230,86 @@ OSTRUM_BOOL Ostrum_CloseStream(int port);
 // Only the .mp4 container is read (whatever the file's name), and only from
 // the file itself: any other container is refused as one that cannot be
 // read.
-OSTRUM_BOOL Ostrum_OpenFile(int port, const char* path);
+VINTREL_API OSTRUM_BOOL Ostrum_OpenFile(int port, const char* path);
 // Recorder times of the first and of the last frame of the file (for a
 // joined file: of its last recording), to the second.
-OSTRUM_BOOL Ostrum_GetFileTotalTime(int port, OSTRUM_FILE_TIME* first, OSTRUM_FILE_TIME* last);
-OSTRUM_BOOL Ostrum_CloseFile(int port);
+VINTREL_API OSTRUM_BOOL Ostrum_GetFileTotalTime(int port, OSTRUM_FILE_TIME* first, OSTRUM_FILE_TIME* last);
+VINTREL_API OSTRUM_BOOL Ostrum_CloseFile(int port);
 // Moves a file being played (Ostrum_OpenFile, Ostrum_Play) to the first frame
 // at or after the recorder time; the frames before it are decoded, not shown.
 // Pause, speed and sync group stay as they were.
-OSTRUM_BOOL Ostrum_SetPlayedTime(int port, const OSTRUM_FILE_TIME* time);
+VINTREL_API OSTRUM_BOOL Ostrum_SetPlayedTime(int port, const OSTRUM_FILE_TIME* time);
 
 // ---- play controls -------------------------------------------------------------
 // Starts (or restarts after Stop / OneByOne / Pause) playing into the window.
-OSTRUM_BOOL Ostrum_Play(int port, OSTRUM_HWND window);
-OSTRUM_BOOL Ostrum_ReversePlay(int port);        // key frames only, as they arrive
+VINTREL_API OSTRUM_BOOL Ostrum_Play(int port, OSTRUM_HWND window);
+VINTREL_API OSTRUM_BOOL Ostrum_ReversePlay(int port);        // key frames only, as they arrive
 // Pause (pause != 0) holds the picture on screen: once it returns, no
 // further frame is shown (and the frame number stays) until play resumes or
 // a step asks for one. A frame the port was still making ready
 // when the call came is not shown; it is the next frame a step shows. A
 // frame already shown (its display callback may still be running) stays the
 // frame on screen.
-OSTRUM_BOOL Ostrum_Pause(int port, uint32_t pause);
+VINTREL_API OSTRUM_BOOL Ostrum_Pause(int port, uint32_t pause);
 // One speed step up / down (OSTRUM_ERR_SPEED_LIMIT past the last one); play
 // goes on at the new speed from the picture on screen, out of pause and
 // single frames.
-OSTRUM_BOOL Ostrum_Fast(int port);
-OSTRUM_BOOL Ostrum_Slow(int port);
+VINTREL_API OSTRUM_BOOL Ostrum_Fast(int port);
+VINTREL_API OSTRUM_BOOL Ostrum_Slow(int port);
 // Sets the speed step in one call (OSTRUM_ERR_PARAM outside
 // OSTRUM_SPEED_MIN to OSTRUM_SPEED_MAX, OSTRUM_ERR_ORDER while the port does
 // not play). A port that plays goes on at it from the picture on screen; one
 // held (paused or in single frames) stays held and plays at it once it goes
 // on.
-OSTRUM_BOOL Ostrum_SetSpeed(int port, int step);
+VINTREL_API OSTRUM_BOOL Ostrum_SetSpeed(int port, int step);
 // Speed step, pause and single frames of the port (all 0 while nothing is
 // open).
-OSTRUM_BOOL Ostrum_GetPlayState(int port, OSTRUM_PLAY_STATE* state);
-OSTRUM_BOOL Ostrum_OneByOne(int port);           // pause and show the next frame
-OSTRUM_BOOL Ostrum_OneByOneBack(int port);       // pause and show the previous frame
-OSTRUM_BOOL Ostrum_RefreshPlay(int port);        // draw the frame on screen again
-OSTRUM_BOOL Ostrum_ThrowBFrameNum(int port, uint32_t count);
-OSTRUM_BOOL Ostrum_SetDecodeFrameType(int port, int type);
-OSTRUM_BOOL Ostrum_SetDecodeEngineEx(int port, int hardware);   // software decoding only
+VINTREL_API OSTRUM_BOOL Ostrum_GetPlayState(int port, OSTRUM_PLAY_STATE* state);
+VINTREL_API OSTRUM_BOOL Ostrum_OneByOne(int port);           // pause and show the next frame
+VINTREL_API OSTRUM_BOOL Ostrum_OneByOneBack(int port);       // pause and show the previous frame
+VINTREL_API OSTRUM_BOOL Ostrum_RefreshPlay(int port);        // draw the frame on screen again
+VINTREL_API OSTRUM_BOOL Ostrum_ThrowBFrameNum(int port, uint32_t count);
+VINTREL_API OSTRUM_BOOL Ostrum_SetDecodeFrameType(int port, int type);
+VINTREL_API OSTRUM_BOOL Ostrum_SetDecodeEngineEx(int port, int hardware);   // software decoding only
 // Ports of one group (0 or 1) keep in step on the recorder clock; -1 leaves.
-OSTRUM_BOOL Ostrum_SetSycGroup(int port, int group);
+VINTREL_API OSTRUM_BOOL Ostrum_SetSycGroup(int port, int group);
 
 // ---- time ----------------------------------------------------------------------
 // Recorder time of the frame on screen; 0 while no frame has been shown.
-OSTRUM_PACKED_TIME Ostrum_GetSpecialData(int port);
+VINTREL_API OSTRUM_PACKED_TIME Ostrum_GetSpecialData(int port);
 // The same to the millisecond; fails with OSTRUM_ERR_NO_PICTURE while no
 // frame has been shown.
-OSTRUM_BOOL Ostrum_GetPlayedTime(int port, OSTRUM_FILE_TIME* time);
+VINTREL_API OSTRUM_BOOL Ostrum_GetPlayedTime(int port, OSTRUM_FILE_TIME* time);
 // Recorder time, to the millisecond, of the key frame the frame on screen was
 // decoded from (the frame itself when it is one); fails with
 // OSTRUM_ERR_NO_PICTURE while no frame has been shown.
-OSTRUM_BOOL Ostrum_GetPlayedKeyTime(int port, OSTRUM_FILE_TIME* time);
-uint32_t Ostrum_GetCurrentFrameNum(int port);    // frames shown since the stream opened
+VINTREL_API OSTRUM_BOOL Ostrum_GetPlayedKeyTime(int port, OSTRUM_FILE_TIME* time);
+VINTREL_API uint32_t Ostrum_GetCurrentFrameNum(int port);    // frames shown since the stream opened
 
 // ---- key and callbacks ------------------------------------------------------------
-OSTRUM_BOOL Ostrum_SetSecretKey(int port, int type, const char* key, int keyLengthBits);
-OSTRUM_BOOL Ostrum_SetAdditionDataCallBack(int port, uint32_t dataType, OSTRUM_ADDITION_DATA_CB cb,
+VINTREL_API OSTRUM_BOOL Ostrum_SetSecretKey(int port, int type, const char* key, int keyLengthBits);
+VINTREL_API OSTRUM_BOOL Ostrum_SetAdditionDataCallBack(int port, uint32_t dataType, OSTRUM_ADDITION_DATA_CB cb,
                                            void* user);
-OSTRUM_BOOL Ostrum_SetEncryptTypeCallBack(int port, uint32_t type, OSTRUM_ENCRYPT_TYPE_CB cb, void* user);
-OSTRUM_BOOL Ostrum_SetRunTimeInfoCallBackEx(int port, int moduleType, OSTRUM_RUNTIME_INFO_CB cb, void* user);
-OSTRUM_BOOL Ostrum_SetDisplayCallBack(int port, OSTRUM_DISPLAY_CB cb);
-OSTRUM_BOOL Ostrum_RegisterDrawFun(int port, OSTRUM_DRAW_CB cb, void* user);
-OSTRUM_BOOL Ostrum_RigisterDrawFun(int port, OSTRUM_DRAW_CB cb, void* user);   // same as RegisterDrawFun
+VINTREL_API OSTRUM_BOOL Ostrum_SetEncryptTypeCallBack(int port, uint32_t type, OSTRUM_ENCRYPT_TYPE_CB cb, void* user);
+VINTREL_API OSTRUM_BOOL Ostrum_SetRunTimeInfoCallBackEx(int port, int moduleType, OSTRUM_RUNTIME_INFO_CB cb, void* user);
+VINTREL_API OSTRUM_BOOL Ostrum_SetDisplayCallBack(int port, OSTRUM_DISPLAY_CB cb);
+VINTREL_API OSTRUM_BOOL Ostrum_RegisterDrawFun(int port, OSTRUM_DRAW_CB cb, void* user);
+VINTREL_API OSTRUM_BOOL Ostrum_RigisterDrawFun(int port, OSTRUM_DRAW_CB cb, void* user);   // same as RegisterDrawFun
 
 // ---- pictures ----------------------------------------------------------------------
-OSTRUM_BOOL Ostrum_SetDisplayBuf(int port, uint32_t frames);   // 1 to 50 decoded frames ahead
+VINTREL_API OSTRUM_BOOL Ostrum_SetDisplayBuf(int port, uint32_t frames);   // 1 to 50 decoded frames ahead
 // Shows only `source` (picture pixels) of the picture, scaled to the window;
 // null shows the whole picture. Only region 0 and a null destination window.
-OSTRUM_BOOL Ostrum_SetDisplayRegion(int port, uint32_t region, const OSTRUM_RECT* source,
+VINTREL_API OSTRUM_BOOL Ostrum_SetDisplayRegion(int port, uint32_t region, const OSTRUM_RECT* source,
                                     OSTRUM_HWND destination, OSTRUM_BOOL enable);
-OSTRUM_BOOL Ostrum_GetPictureSize(int port, int* width, int* height);
+VINTREL_API OSTRUM_BOOL Ostrum_GetPictureSize(int port, int* width, int* height);
 // The frame on screen as a JPEG / BMP file image in the caller's buffer.
-OSTRUM_BOOL Ostrum_GetJPEG(int port, uint8_t* buffer, uint32_t size, uint32_t* pictureSize);
-OSTRUM_BOOL Ostrum_GetBMP(int port, uint8_t* buffer, uint32_t size, uint32_t* pictureSize);
+VINTREL_API OSTRUM_BOOL Ostrum_GetJPEG(int port, uint8_t* buffer, uint32_t size, uint32_t* pictureSize);
+VINTREL_API OSTRUM_BOOL Ostrum_GetBMP(int port, uint8_t* buffer, uint32_t size, uint32_t* pictureSize);
 // Writes a display-callback picture as a file (port-independent).
-OSTRUM_BOOL Ostrum_ConvertToJpegFile(const char* buffer, int size, int width, int height, int type,
+VINTREL_API OSTRUM_BOOL Ostrum_ConvertToJpegFile(const char* buffer, int size, int width, int height, int type,
                                      const char* path);
-OSTRUM_BOOL Ostrum_ConvertToBmpFile(const char* buffer, int size, int width, int height, int type,
+VINTREL_API OSTRUM_BOOL Ostrum_ConvertToBmpFile(const char* buffer, int size, int width, int height, int type,
                                     const char* path);
 // Clip of a converted container file (port-independent, runs on the calling
 // thread, which it keeps for as long as the copy takes): writes `target` as a
@@ -298,19 +324,23 @@ OSTRUM_BOOL Ostrum_ConvertToBmpFile(const char* buffer, int size, int width, int
 // Ostrum_OpenFile. 0 for a recorder file, a container without recorder time,
 // `to` before `from`, no picture at or after `from`, or a target that could
 // not be written (nothing of it is left then).
-OSTRUM_BOOL Ostrum_CutFile(const char* source, const OSTRUM_FILE_TIME* from, const OSTRUM_FILE_TIME* to,
+VINTREL_API OSTRUM_BOOL Ostrum_CutFile(const char* source, const OSTRUM_FILE_TIME* from, const OSTRUM_FILE_TIME* to,
                            const char* target);
 // Picture adjustment, each value 0 to 128 (64 = unchanged).
-OSTRUM_BOOL Ostrum_SetColor(int port, uint32_t region, int brightness, int contrast, int saturation, int hue);
-OSTRUM_BOOL Ostrum_GetColor(int port, uint32_t region, int* brightness, int* contrast, int* saturation,
+VINTREL_API OSTRUM_BOOL Ostrum_SetColor(int port, uint32_t region, int brightness, int contrast, int saturation, int hue);
+VINTREL_API OSTRUM_BOOL Ostrum_GetColor(int port, uint32_t region, int* brightness, int* contrast, int* saturation,
                             int* hue);
 
 // ---- sound ------------------------------------------------------------------------
 // One port plays sound at a time: PlaySound takes the sound from the port
 // that had it. Fails with OSTRUM_ERR_NO_AUDIO_DEVICE where no output exists
 // (the port still remembers that sound is wanted).
-OSTRUM_BOOL Ostrum_PlaySound(int port);
-OSTRUM_BOOL Ostrum_StopSound();
-OSTRUM_BOOL Ostrum_SetVolume(int port, uint16_t volume);
+VINTREL_API OSTRUM_BOOL Ostrum_PlaySound(int port);
+VINTREL_API OSTRUM_BOOL Ostrum_StopSound(void);
+VINTREL_API OSTRUM_BOOL Ostrum_SetVolume(int port, uint16_t volume);
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif
+
+#endif  // VINTREL_VINTREL_H

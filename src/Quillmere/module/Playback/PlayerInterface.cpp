@@ -169,7 +169,7 @@ bool CPlayerInterface::StartPort(const std::function<bool(int port)>& open, void
         if (!Ostrum_SetDisplayCallBack(port, DisplayCallbackFor(false)))
             failed = "Ostrum_SetDisplayCallBack Failed iError = %d";
     }
-    if (!failed && !Ostrum_Play(port, window)) failed = "Ostrum_Play Failed iError = %d";
+    if (!failed && !Ostrum_Play(port, static_cast<OSTRUM_HWND>(window))) failed = "Ostrum_Play Failed iError = %d";
     if (failed) {
         qCDebug(lcKelPlayback, failed, static_cast<int>(Ostrum_GetLastError(port)));
         // The port goes back to the library (and out of the registry); a
@@ -417,7 +417,7 @@ bool CPlayerInterface::Resume() {
     const OSTRUM_PLAY_STATE state = PlayState();
     if (state.paused) Ostrum_Pause(m_port, 0);
     if (state.speed != 0 && Ostrum_SetSpeed(m_port, 0)) ApplyDecodeType();
-    return Ostrum_Play(m_port, m_window) != 0;
+    return Ostrum_Play(m_port, static_cast<OSTRUM_HWND>(m_window)) != 0;
 }
 
 bool CPlayerInterface::RefreshPlay() { return m_streamOpen && Ostrum_RefreshPlay(m_port) != 0; }
