@@ -23,6 +23,8 @@ PACKAGES=(
   dosfstools fuse3 fusefat exfat-fuse
   # Qt's own catalogues (its file dialogs in the operator's language)
   qttranslations5-l10n
+  # hardening-check: the package's programs and libraries are built hardened (tests)
+  devscripts
 )
 
 missing=()

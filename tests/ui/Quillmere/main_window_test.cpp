@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <optional>
 
+#include "Quillmere/AboutDialog.h"
 #include "Quillmere/OperateSelWidget.h"
 #include "Quillmere/PageFactory.h"
 #include "Playback/PlaybackGlobals.h"
@@ -113,7 +114,7 @@ TEST(MainWindow, BuildsEveryPageInItsPlace) {
     EXPECT_EQ(window.evidenceSearchBar()->maximumWidth(), 315);
     EXPECT_EQ(window.vehicleDataPanel()->maximumHeight(), 180);
     EXPECT_EQ(window.evidenceTimeAxis()->maximumHeight(), 157);
-    EXPECT_TRUE(window.version().startsWith("Version:V4.3.2build"));
+    EXPECT_EQ(window.version(), "Version:V" + ReleaseVersion() + "build" + QString::number(BuildDateNumber()));
 }
 
 TEST(MainWindow, NavigationSwitchesPagesAndSetsTheModes) {

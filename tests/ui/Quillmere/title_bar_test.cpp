@@ -137,25 +137,32 @@ TEST(OperateSelWidget, ButtonsAndSelection) {
     for (int i = 0; i < 6; ++i) EXPECT_FALSE(nav.button(i)->isChecked()) << i;
 }
 
-TEST(AboutBox, BuildDateNumber) {
-    struct Case {
-        const char* text;
-        unsigned number;
-    };
-    const Case cases[] = {
-        {"Mar 19 2024", 20240319u}, {"Mar  9 2024", 20240309u}, {"Jan  1 2000", 20000101u},
-        {"Dec 31 1999", 19991231u}, {"Foo 19 2024", 0u},        {"Mar 19 24", 0u},
-        {"", 0u},
-    };
-    for (const Case& c : cases) EXPECT_EQ(BuildDateNumber(c.text), c.number) << c.text;
-    EXPECT_EQ(BuildDateNumber(nullptr), 0u);
-    EXPECT_GT(BuildDateNumber(), 20240000u);
+// The version and the build date the box shows are the release's: the
+// newest entry of the package's changelog, its version and its day (never
+// the day of the build, which would make two builds of one commit differ).
+TEST(AboutBox, ReleaseIsTheChangelogsNewestEntry) {
+    const QString changelog = QString::fromUtf8(kel_test::ReadFile(kel_test::SourceDir() + "/cmake/install/changelog"));
+    const QRegularExpressionMatch head =
+        QRegularExpression(R"(^kel \(([0-9.]+)\) )", QRegularExpression::MultilineOption).match(changelog);
+    ASSERT_TRUE(head.hasMatch()) << changelog.toStdString();
+    const QRegularExpressionMatch trailer =
+        QRegularExpression(R"(^ -- .*>  [A-Z][a-z]{2}, (\d{1,2}) ([A-Z][a-z]{2}) (\d{4}) )",
+                           QRegularExpression::MultilineOption)
+            .match(changelog);
+    ASSERT_TRUE(trailer.hasMatch()) << changelog.toStdString();
+    const QStringList months{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const unsigned day = trailer.captured(3).toUInt() * 10000u +
+                         static_cast<unsigned>(months.indexOf(trailer.captured(2)) + 1) * 100u +
+                         trailer.captured(1).toUInt();
+    EXPECT_EQ(ReleaseVersion(), head.captured(1));
+    EXPECT_EQ(BuildDateNumber(), day);
+    EXPECT_GT(BuildDateNumber(), 20260000u);
 }
 
 TEST(AboutBox, Texts) {
     AboutDialog about;
     EXPECT_EQ(about.name(), "Name:Qorvane KEL");
-    EXPECT_EQ(about.version(), "Version:V4.3.2build" + QString::number(BuildDateNumber()));
+    EXPECT_EQ(about.version(), "Version:V" + ReleaseVersion() + "build" + QString::number(BuildDateNumber()));
     auto* panel = about.panel();
     ASSERT_TRUE(panel);
     QStringList texts;

@@ -4,9 +4,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <cstring>
 
 #include "caldrune/caldrune.h"
+#include "kel_release.h"
 #include "ziraz/ziraz.h"
 
 namespace {
@@ -28,23 +28,9 @@ QString ProgramFolder() {
 }
 }  // namespace
 
-unsigned BuildDateNumber(const char* compileDate) {
-    if (!compileDate || std::strlen(compileDate) != 11) return 0;
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QString text = QString::fromLatin1(compileDate);
-    int month = 0;
-    for (int i = 0; i < 12; ++i)
-        if (text.left(3) == QLatin1String(kMonths[i])) month = i + 1;
-    bool dayOk = false;
-    bool yearOk = false;
-    const int day = text.mid(4, 2).trimmed().toInt(&dayOk);
-    const int year = text.mid(7, 4).toInt(&yearOk);
-    if (month == 0 || !dayOk || !yearOk || day < 1 || day > 31) return 0;
-    return static_cast<unsigned>(year) * 10000u + static_cast<unsigned>(month) * 100u + static_cast<unsigned>(day);
-}
+unsigned BuildDateNumber() { return KEL_RELEASE_DAY; }
 
-unsigned BuildDateNumber() { return BuildDateNumber(__DATE__); }
+QString ReleaseVersion() { return QStringLiteral(KEL_RELEASE_VERSION); }
 
 AboutDialog::UrlOpener AboutDialog::setUrlOpener(UrlOpener opener) {
     UrlOpener previous = std::move(Opener());
@@ -59,7 +45,7 @@ AboutDialog::AboutDialog(QObject* parent) : ziraz::DialogAbout(parent) {
     setButton1Text(tr("User Help"));
     setButton2Text(tr("Licenses"));
     setName(tr("Name:") + "Qorvane KEL");
-    setVersion(tr("Version:") + "V4.3.2" + tr("build") + QString::number(BuildDateNumber()));
+    setVersion(tr("Version:") + "V" + ReleaseVersion() + tr("build") + QString::number(BuildDateNumber()));
     setLicence(tr("License:") + "GPL-3.0-or-later");
     connect(this, &ziraz::DialogAbout::siganlBtn1Clicked, this, &AboutDialog::onGetHelp);
     connect(this, &ziraz::DialogAbout::siganlBtn2Clicked, this, &AboutDialog::onSourceLicense);

@@ -6,16 +6,18 @@
 // "help.pdf" there, else the HTML manual "help/index.html") and "Licenses"
 // (opens the folder of licence texts, "Open Source Software Licenses"). What
 // cannot be opened is named, with how to open it otherwise.
+#include <QString>
 #include <QUrl>
 #include <functional>
 
 #include "ziraz/dialogs.h"
 
-// The build date as yyyymmdd from a compiler date text "Mmm dd yyyy" (a
-// blank before days 1 to 9); 0 when the text is not of that form.
-unsigned BuildDateNumber(const char* compileDate);
-// The build date of this program.
+// The build date the box shows, as yyyymmdd: the day of the release (the
+// newest entry of the package's changelog), not the day the compiler ran, so
+// that every build of one release shows the same.
 unsigned BuildDateNumber();
+// The release's version ("4.3.2"), from the same entry.
+QString ReleaseVersion();
 
 class AboutDialog : public ziraz::DialogAbout {
     Q_OBJECT
