@@ -23,8 +23,9 @@ PACKAGES=(
   dosfstools fuse3 fusefat exfat-fuse
   # Qt's own catalogues (its file dialogs in the operator's language)
   qttranslations5-l10n
-  # hardening-check: the package's programs and libraries are built hardened (tests)
-  devscripts
+  # hardening-check: the package's programs and libraries are built hardened;
+  # lintian: the package has no error (tests)
+  devscripts lintian
 )
 
 missing=()

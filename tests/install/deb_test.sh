@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The real package on this machine, as an administrator uses it: installed
+# The real package on this machine, as an administrator uses it: lintian
+# finds no error in it (its own overrides apply), it is installed
 # with dpkg, a `cmake --install` over its folder refused before anything of
 # the package changes (dpkg --verify clean), then purged after the settings'
 # helper folder and the output folder were moved to another disk and left as
@@ -32,6 +33,8 @@ t=$(mktemp -d)
 mount -t tmpfs kel-deb-test "$t"
 (cd "$build" && cpack -G DEB -B "$t/package" >"$t/cpack.log" 2>&1) || { cat "$t/cpack.log"; exit 1; }
 deb=$(ls "$t"/package/kel_*.deb)
+lintian_clean() { lintian --fail-on error "$deb" >"$t/lintian.log" 2>&1 || { cat "$t/lintian.log"; return 1; }; }
+check "lintian finds no error" lintian_clean
 for d in /var/lib /opt /usr/share /etc; do
   n=$(echo "$d" | tr / _)
   mkdir -p "$t/upper$n" "$t/work$n"
