@@ -48,5 +48,4 @@ endif()
 math(EXPR KEL_RELEASE_DAY "${_kel_year} * 10000 + (${_kel_month} + 1) * 100 + ${_kel_day}")
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/install/kel_release.h.in ${CMAKE_BINARY_DIR}/generated/kel_release.h @ONLY)
-add_library(kel_release INTERFACE)
-target_include_directories(kel_release INTERFACE ${CMAKE_BINARY_DIR}/generated)
+kel_add_library(kel_release INTERFACE PUBLIC_INCLUDE ${CMAKE_BINARY_DIR}/generated)
