@@ -37,6 +37,12 @@ struct Outcome {
     QString out;
 };
 
+// The release's version: the newest entry of the package's changelog.
+QString ReleaseVersion() {
+    const QString changelog = QString::fromUtf8(kel_test::ReadFile(kel_test::SourceDir() + "/cmake/install/changelog"));
+    return QRegularExpression(R"(^kel \(([0-9.]+)\) )").match(changelog).captured(1);
+}
+
 Outcome Execute(const QString& program, const QStringList& args, const QProcessEnvironment& env,
             const QString& workDir = QString()) {
     QProcess p;
@@ -414,16 +420,19 @@ TEST_F(Install, TwoPrefixesSideBySide) {
 
     // An older version of the second installation, installed again.
     QByteArray xml = kel_test::ReadFile(second + "/AppConfig.xml");
-    xml.replace("<Version>4.3</Version>", "<Version>4.2</Version>");
+    const QString release = ReleaseVersion();
+    ASSERT_FALSE(release.isEmpty());
+    ASSERT_TRUE(xml.contains("<Version>" + release.toUtf8() + "</Version>")) << xml.toStdString();
+    xml.replace("<Version>" + release.toUtf8() + "</Version>", "<Version>4.2</Version>");
     ASSERT_TRUE(kel_test::WriteFile(second + "/AppConfig.xml", xml));
     sysinstall::OpenRegistryKey(UninstallRegistry::KeyName(two.GetGUID()))->setValue("DisplayVersion", "4.2");
     const QByteArray record = kel_test::ReadFile(second + "/InstallManifest.txt");
     ASSERT_EQ(InstallTo(second).code, 0);
     const AppConfig upgraded(second + "/AppConfig.xml");
     EXPECT_EQ(upgraded.GetGUID(), two.GetGUID());
-    EXPECT_EQ(upgraded.GetVersion(), "4.3");
+    EXPECT_EQ(QString::fromStdString(upgraded.GetVersion()), release);
     EXPECT_EQ(upgraded.GetSoftwareNameEN(), "KEL (2)");
-    EXPECT_EQ(registry->ReadValue(two.GetGUID(), "DisplayVersion"), "4.3");
+    EXPECT_EQ(QString::fromStdString(registry->ReadValue(two.GetGUID(), "DisplayVersion")), release);
     // The folders the first install made stay recorded as its own.
     EXPECT_EQ(kel_test::ReadFile(second + "/InstallManifest.txt"), record);
 
