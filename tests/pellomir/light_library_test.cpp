@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 namespace vintrel {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 /* The player's header must compile as plain C, included alone (built with
  * -std=c11 -pedantic-errors -Werror into the library's test). */
-#include "vintrel.h"
+#include "vintrel/vintrel.h"
 
 #if !defined(VINTREL_VERSION_MAJOR) || !defined(VINTREL_VERSION_MINOR) || !defined(VINTREL_VERSION)
 #error "no version numbers"
