@@ -28,6 +28,8 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,45 @@ CChannel Channel(int number) {
     c.SetRbs(true);
     return c;
 }
+
+// The recorder seconds of the frames a window shows, as its player reports
+// them, for the lifetime of the object. Waiting for a frame in a span to have
+// been shown holds at any speed where polling for the frame on screen would
+// miss a span that passed while the test was not running.
+class ShownTimes {
+public:
+    explicit ShownTimes(CPlayBackInteraction& w) : m_window(w) {
+        m_window.SetShownCallback([this](time_t t) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_times.push_back(t);
+        });
+    }
+    ~ShownTimes() { m_window.SetShownCallback(nullptr); }
+    ShownTimes(const ShownTimes&) = delete;
+    ShownTimes& operator=(const ShownTimes&) = delete;
+
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_times.size();
+    }
+    // Whether a frame from the `from`-th on showed a second in [lo, hi).
+    bool ShownIn(size_t from, time_t lo, time_t hi) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = from; i < m_times.size(); ++i)
+            if (m_times[i] >= lo && m_times[i] < hi) return true;
+        return false;
+    }
+    // Waits until it does (a window shows the frame it starts or moves to
+    // first, however late it is).
+    bool WaitShownIn(size_t from, time_t lo, time_t hi) {
+        return kel_test::WaitUntil([&] { return ShownIn(from, lo, hi); });
+    }
+
+private:
+    CPlayBackInteraction& m_window;
+    std::mutex m_mutex;
+    std::vector<time_t> m_times;
+};
 
 class PlaybackInteractionTest : public ::testing::Test {
 protected:
@@ -107,11 +148,6 @@ protected:
         w.SetChannel(Channel(channel));
         w.SetFileList(All());
         w.SetBareDisk(true);
-    }
-
-    static bool Shows(CPlayBackInteraction& w, time_t from, time_t to) {
-        const time_t t = w.GetPlayedTime();
-        return t >= from && t < to;
     }
 
     // Recorder milliseconds of the frame on screen (-1 for none).
@@ -172,6 +208,7 @@ std::vector<Picture> ClipPictures(const std::string& path, bool mp4, int64_t* ba
 TEST_F(PlaybackInteractionTest, PlaysPausesStepsChangesSpeedAndSeeks) {
     CPlayBackInteraction w;
     Prepare(w, 1);
+    ShownTimes shown(w);
     int vehicleRecords = 0;
     QObject::connect(&w, &CPlayBackInteraction::signalVehInfo, &w, [&](VEH_META_INFO) { ++vehicleRecords; });
 
@@ -180,7 +217,7 @@ TEST_F(PlaybackInteractionTest, PlaysPausesStepsChangesSpeedAndSeeks) {
     EXPECT_TRUE(w.IsTimeInFile());
     EXPECT_EQ(w.GetWindow(), windows[0].get());
     EXPECT_EQ(w.StreamPlayer().GetCurrentIndex(), 0);   // the channel's own list
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return Shows(w, T + 1, T + 3); }));
+    ASSERT_TRUE(shown.WaitShownIn(0, T + 1, T + 3));
     ASSERT_TRUE(kel_test::WaitUntil([&] { return vehicleRecords > 0; }));
 
     ASSERT_TRUE(w.Pause(true));
@@ -199,9 +236,10 @@ TEST_F(PlaybackInteractionTest, PlaysPausesStepsChangesSpeedAndSeeks) {
     ASSERT_TRUE(w.Slow());
     EXPECT_EQ(w.StreamPlayer().GetSpeed(), 0);
 
+    const size_t beforeSeek = shown.Count();
     ASSERT_TRUE(w.SeekTo(T + 10));
     EXPECT_EQ(w.StreamPlayer().GetCurrentIndex(), 2);
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return Shows(w, T + 10, T + 13); }));
+    ASSERT_TRUE(shown.WaitShownIn(beforeSeek, T + 10, T + 13));
 
     w.StopPlayback();
     EXPECT_FALSE(w.GetState().playing);
@@ -237,8 +275,9 @@ TEST_F(PlaybackInteractionTest, StateFollowsEachControl) {
     idle.volume = 65535;
     EXPECT_TRUE(same(w.GetState(), idle)) << text(w.GetState());
 
+    ShownTimes shown(w);
     ASSERT_TRUE(w.StartPlayback(windows[0].get(), T + 1));
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return Shows(w, T + 1, T + 3); }));
+    ASSERT_TRUE(shown.WaitShownIn(0, T + 1, T + 3));
     const std::shared_ptr<CSingleFile> file = w.GetCurrentFile();
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->ChannelNumber, 1);
@@ -343,13 +382,15 @@ TEST_F(PlaybackInteractionTest, SeekDuringAClipCutsItInTwo) {
     w.SetChannel(Channel(3));
     w.SetFileList({&first, &second, &third});
     w.SetBareDisk(true);
+    ShownTimes shown(w);
     ASSERT_TRUE(w.StartPlayback(windows[0].get(), start));
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return Shows(w, start, start + 10); }));
+    ASSERT_TRUE(shown.WaitShownIn(0, start, start + 10));
     const time_t clipStart = w.GetPlayedTime();
     ASSERT_TRUE(w.StartClip(-1));
     // Two seconds played: at least one key frame has entered the clip.
     ASSERT_TRUE(kel_test::WaitUntil([&] { return w.GetPlayedTime() >= clipStart + 2; }));
 
+    const size_t beforeSeek = shown.Count();
     ASSERT_TRUE(w.SeekTo(later + 1));
     const QString folderOfClips = kel_test::ProgramFolder() + "/clips/Clip/";
     const QString firstClip = folderOfClips + "ch03_" + QString::fromStdString(TimeToString(clipStart)) + ".mp4";
@@ -357,7 +398,9 @@ TEST_F(PlaybackInteractionTest, SeekDuringAClipCutsItInTwo) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0], firstClip);
     EXPECT_TRUE(w.StreamPlayer().IsClipping());
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return Shows(w, later + 4, later + 6); }));
+    // Into the third recording: its first frame is shown however late the
+    // window is.
+    ASSERT_TRUE(shown.WaitShownIn(beforeSeek, later + 3, later + 6));
     w.StopClip();
     EXPECT_EQ(w.StreamPlayer().GetPlayer()->GetLastClipPath(), secondClip.toStdString());
     ASSERT_TRUE(kel_test::WaitUntil([&] { return finished.size() == 2; }));
@@ -636,6 +679,7 @@ TEST_F(PlaybackInteractionTest, WindowsInAGroupAdvanceTogether) {
     CPlayBackInteraction a, b;
     Prepare(a, 1);
     Prepare(b, 2);
+    ShownTimes shownA(a), shownB(b);
     SynPlaybackInteraction group;
     std::vector<time_t> ticks;
     QObject::connect(&group, &SynPlaybackInteraction::signalCurrentTime, &group, [&](time_t t) { ticks.push_back(t); });
@@ -690,8 +734,10 @@ TEST_F(PlaybackInteractionTest, WindowsInAGroupAdvanceTogether) {
     ASSERT_TRUE(group.Slow());
     EXPECT_EQ(group.GetSpeed(), 0);
 
+    const size_t beforeSeek[2] = {shownA.Count(), shownB.Count()};
     ASSERT_TRUE(group.SeekTo(T + 10));
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return Shows(a, T + 10, T + 13) && Shows(b, T + 10, T + 13); }));
+    ASSERT_TRUE(shownA.WaitShownIn(beforeSeek[0], T + 10, T + 13));
+    ASSERT_TRUE(shownB.WaitShownIn(beforeSeek[1], T + 10, T + 13));
     ticks.clear();
     ASSERT_TRUE(kel_test::WaitUntil([&] { return !ticks.empty() && ticks.back() >= static_cast<time_t>(T + 10); }));
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -92,6 +93,22 @@ public:
             if (m_frames[i].time < target && m_frames[i].time < previous) early += std::to_string(m_frames[i].time) + " ";
         return early;
     }
+    // The time of the first frame shown of each entry of the list.
+    std::map<int, time_t> FirstOfEach() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::map<int, time_t> first;
+        for (const Frame& f : m_frames) first.emplace(f.index, f.time);
+        return first;
+    }
+    // Frames whose time is earlier than the one shown before them.
+    std::string Backwards() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::string back;
+        for (size_t i = 1; i < m_frames.size(); ++i)
+            if (m_frames[i].time < m_frames[i - 1].time)
+                back += std::to_string(m_frames[i - 1].time - T) + "->" + std::to_string(m_frames[i].time - T) + " ";
+        return back;
+    }
     // Waits until a frame from the `from`-th on shows a time in [lo, hi).
     bool WaitForTimeIn(size_t from, time_t lo, time_t hi) {
         return kel_test::WaitUntil([&] {
@@ -164,7 +181,11 @@ protected:
 };
 
 // From the start of the list to its end, across a null entry and a gap,
-// at four times normal speed.
+// at four times normal speed on the real clock. A window that falls behind
+// passes over pictures up to a key frame, so only what holds at any speed is
+// asserted: the time never goes back, each file begins with its own first
+// picture (a recording taken up is shown from its start), and the last
+// picture shown is one of the last file.
 TEST_P(StreamPlayerTest, PlaysTheListFileAfterFile) {
     CStreamPlayer player;
     Prepare(player, {files[0].get(), nullptr, files[1].get(), files[2].get()});
@@ -178,23 +199,15 @@ TEST_P(StreamPlayerTest, PlaysTheListFileAfterFile) {
 
     const std::vector<ShownFrames::Frame> frames = shown.Frames();
     ASSERT_FALSE(frames.empty());
-    std::set<int> indexes;
-    bool sawSecond = false;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const ShownFrames::Frame& f = frames[i];
-        indexes.insert(f.index);
-        if (i > 0) {
-            EXPECT_GE(f.time, frames[i - 1].time);
-        }
+    for (const ShownFrames::Frame& f : frames) {
         if (f.index == 3) {
             EXPECT_EQ(f.speed, 2);   // the speed step survives the change of file
         }
-        sawSecond |= f.time >= static_cast<time_t>(T + 3) && f.time < static_cast<time_t>(T + 6);
     }
-    EXPECT_EQ(indexes, (std::set<int>{0, 2, 3}));
-    EXPECT_EQ(frames.front().time, static_cast<time_t>(T));   // starts with the first frame of the list
-    EXPECT_GE(frames.back().time, static_cast<time_t>(T + 12));
-    EXPECT_TRUE(sawSecond);
+    EXPECT_EQ(shown.Backwards(), "");
+    EXPECT_EQ(shown.FirstOfEach(), (std::map<int, time_t>{{0, T}, {2, T + 3}, {3, T + 10}}));
+    EXPECT_GE(frames.back().time, static_cast<time_t>(T + 10));
+    EXPECT_LT(frames.back().time, static_cast<time_t>(T + 13));
 
     EXPECT_EQ(player.GetCurrentIndex(), -1);
     EXPECT_EQ(player.GetPlayedTime(), -1);
@@ -342,8 +355,10 @@ TEST_P(StreamPlayerTest, MovesInARecordingLargerThanThePlayerBuffer) {
 
 // One channel found on two disks: the second disk holds a mirror of the
 // first recording and one that overlaps the second recording and the gap
-// after it. Played from the start, every moment is shown once and the
-// time never goes back.
+// after it. Played from the start (at four times normal speed, on the real
+// clock: what is asserted holds at any speed), no moment is shown twice and
+// the time never goes back: the overlapping recording begins where the
+// first disk's ends.
 TEST_P(StreamPlayerTest, AChannelOnTwoDisksPlaysEachMomentOnce) {
     const Span second[2] = {{T, 3}, {T + 4, 4}};
     std::unique_ptr<CSingleFile> other[2];
@@ -363,21 +378,17 @@ TEST_P(StreamPlayerTest, AChannelOnTwoDisksPlaysEachMomentOnce) {
 
     const std::vector<ShownFrames::Frame> frames = shown.Frames();
     ASSERT_FALSE(frames.empty());
-    std::set<int> indexes;
-    std::string back;
     int twice = 0;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        indexes.insert(frames[i].index);
-        if (i > 0 && frames[i].time < frames[i - 1].time)
-            back += std::to_string(frames[i - 1].time - T) + "->" + std::to_string(frames[i].time - T) + " ";
+    for (const ShownFrames::Frame& f : frames) {
         // The overlapping recording shows only what the first disk does not hold.
-        if (frames[i].index == 3 && frames[i].time < static_cast<time_t>(T + 6)) ++twice;
+        if (f.index == 3 && f.time < static_cast<time_t>(T + 6)) ++twice;
     }
-    EXPECT_EQ(back, "");
+    EXPECT_EQ(shown.Backwards(), "");
     EXPECT_EQ(twice, 0);
-    EXPECT_EQ(indexes, (std::set<int>{0, 2, 3, 4}));   // the mirror adds nothing
-    EXPECT_EQ(frames.front().time, static_cast<time_t>(T));
-    EXPECT_GE(frames.back().time, static_cast<time_t>(T + 12));
+    // The mirror adds nothing.
+    EXPECT_EQ(shown.FirstOfEach(), (std::map<int, time_t>{{0, T}, {2, T + 3}, {3, T + 6}, {4, T + 10}}));
+    EXPECT_GE(frames.back().time, static_cast<time_t>(T + 10));
+    EXPECT_LT(frames.back().time, static_cast<time_t>(T + 13));
 }
 
 // One channel on two disks whose recordings overlap by part of their
