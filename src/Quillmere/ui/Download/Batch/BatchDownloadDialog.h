@@ -107,7 +107,7 @@ public:
     static const uint64_t kMinFreeBytes = kDownloadMinFreeBytes;
     // The window is at least this wide; wider where the file table's texts
     // ask for more.
-    static const int kMinimumWidth = 720;
+    static constexpr int kMinimumWidth = 720;
 
     explicit Lorrimax(QWidget* parent = nullptr);
     ~Lorrimax() override;
