@@ -199,7 +199,14 @@ TEST_F(PlayerInterfaceTest, FailedOpenKeepsAPortForTheNextOpen) {
 
 TEST_F(PlayerInterfaceTest, PlaysWithVehicleDataSnapshotsAndClip) {
     auto bytes = Recording("play.rec", 4);
+    // The second of the first frame shown, as the player reports it: read
+    // from the screen, a slow machine may already show the next one.
+    std::atomic<time_t> firstShown{-1};
     CPlayerInterface player;
+    player.SetShownCallback([&firstShown](time_t t) {
+        time_t none = -1;
+        firstShown.compare_exchange_strong(none, t);
+    });
     std::vector<VEH_META_INFO> infos;
     QObject::connect(&player, &CPlayerInterface::signalVehInfo, &player, [&](VEH_META_INFO v) { infos.push_back(v); });
     std::vector<std::pair<QString, bool>> finished;
@@ -209,8 +216,8 @@ TEST_F(PlayerInterfaceTest, PlaysWithVehicleDataSnapshotsAndClip) {
     EXPECT_EQ(player.GetPlayedTime(), -1);  // nothing on screen yet: no time, not 1999
     const size_t half = bytes.size() / 2;
     StartFeeding(&player, bytes, 40, half);
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return player.GetPlayedTime() != -1; }));
-    const time_t first = player.GetPlayedTime();
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return firstShown != -1; }));
+    const time_t first = firstShown;
     EXPECT_EQ(first, 1709294400);  // 2024-03-01 12:00:00 (the tests run in UTC)
     ASSERT_TRUE(kel_test::WaitUntil([&] { return player.GetPlayedTime() > first; }));
     ASSERT_TRUE(kel_test::WaitUntil([&] { return !infos.empty(); }));
