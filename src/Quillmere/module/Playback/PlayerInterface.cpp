@@ -610,7 +610,10 @@ bool CPlayerInterface::StartClip(time_t start, std::shared_ptr<CSingleFile> reco
     } else {
         from = RecorderFileTime(start);
     }
-    const std::string timeText = TimeToString(start);
+    // Named after its first picture: the key frame the clip starts with,
+    // which may lie in a second before the frame on screen.
+    const time_t firstSecond = hasKey ? RecorderTimeOf(key) : start;
+    const std::string timeText = TimeToString(firstSecond != -1 ? firstSecond : start);
     QString value;
     int page = CurrentCapturePage;
     bool found = page == 0   ? SettingText(SettingKey::ClipSavePath, &value)

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QWidget>
 
@@ -504,7 +505,12 @@ TEST_F(PlaybackInteractionTest, ClipHoldsThePicturesShownFromTheirKeyFrame) {
         const std::string path = w.StreamPlayer().GetPlayer()->GetClipPath();
         w.StopClip();
         EXPECT_EQ(w.StreamPlayer().GetPlayer()->GetLastClipPath(), path);
-        EXPECT_EQ(QString::fromStdString(path), clips + "ch04_" + QString::fromStdString(TimeToString(first / 1000)) + ".mp4");
+        // Named after its first picture: the key frame at 1.5 s, a second
+        // before the frame on screen.
+        auto firstKey = std::find_if(source.rbegin(), source.rend(), [&](const Picture& p) { return p.key && p.ms <= first; });
+        ASSERT_NE(firstKey, source.rend());
+        ASSERT_LT(firstKey->ms / 1000, first / 1000);
+        EXPECT_EQ(QString::fromStdString(path), clips + "ch04_" + QString::fromStdString(TimeToString(firstKey->ms / 1000)) + ".mp4");
         ASSERT_TRUE(kel_test::WaitUntil([&] { return !finished.empty(); }));
         ASSERT_EQ(finished.size(), 1u);
         EXPECT_EQ(finished[0], std::make_pair(QString::fromStdString(path), true));
@@ -611,6 +617,11 @@ TEST_F(PlaybackInteractionTest, AClipOverPartlyOverlappingDisksHoldsEachMomentOn
             EXPECT_EQ(probe.logErrors, 0);
             EXPECT_EQ(probe.decodeErrors, 0);
             EXPECT_EQ(pictures, expected);
+            // Named after the second of its first picture.
+            ASSERT_FALSE(pictures.empty());
+            const QString named = QFileInfo(QString::fromStdString(path)).completeBaseName();
+            EXPECT_TRUE(named.endsWith("_" + QString::fromStdString(TimeToString(time_t(pictures.front().ms / 1000)))))
+                << named.toStdString();
         }
     settings->SetValueText(SettingKey::DownloadVideoType, "0");
 }
