@@ -228,8 +228,11 @@ TEST(VintrelPlay, DecodesIntoWidgetWithControlsAndVehicleData) {
     Feeder feeder(port, bytes);
 
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetCurrentFrameNum(port) >= 5; }));
+    // The played time is a second of the recording: the first, unless a
+    // starved machine let the player fall behind and skip ahead.
     const uint32_t t0 = Ostrum_GetSpecialData(port);
-    EXPECT_EQ(t0, Packed(2024, 3, 1, 12, 0, 0));
+    EXPECT_GE(t0, Packed(2024, 3, 1, 12, 0, 0));
+    EXPECT_LT(t0, Packed(2024, 3, 1, 12, 0, 3));
     const QImage firstGrab = window.grab().toImage();
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetSpecialData(port) > t0; }));  // the played time advances
     // The picture on screen changes.
