@@ -15,6 +15,7 @@
 #include "storage/CommonHelpers.h"
 #include "storage/Settings.h"
 #include "platform/fallowin/mp4_probe.h"
+#include "module/Playback/stream_frame_times.h"
 #include "recstream/recstream.h"
 #include "module/storage/storage_oper/storage_oper_fixture.h"
 #include "vintrel/vintrel.h"
@@ -56,22 +57,7 @@ constexpr int kGap = 3;         // pause between two recordings
 constexpr int kFrameMs = 40;    // 25 frames a second
 const char* const kKey = "kel-evidence-key";
 
-// Video frame times (recorder milliseconds) of a recording, from its packs.
-std::vector<int64_t> FrameTimes(const QByteArray& bytes) {
-    std::vector<int64_t> times;
-    recstream::StreamHeader header;
-    if (!recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header)) return times;
-    recstream::PacketScanner scanner(header.startTime, false);
-    scanner.Feed(bytes.constData() + 40, static_cast<size_t>(bytes.size()) - 40);
-    scanner.Finish();
-    recstream::Packet packet;
-    while (scanner.Next(&packet)) {
-        for (const recstream::Pes& pes : packet.pes)
-            if (pes.streamId == recstream::kStreamVideo && pes.hasPts)
-                times.push_back(int64_t(header.startTime) * 1000 + int64_t(pes.pts / 90));
-    }
-    return times;
-}
+using kel_test::StreamFrameTimes;
 
 // Plays a recorder stream through the player library, as fast as it decodes,
 // and notes the frames it shows.
@@ -234,7 +220,7 @@ protected:
             source.medium = m;
             for (const recmedia::PlannedRecording& r : m->info.recordings) {
                 source.bytes.push_back(storage_test::FileBytes(*m, r.relPath));
-                source.frames.push_back(FrameTimes(source.bytes.back()));
+                source.frames.push_back(StreamFrameTimes(source.bytes.back()));
             }
             if (c.route == Route::Storage) {
                 StorageOper oper;
@@ -400,7 +386,7 @@ TEST_P(SavedFilesTest, EverySavedFileHoldsItsSpan) {
                         c.outputs[oi][0].toSecond == kSeconds - 1) {
                         EXPECT_TRUE(written == firstSource) << written.size() << " of " << firstSource.size() << " bytes";
                     }
-                    EXPECT_EQ(FrameTimes(written), expected);
+                    EXPECT_EQ(StreamFrameTimes(written), expected);
                     if (!medium.enciphered) {
                         const kel_test::Mp4Probe probe = kel_test::ProbeMp4(path, true, true);
                         ASSERT_TRUE(probe.opened);
@@ -600,10 +586,10 @@ TEST(SavedFilesOfDamagedRecordings, EveryFrameKeepsItsRecorderTime) {
             const time_t spanStart = static_cast<time_t>(plan[0].start) + 1;
             const time_t spanEnd = static_cast<time_t>(plan[2].start) + 2;
             std::vector<int64_t> expected;
-            for (int64_t t : FrameTimes(storage_test::FileBytes(*m, plan[0].relPath)))
+            for (int64_t t : StreamFrameTimes(storage_test::FileBytes(*m, plan[0].relPath)))
                 if (t >= int64_t(spanStart) * 1000) expected.push_back(t);
             expected.insert(expected.end(), middle.begin(), middle.end());
-            for (int64_t t : FrameTimes(storage_test::FileBytes(*m, plan[2].relPath)))
+            for (int64_t t : StreamFrameTimes(storage_test::FileBytes(*m, plan[2].relPath)))
                 if (t < (int64_t(spanEnd) + 1) * 1000) expected.push_back(t);
             const std::string name = "ch01_" + TimeToString(spanStart) + "_" + TimeToString(spanEnd) +
                                      (dc.complete ? "" : APT_QMR::kPartialMarker) + ".mp4";
@@ -657,7 +643,7 @@ TEST(SavedFilesOfDamagedRecordings, EveryFrameKeepsItsRecorderTime) {
                 if (!mp4) {
                     // Every picture at its recorder time, in the bytes and
                     // as a player reads them.
-                    EXPECT_EQ(FrameTimes(written), expected);
+                    EXPECT_EQ(StreamFrameTimes(written), expected);
                     recstream::StreamHeader header;
                     ASSERT_TRUE(recstream::ParseHeader(written.constData(), 40, &header));
                     const int64_t base = int64_t(header.startTime) * 1000;
@@ -711,7 +697,7 @@ struct Picture {
 };
 std::vector<Picture> RecorderStreamPictures(const std::string& path) {
     std::vector<Picture> pictures;
-    const std::vector<int64_t> times = FrameTimes(kel_test::ReadFile(QString::fromStdString(path)));
+    const std::vector<int64_t> times = StreamFrameTimes(kel_test::ReadFile(QString::fromStdString(path)));
     const kel_test::Mp4Probe probe = kel_test::ProbeMp4(path, true, true);
     EXPECT_EQ(probe.decodeErrors, 0) << path;
     EXPECT_EQ(probe.pictureHashes.size(), times.size()) << path;

@@ -11,6 +11,7 @@
 #include "storage/Settings.h"
 #include "storage/CommonHelpers.h"
 #include "kel_test/test_support.h"
+#include "module/Playback/stream_frame_times.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "recmedia/encoder.h"
 #include "recmedia/media_plan.h"
@@ -645,22 +646,7 @@ TEST_F(StreamDownloaderTest, NearlyFullOutputDriveEndsTheDownload) {
 
 // ---- names -------------------------------------------------------------------------------------
 
-// Video frame times (recorder milliseconds) of a recorder stream, from its packs.
-std::vector<int64_t> FrameTimes(const QByteArray& bytes) {
-    std::vector<int64_t> times;
-    recstream::StreamHeader header;
-    if (!recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header)) return times;
-    recstream::PacketScanner scanner(header.startTime, false);
-    scanner.Feed(bytes.constData() + 40, static_cast<size_t>(bytes.size()) - 40);
-    scanner.Finish();
-    recstream::Packet packet;
-    while (scanner.Next(&packet)) {
-        for (const recstream::Pes& pes : packet.pes)
-            if (pes.streamId == recstream::kStreamVideo && pes.hasPts)
-                times.push_back(int64_t(header.startTime) * 1000 + int64_t(pes.pts / 90));
-    }
-    return times;
-}
+using kel_test::StreamFrameTimes;
 
 // Where a recording's stream ends right after the vehicle-data pack that
 // opens second `second` (counted from its start), before that second's
@@ -797,7 +783,7 @@ TEST(StreamDownloaderNames, EachFileIsNamedAfterThePicturesItHolds) {
         for (const QString& name : saved) EXPECT_TRUE(reported.contains(name)) << name.toStdString();
         for (const QString& name : saved) {
             SCOPED_TRACE(name.toStdString());
-            const std::vector<int64_t> frames = FrameTimes(kel_test::ReadFile(out + "/" + name));
+            const std::vector<int64_t> frames = StreamFrameTimes(kel_test::ReadFile(out + "/" + name));
             ASSERT_FALSE(frames.empty());
             const QRegularExpressionMatch m = named.match(name);
             ASSERT_TRUE(m.hasMatch());
