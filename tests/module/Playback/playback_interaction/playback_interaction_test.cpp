@@ -151,6 +151,22 @@ protected:
         w.SetBareDisk(true);
     }
 
+    // Window a plays `list` (channel 1), window b channel 2 of the disk, in
+    // step from T at normal speed.
+    void PlayInStep(CPlayBackInteraction& a, const std::vector<CSingleFile*>& list, CPlayBackInteraction& b,
+                    SynPlaybackInteraction& group) {
+        a.SetChannel(Channel(1));
+        a.SetFileList(list);
+        a.SetBareDisk(true);
+        Prepare(b, 2);
+        ASSERT_TRUE(group.AddInteraction(&a));
+        ASSERT_TRUE(group.AddInteraction(&b));
+        ASSERT_TRUE(a.StartPlayback(windows[0].get(), T));
+        ASSERT_TRUE(b.StartPlayback(windows[1].get(), T));
+        ASSERT_TRUE(group.Start());
+        ASSERT_TRUE(group.SetSpeed(1));
+    }
+
     // Recorder milliseconds of the frame on screen (-1 for none).
     static int64_t ShownMs(CPlayBackInteraction& w) {
         OSTRUM_FILE_TIME t{};
@@ -842,17 +858,8 @@ TEST_F(PlaybackInteractionTest, AChannelOnTwoDisksStaysInStep) {
     for (size_t i = 3; i < files.size(); ++i) list.push_back(files[i].get());   // channel 2
 
     CPlayBackInteraction a, b;
-    a.SetChannel(Channel(1));
-    a.SetFileList(list);
-    a.SetBareDisk(true);
-    Prepare(b, 2);
     SynPlaybackInteraction group;
-    ASSERT_TRUE(group.AddInteraction(&a));
-    ASSERT_TRUE(group.AddInteraction(&b));
-    ASSERT_TRUE(a.StartPlayback(windows[0].get(), T));
-    ASSERT_TRUE(b.StartPlayback(windows[1].get(), T));
-    ASSERT_TRUE(group.Start());
-    ASSERT_TRUE(group.SetSpeed(1));
+    ASSERT_NO_FATAL_FAILURE(PlayInStep(a, list, b, group));
     // Watched until the first window is well into its second recording.
     time_t lastA = -1;
     std::string back, apart;
@@ -903,17 +910,8 @@ TEST_F(PlaybackInteractionTest, APartlyOverlappingChannelShowsEachMomentOnceInSt
     for (size_t i = 3; i < files.size(); ++i) list.push_back(files[i].get());   // channel 2
 
     CPlayBackInteraction a, b;
-    a.SetChannel(Channel(1));
-    a.SetFileList(list);
-    a.SetBareDisk(true);
-    Prepare(b, 2);
     SynPlaybackInteraction group;
-    ASSERT_TRUE(group.AddInteraction(&a));
-    ASSERT_TRUE(group.AddInteraction(&b));
-    ASSERT_TRUE(a.StartPlayback(windows[0].get(), T));
-    ASSERT_TRUE(b.StartPlayback(windows[1].get(), T));
-    ASSERT_TRUE(group.Start());
-    ASSERT_TRUE(group.SetSpeed(1));
+    ASSERT_NO_FATAL_FAILURE(PlayInStep(a, list, b, group));
     int64_t lastA = -1;
     std::string back, apart;
     ASSERT_TRUE(kel_test::WaitUntil([&] {
