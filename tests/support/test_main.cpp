@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Test main shared by every test program: a Qt application object, a fixed
-// default time zone, and a fresh temporary program folder for each test.
+// default time zone, an empty drive table, and a fresh temporary program
+// folder for each test.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,11 +16,15 @@
 namespace kel_test {
 void NewProgramFolder();
 void DropProgramFolder();
+void EmptyDriveTable();
 }
 
 namespace {
 class ProgramFolderListener : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { kel_test::NewProgramFolder(); }
+    void OnTestStart(const testing::TestInfo&) override {
+        kel_test::NewProgramFolder();
+        kel_test::EmptyDriveTable();
+    }
     void OnTestEnd(const testing::TestInfo&) override { kel_test::DropProgramFolder(); }
 };
 }  // namespace

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <memory>
 
+#include "wincompat/drives.h"
+
 namespace kel_test {
 
 namespace {
@@ -23,6 +25,7 @@ std::unique_ptr<QTemporaryDir>& CurrentHome() {
 
 void NewProgramFolder();
 void DropProgramFolder();
+void EmptyDriveTable();
 
 void NewProgramFolder() {
     auto& home = CurrentHome();
@@ -33,6 +36,14 @@ void NewProgramFolder() {
 void DropProgramFolder() {
     CurrentHome().reset();
     unsetenv("KEL_HOME");
+}
+
+// Nor do tests depend on the machine's mounts: each starts with no disk; one
+// that lists disks names its own drive table, and one that means this
+// machine's sets KEL_DRIVES empty.
+void EmptyDriveTable() {
+    setenv("KEL_DRIVES", "/dev/null", 1);
+    wincompat::ReloadDriveTable();
 }
 
 QString ProgramFolder() {

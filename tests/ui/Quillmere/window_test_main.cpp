@@ -13,11 +13,15 @@
 namespace kel_test {
 void NewProgramFolder();
 void DropProgramFolder();
+void EmptyDriveTable();
 }  // namespace kel_test
 
 namespace {
 class ProgramFolderListener : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { kel_test::NewProgramFolder(); }
+    void OnTestStart(const testing::TestInfo&) override {
+        kel_test::NewProgramFolder();
+        kel_test::EmptyDriveTable();
+    }
     void OnTestEnd(const testing::TestInfo&) override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         kel_test::DropProgramFolder();

@@ -6,6 +6,8 @@
 // out and refreshed, it goes.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -133,14 +135,20 @@ protected:
         if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString() << " is not installed";
         if (!QFileInfo::exists("/dev/fuse") || !QFileInfo::exists("/dev/loop-control"))
             GTEST_SKIP() << "no /dev/fuse or loop devices on this machine";
-        ASSERT_TRUE(qgetenv("KEL_DRIVES").isEmpty());
+        machine = std::make_unique<kel_test::ScopedEnv>("KEL_DRIVES", "");  // this machine's mounts
+        wincompat::ReloadDriveTable();
         image = kel_test::ProgramFolder() + "/card.img";
         QString out;
         ASSERT_TRUE(RunProgram("truncate", {"-s", "64M", image}, &out)) << out.toStdString();
     }
-    void TearDown() override { g_diskSearchMode = 0; }
+    void TearDown() override {
+        g_diskSearchMode = 0;
+        machine.reset();
+        wincompat::ReloadDriveTable();
+    }
 
     QString image;
+    std::unique_ptr<kel_test::ScopedEnv> machine;
     ziraz::ScopedDialogPresenter dialogs{[](const ziraz::DialogCall&) -> std::optional<int> { return 0; }};
 };
 
