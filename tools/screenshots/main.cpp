@@ -165,8 +165,8 @@ bool Search(SearchBarWidget* panel) {
 // `first` on.
 void PlayDevice(SearchBarWidget* panel, PlaybackWindow* grid, int device, int first) {
     QAbstractItemModel* model = panel->form()->treeRecordFileList->treeView()->model();
-    if (!model || device >= model->rowCount()) return;
-    grid->onSelectedPlaybackWnd(first);
+    if (!model || device >= model->rowCount() || first >= grid->cells().size()) return;
+    QTest::mouseClick(grid->cells().at(first), Qt::LeftButton);
     emit panel->signalItemDoubleClickedMessage(model->index(device, 0));
 }
 
@@ -175,8 +175,9 @@ void PlayChannels(SearchBarWidget* panel, PlaybackWindow* grid, int first) {
     QAbstractItemModel* model = panel->form()->treeRecordFileList->treeView()->model();
     if (!model || model->rowCount() == 0) return;
     const QModelIndex device = model->index(0, 0);
-    for (int c = 0; c < model->rowCount(device) && first + c < 16; ++c) {
-        grid->onSelectedPlaybackWnd(first + c);
+    for (int c = 0; c < model->rowCount(device) && first + c < grid->cells().size(); ++c) {
+        // Selected as the operator selects a window: by clicking it.
+        QTest::mouseClick(grid->cells().at(first + c), Qt::LeftButton);
         emit panel->signalItemDoubleClickedMessage(model->index(c, 0, device));
     }
 }
@@ -290,7 +291,7 @@ int main(int argc, char** argv) {
                 Settle(1500);
                 camera.shoot("playback-16");
                 emit bar->fourScreenSplit();
-                grid->onSelectedPlaybackWnd(0);
+                QTest::mouseClick(grid->cells().first(), Qt::LeftButton);
                 Settle(500);
             }
             if (vehicle) {
