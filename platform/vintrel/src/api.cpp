@@ -213,16 +213,29 @@ OSTRUM_BOOL Ostrum_ConvertToJpegFile(const char* buffer, int size, int width, in
 OSTRUM_BOOL Ostrum_ConvertToBmpFile(const char* buffer, int size, int width, int height, int type, const char* path) {
     return vintrel::WriteImageFile(vintrel::ImageFromBuffer(buffer, size, width, height, type), "BMP", path) ? 1 : 0;
 }
+namespace {
+int64_t CutMs(const OSTRUM_FILE_TIME* t) {
+    return vintrel::RecorderSeconds(t->year, t->month, t->day, t->hour, t->minute, t->second) * 1000 +
+           std::clamp(t->millisecond, 0, 999);
+}
+}  // namespace
+
 OSTRUM_BOOL Ostrum_CutFile(const char* source, const OSTRUM_FILE_TIME* from, const OSTRUM_FILE_TIME* to,
                            const char* target) {
     if (!source || !*source || !from || !to || !target || !*target) return 0;
-    auto ms = [](const OSTRUM_FILE_TIME* t) {
-        return vintrel::RecorderSeconds(t->year, t->month, t->day, t->hour, t->minute, t->second) * 1000 +
-               std::clamp(t->millisecond, 0, 999);
-    };
     const std::string in = wincompat::MapPath(source), out = wincompat::MapPath(target);
     if (in.empty() || out.empty()) return 0;
-    return vintrel::CutContainerFile(in, ms(from), ms(to), out) == OSTRUM_ERR_NONE ? 1 : 0;
+    return vintrel::CutContainerFile(in, CutMs(from), CutMs(to), out) == OSTRUM_ERR_NONE ? 1 : 0;
+}
+OSTRUM_BOOL Ostrum_CutFileAfter(const char* source, const OSTRUM_FILE_TIME* after, const OSTRUM_FILE_TIME* to,
+                                const char* target, uint32_t* error) {
+    uint32_t e = OSTRUM_ERR_PARAM;
+    if (source && *source && after && to && target && *target) {
+        const std::string in = wincompat::MapPath(source), out = wincompat::MapPath(target);
+        if (!in.empty() && !out.empty()) e = vintrel::CutContainerFileAfter(in, CutMs(after), CutMs(to), out);
+    }
+    if (error) *error = e;
+    return e == OSTRUM_ERR_NONE ? 1 : 0;
 }
 
 OSTRUM_BOOL Ostrum_SetColor(int port, uint32_t region, int brightness, int contrast, int saturation, int hue) {

@@ -391,8 +391,19 @@ int64_t MovieRoom(AVFormatContext* in, const std::vector<int>& map, const recstr
 
 }  // namespace
 
-uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toMs, const std::string& target) {
-    if (source.empty() || target.empty() || toMs < fromMs) return OSTRUM_ERR_PARAM;
+namespace {
+
+// Where a cut starts: the key frame at or before the first picture at or
+// after `ms` (CutContainerFile), or the first key frame later than `ms`
+// (CutContainerFileAfter).
+struct CutStart {
+    int64_t ms;
+    bool after;
+};
+
+uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std::string& target) {
+    const int64_t fromMs = start.ms;
+    if (source.empty() || target.empty() || (!start.after && toMs < fromMs)) return OSTRUM_ERR_PARAM;
     ContainerReader probe;   // the same checks and the same recorder time as playing the file
     uint32_t err = probe.Open(source);
     if (err != OSTRUM_ERR_NONE) return err;
@@ -423,7 +434,9 @@ uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toM
         return ContainerReader::RecorderMs(header, ts, in->streams[p->stream_index]->time_base);
     };
 
-    // Start reading at the key frame before the first picture at `fromMs`.
+    // Start reading at the key frame before the first picture at `fromMs`
+    // (after `fromMs`: the key frame at or before it, then on to the first
+    // one later than it).
     const int64_t startMs = int64_t(header.startTime) * 1000;
     const int64_t seekTicks = fromMs > startMs ? (fromMs - startMs + 1) * 90 - 1 : 0;
     if (av_seek_frame(in, video, av_rescale_q(seekTicks, kTicks, vs->time_base), AVSEEK_FLAG_BACKWARD) < 0)
@@ -467,6 +480,37 @@ uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toM
         const int64_t ms = msOf(p.get());
         if (p->stream_index == video) {
             const bool key = (p->flags & AV_PKT_FLAG_KEY) != 0;
+            if (!reachedFrom && start.after) {
+                // Nothing up to `fromMs` goes in, nor anything before the
+                // first key frame after it: those pictures could not be
+                // decoded without what was left out.
+                if (!key || ms <= fromMs) continue;
+                const int64_t dtsMs = p->dts != AV_NOPTS_VALUE
+                                          ? ContainerReader::RecorderMs(header, p->dts, vs->time_base)
+                                          : ms;
+                if (dtsMs > toMs) break;   // no key frame in the span: nothing to cut
+                haveKey = true;
+                keyMs = ms;
+                reachedFrom = true;
+                // The sound held from `fromMs` on goes along from the key
+                // frame's time on.
+                held.erase(std::remove_if(held.begin(), held.end(), [&](const PacketPtr& h) { return msOf(h.get()) < keyMs; }),
+                           held.end());
+                held.push_back(std::move(p));
+                if ((err = begin()) != OSTRUM_ERR_NONE) return err;
+                for (PacketPtr& h : held) {
+                    if (h->stream_index == video) {
+                        lastVideoMs = std::max(lastVideoMs, msOf(h.get()));
+                        if (h->duration > 0) frameMs = av_rescale_q(h->duration, vs->time_base, AVRational{1, 1000});
+                    }
+                    if ((err = write(std::move(h))) != OSTRUM_ERR_NONE) return err;
+                }
+                held.clear();
+                continue;
+            }
+            // A picture of a moment taken before the cut's start (one shown
+            // before its key frame) stays out.
+            if (reachedFrom && start.after && ms <= fromMs) continue;
             if (!reachedFrom) {
                 // The last key frame at or before the first picture of the clip.
                 if (key) {
@@ -507,12 +551,17 @@ uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toM
             continue;
         }
         // Sound: from the clip's first picture to the end of its last.
+        if (start.after && !reachedFrom) {
+            if (ms > fromMs) held.push_back(std::move(p));
+            continue;
+        }
         if (!haveKey || ms < keyMs) continue;
         if (!reachedFrom) held.push_back(std::move(p));
         else sound.push_back(std::move(p));
     }
     // A file that cannot be read to the end of the clip gives no clip: it
     // would hold less than it was cut for.
+    if (!reachedFrom && start.after && read >= 0) return OSTRUM_ERR_NO_FRAME;   // the key frame came after `toMs`
     if (read != AVERROR_EOF) return OSTRUM_ERR_FILE_OPEN;
     if (!reachedFrom) return OSTRUM_ERR_NO_FRAME;   // no picture at or after `fromMs`
     if (frameMs <= 0 && header.frameRate > 0) frameMs = 1000 / header.frameRate;
@@ -521,6 +570,16 @@ uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toM
         if ((err = write(std::move(s))) != OSTRUM_ERR_NONE) return err;
     }
     return out->Finish();
+}
+
+}  // namespace
+
+uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toMs, const std::string& target) {
+    return Cut(source, CutStart{fromMs, false}, toMs, target);
+}
+
+uint32_t CutContainerFileAfter(const std::string& source, int64_t afterMs, int64_t toMs, const std::string& target) {
+    return Cut(source, CutStart{afterMs, true}, toMs, target);
 }
 
 }  // namespace vintrel

@@ -67,5 +67,12 @@ private:
 // first picture; the time stamps count from that second. OSTRUM_ERR_NONE or
 // the error code; a target that was not finished is removed.
 uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toMs, const std::string& target);
+// The same for a recording that goes on where an earlier one of its time
+// line left off: from the first key frame later than `afterMs` (recorder
+// milliseconds), with the pictures later than `afterMs` only, to the last
+// picture at or before `toMs`, with the audio over that span.
+// OSTRUM_ERR_NO_FRAME (and no target) when no key frame later than `afterMs`
+// lies at or before `toMs`.
+uint32_t CutContainerFileAfter(const std::string& source, int64_t afterMs, int64_t toMs, const std::string& target);
 
 }  // namespace vintrel

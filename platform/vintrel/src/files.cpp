@@ -145,8 +145,14 @@ uint32_t ReadFileTimes(const char* path, FileTimes* out) {
         last = int64_t(out->header.startTime) * 1000 + int64_t(b / 90);
     }
     out->firstMs = first;
-    RecorderSecondsToFields(first / 1000, &out->first);
-    RecorderSecondsToFields(last / 1000, &out->last);
+    // To the millisecond: the second of each, then the share of it.
+    auto fields = [](int64_t ms, OSTRUM_FILE_TIME* t) {
+        const int64_t second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+        RecorderSecondsToFields(second, t);
+        t->millisecond = static_cast<int32_t>(ms - second * 1000);
+    };
+    fields(first, &out->first);
+    fields(last, &out->last);
     return OSTRUM_ERR_NONE;
 }
 

@@ -18,7 +18,7 @@ struct FileTimes {
     // stream their packets are re-wrapped into.
     recstream::StreamHeader header{};
     int64_t firstMs = 0;                // recorder milliseconds of the first frame
-    OSTRUM_FILE_TIME first{};           // first and last frame, to the second
+    OSTRUM_FILE_TIME first{};           // first and last frame, to the millisecond
     OSTRUM_FILE_TIME last{};
 };
 // First and last frame time of a recorder or container file; OSTRUM_ERR_NONE

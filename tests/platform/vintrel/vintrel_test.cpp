@@ -31,6 +31,10 @@
 #include "test_hooks.h"
 #include "vintrel/vintrel.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace {
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
@@ -736,6 +740,135 @@ TEST(VintrelFiles, CutRefusesWhatItCannotCopy) {
         EXPECT_FALSE(Ostrum_CutFile(c.source.c_str(), c.from, c.to, c.target.c_str()));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(c.target)));
     }
+}
+
+namespace {
+
+// Seconds on the file's clock of the start of its first sound packet and of
+// the end of its last; false without sound.
+bool SoundSpan(const std::string& path, double* begin, double* end) {
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return false;
+    bool any = false;
+    const int audio = avformat_find_stream_info(fmt, nullptr) >= 0
+                          ? av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)
+                          : -1;
+    AVPacket* pkt = av_packet_alloc();
+    while (audio >= 0 && pkt && av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == audio && pkt->pts != AV_NOPTS_VALUE) {
+            const double tb = av_q2d(fmt->streams[audio]->time_base);
+            const double b = pkt->pts * tb, e = (pkt->pts + pkt->duration) * tb;
+            *begin = any ? std::min(*begin, b) : b;
+            *end = any ? std::max(*end, e) : e;
+            any = true;
+        }
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&fmt);
+    return any;
+}
+
+}  // namespace
+
+// The clip of a recording that goes on where an earlier one of its time line
+// left off: it starts with the first key frame later than the time given
+// (the pictures before that key frame could not be decoded without those
+// taken before), holds no picture of a moment up to that time, and its sound
+// lies over its pictures. Where no key frame later than that time lies in
+// the span, nothing is written and the reason says so.
+TEST(VintrelFiles, CutAfterStartsWithTheFirstKeyFrameLaterThanTheTimeGiven) {
+    const int64_t t0 = Utc(2024, 5, 6, 7, 8, 9);
+    // Key frames at 0, 0.7, 1.4, 2.1, 2.8, 3.5, 4.2, 4.9 and 5.6 s; pictures
+    // every 0.1 s to 5.9 s.
+    const std::string source =
+        ConvertedFile("cut_after_source.mp4", 7, {"-metadata", "creation_time=2024-05-06T07:08:09.000000Z"});
+    ASSERT_FALSE(source.empty());
+    struct Case {
+        const char* name;
+        int64_t after, to;      // after the file's first picture, milliseconds
+        int64_t first, last;    // pictures of the clip; -1: nothing is cut
+    } cases[] = {
+        {"after = before the file", -1500, 2000, 0, 2000},
+        {"after inside a GOP", 2350, 4000, 2800, 4000},
+        {"after exactly on a key frame's time", 2100, 4000, 2800, 4000},
+        {"after just before a key frame", 2099, 3000, 2100, 3000},
+        {"after a picture between key frames, in the span's last second", 5650, 60000, -1, -1},
+        {"the next key frame after the span's end", 2150, 2700, -1, -1},
+        {"after the last picture", 5900, 60000, -1, -1},
+        {"after later than the span's end", 3000, 2000, -1, -1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string clip = TempPath(("cut_after_" + std::to_string(n++) + ".mp4").c_str());
+        const OSTRUM_FILE_TIME after = FileTime(t0 + c.after), to = FileTime(t0 + c.to);
+        uint32_t error = 12345;
+        const bool cut = Ostrum_CutFileAfter(source.c_str(), &after, &to, clip.c_str(), &error) != 0;
+        if (c.first < 0) {
+            EXPECT_FALSE(cut);
+            EXPECT_EQ(error, uint32_t(OSTRUM_ERR_NO_FRAME));
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(clip)));
+            continue;
+        }
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(error, uint32_t(OSTRUM_ERR_NONE));
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(clip, true);
+        ASSERT_TRUE(probe.opened);
+        EXPECT_EQ(probe.logErrors, 0);
+        EXPECT_EQ(probe.decodeErrors, 0);
+        // Every picture decodes, from the first (a key frame) on, each at its
+        // recorder time: the clip's second, then its place in it.
+        const int pictures = static_cast<int>((c.last - c.first) / 100 + 1);
+        EXPECT_EQ(probe.videoPackets, pictures);
+        ASSERT_EQ(probe.decodedFrames, pictures);
+        ASSERT_FALSE(probe.pictureKeys.empty());
+        EXPECT_TRUE(probe.pictureKeys.front());
+        const int64_t firstMs = t0 + c.first;
+        EXPECT_EQ(probe.creationTime, QDateTime::fromMSecsSinceEpoch(firstMs / 1000 * 1000, Qt::UTC)
+                                          .toString("yyyy-MM-ddThh:mm:ss.000000Z")
+                                          .toStdString());
+        ASSERT_EQ(probe.pictureTimes.size(), size_t(pictures));
+        for (int i = 0; i < pictures; ++i)
+            EXPECT_NEAR(probe.pictureTimes[size_t(i)], (firstMs % 1000 + 100 * i) / 1000.0, 0.001)
+                << "picture " << i;
+        // The picture before the clip's first was taken before (or is no
+        // picture of the file), the clip's first is later than `after`.
+        EXPECT_GT(c.first, c.after);
+        // The sound goes along over the pictures: from the first picture's
+        // time to the end of the last, to within one sound frame (36 ms).
+        double begin = 0, end = 0;
+        ASSERT_TRUE(SoundSpan(clip, &begin, &end));
+        EXPECT_NEAR(begin, probe.firstTime, 0.037);
+        EXPECT_NEAR(end, probe.lastTime + 0.1, 0.037);
+
+        // The player finds it at the times it was cut from, to the millisecond.
+        int port = -1;
+        ASSERT_TRUE(Ostrum_GetPort(&port));
+        ASSERT_TRUE(Ostrum_OpenFile(port, clip.c_str()));
+        OSTRUM_FILE_TIME first{}, last{};
+        ASSERT_TRUE(Ostrum_GetFileTotalTime(port, &first, &last));
+        const OSTRUM_FILE_TIME wantFirst = FileTime(firstMs), wantLast = FileTime(t0 + c.last);
+        EXPECT_EQ(std::vector<int>({first.hour, first.minute, first.second, first.millisecond}),
+                  std::vector<int>({wantFirst.hour, wantFirst.minute, wantFirst.second, wantFirst.millisecond}));
+        EXPECT_EQ(std::vector<int>({last.hour, last.minute, last.second, last.millisecond}),
+                  std::vector<int>({wantLast.hour, wantLast.minute, wantLast.second, wantLast.millisecond}));
+        Ostrum_FreePort(port);
+    }
+    // Arguments: a missing one is refused as such, a recorder file as
+    // Ostrum_CutFile refuses it; neither writes anything.
+    const OSTRUM_FILE_TIME some = FileTime(t0 + 1000);
+    uint32_t error = 0;
+    EXPECT_FALSE(Ostrum_CutFileAfter(source.c_str(), nullptr, &some, TempPath("cut_after_x1.mp4").c_str(), &error));
+    EXPECT_EQ(error, uint32_t(OSTRUM_ERR_PARAM));
+    const std::string raw = TempPath("cut_after_raw.rec");
+    vintrel_test::RecordingSpec spec;
+    spec.seconds = 2;
+    ASSERT_TRUE(vintrel_test::WriteRecording(raw, spec));
+    const OSTRUM_FILE_TIME rawAfter = FileTime(Utc(2024, 3, 1, 12, 0, 0)), rawTo = FileTime(Utc(2024, 3, 1, 12, 0, 1));
+    EXPECT_FALSE(Ostrum_CutFileAfter(raw.c_str(), &rawAfter, &rawTo, TempPath("cut_after_x2.mp4").c_str(), nullptr));
+    for (const char* name : {"cut_after_x1.mp4", "cut_after_x2.mp4"})
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(TempPath(name)))) << name;
 }
 
 TEST(VintrelPictures, ConvertWritesFilesAndRefusesBadBuffers) {

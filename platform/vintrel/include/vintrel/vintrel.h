@@ -232,7 +232,7 @@ VINTREL_API OSTRUM_BOOL Ostrum_CloseStream(int port);
 // read.
 VINTREL_API OSTRUM_BOOL Ostrum_OpenFile(int port, const char* path);
 // Recorder times of the first and of the last frame of the file (for a
-// joined file: of its last recording), to the second.
+// joined file: of its last recording), to the millisecond.
 VINTREL_API OSTRUM_BOOL Ostrum_GetFileTotalTime(int port, OSTRUM_FILE_TIME* first, OSTRUM_FILE_TIME* last);
 VINTREL_API OSTRUM_BOOL Ostrum_CloseFile(int port);
 // Moves a file being played (Ostrum_OpenFile, Ostrum_Play) to the first frame
@@ -326,6 +326,20 @@ VINTREL_API OSTRUM_BOOL Ostrum_ConvertToBmpFile(const char* buffer, int size, in
 // not be written (nothing of it is left then).
 VINTREL_API OSTRUM_BOOL Ostrum_CutFile(const char* source, const OSTRUM_FILE_TIME* from, const OSTRUM_FILE_TIME* to,
                            const char* target);
+// Clip of a converted container file that goes on where an earlier one of
+// the same time line ended (a channel recorded on two disks whose recordings
+// overlap), so that the two together hold each moment once: as
+// Ostrum_CutFile, but from the first key frame of `source` later than the
+// recorder time `after` (to the millisecond; the time of the last picture
+// taken before), with only the pictures later than `after` (those between
+// `after` and that key frame could not be decoded without the ones left
+// out), to its last picture at or before `to`, and its sound over that span.
+// `error` (may be null) receives OSTRUM_ERR_NONE, or why nothing was
+// written: OSTRUM_ERR_NO_FRAME when `source` has no key frame later than
+// `after` at or before `to` (the clip would hold nothing; no target is
+// written), else the reasons of Ostrum_CutFile.
+VINTREL_API OSTRUM_BOOL Ostrum_CutFileAfter(const char* source, const OSTRUM_FILE_TIME* after,
+                                            const OSTRUM_FILE_TIME* to, const char* target, uint32_t* error);
 // Picture adjustment, each value 0 to 128 (64 = unchanged).
 VINTREL_API OSTRUM_BOOL Ostrum_SetColor(int port, uint32_t region, int brightness, int contrast, int saturation, int hue);
 VINTREL_API OSTRUM_BOOL Ostrum_GetColor(int port, uint32_t region, int* brightness, int* contrast, int* saturation,

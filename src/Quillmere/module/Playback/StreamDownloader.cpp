@@ -39,9 +39,9 @@ std::string TwoDigits(int channel) { return (channel >= 0 && channel < 10 ? "0" 
 
 const char* const kExtension = ".mp4";
 
-// The recorder seconds of the first and the last picture of a file, as the
-// player library reads them; false when it cannot.
-bool FileSeconds(const std::string& path, time_t* first, time_t* last) {
+// The recorder times, in milliseconds, of the first and the last picture of
+// a file, as the player library reads them; false when it cannot.
+bool FilePictureMs(const std::string& path, int64_t* first, int64_t* last) {
     int port = -1;
     if (!Ostrum_GetPort(&port)) return false;
     OSTRUM_FILE_TIME a{}, b{};
@@ -52,25 +52,46 @@ bool FileSeconds(const std::string& path, time_t* first, time_t* last) {
     }
     Ostrum_FreePort(port);
     if (!ok) return false;
-    *first = RecorderSecondsOf(a.year, a.month, a.day, a.hour, a.minute, a.second);
-    *last = RecorderSecondsOf(b.year, b.month, b.day, b.hour, b.minute, b.second);
-    return *first >= 0 && *last >= *first;
+    const time_t firstSecond = RecorderSecondsOf(a.year, a.month, a.day, a.hour, a.minute, a.second);
+    const time_t lastSecond = RecorderSecondsOf(b.year, b.month, b.day, b.hour, b.minute, b.second);
+    if (firstSecond < 0 || lastSecond < 0) return false;
+    *first = int64_t(firstSecond) * 1000 + std::clamp(a.millisecond, 0, 999);
+    *last = int64_t(lastSecond) * 1000 + std::clamp(b.millisecond, 0, 999);
+    return *last >= *first;
 }
 
-// Cuts `source` from `from` to `to` into a new file claimed under `path` (or
-// the next free name): cut beside that name, then named after the pictures
-// it holds (`nameOf` gives the path for the cut; empty: `path`) without
-// replacing a file that another program or window saved meanwhile. Returns
-// the name taken; empty when nothing was saved.
+// Cuts `source` to `to` into a new file claimed under `path` (or the next
+// free name): from the key frame at or before the first picture at or after
+// `from`; where `afterMs` is a time (not timeline::kNothingTaken), from the
+// first key frame later than it instead, with only the pictures later than
+// it (the recording goes on where the last one taken of its time line
+// left off). Cut beside that name, then named after the pictures it holds
+// (`nameOf` gives the path for the cut; empty: `path`) without replacing a
+// file that another program or window saved meanwhile. Returns the name
+// taken; empty when nothing was saved, with `*nothing` true when that is
+// because the cut would hold no picture.
 std::string CutIntoNewFile(const std::string& source, const OSTRUM_FILE_TIME& from, const OSTRUM_FILE_TIME& to,
-                           const std::string& path, const std::function<std::string(const std::string&)>& nameOf) {
+                           int64_t afterMs, const std::string& path,
+                           const std::function<std::string(const std::string&)>& nameOf, bool* nothing) {
+    *nothing = false;
     int fd = -1;
     const std::string claimed = ClaimOutputPath(path, &fd);
     if (claimed.empty()) return std::string();
     ::close(fd);
     const std::string part = claimed + ".part";
     std::string taken;
-    if (Ostrum_CutFile(source.c_str(), &from, &to, part.c_str()) != 0) {
+    bool cut = false;
+    if (afterMs == timeline::kNothingTaken) {
+        cut = Ostrum_CutFile(source.c_str(), &from, &to, part.c_str()) != 0;
+    } else {
+        const time_t afterSecond = static_cast<time_t>(afterMs / 1000);
+        OSTRUM_FILE_TIME after = RecorderFileTime(afterSecond);
+        after.millisecond = static_cast<int32_t>(afterMs - int64_t(afterSecond) * 1000);
+        uint32_t error = OSTRUM_ERR_NONE;
+        cut = Ostrum_CutFileAfter(source.c_str(), &after, &to, part.c_str(), &error) != 0;
+        *nothing = !cut && error == OSTRUM_ERR_NO_FRAME;
+    }
+    if (cut) {
         const std::string named = nameOf(part);
         taken = MoveToFreeOutputPath(part, named.empty() ? claimed : named);
     }
@@ -573,6 +594,8 @@ bool CStreamDownloader::DownloadByTime(std::vector<CSingleFile*> files, time_t s
     m_bytesTotal = EstimateFilesSize(files, start, end);
     m_byTime = true;
     m_lineTaken.clear();
+    m_cutLastMs.clear();
+    m_cutsSaved = 0;
 
     if (!FindFileInSpan(0)) {
         m_taskIndex = -1;
@@ -707,6 +730,7 @@ bool CStreamDownloader::CutPass() {
     const std::shared_ptr<CSingleFile> task = m_currentTask;
     m_lastIndex = index;
     bool saved = false;
+    bool nothingToCut = false;   // the cut would hold no picture: no file, no failure
     if (!task || !IsConvertedFile(task->FileName)) {
         m_failure = FailureRecordingUnreadable;
     } else if (NameOutputFile(task, false)) {
@@ -719,25 +743,60 @@ bool CStreamDownloader::CutPass() {
         const OSTRUM_FILE_TIME from = RecorderFileTime(static_cast<time_t>(task->StartTime));
         OSTRUM_FILE_TIME to = RecorderFileTime(static_cast<time_t>(task->EndTime));
         to.millisecond = 999;   // the span's last second is whole in it
+        // Where an earlier recording of the channel (of another disk) was cut
+        // already, this one goes on after its last picture: the time line
+        // hands it on from the last second that one holds, which both may
+        // hold (OneTimeLine). Its cut starts with its first key frame later
+        // than that picture, as its stream would be read (TimeLineResume.h).
+        const auto line = m_cutLastMs.find(task->ChannelNumber);
+        const int64_t after = line != m_cutLastMs.end() ? line->second : timeline::kNothingTaken;
         // The cut starts with the key frame at or before the span's first
         // second, which may lie in an earlier one: its name says where.
-        const std::string taken = CutIntoNewFile(task->FileName, from, to, m_fullPath, [this](const std::string& cut) {
-            time_t first = -1, last = -1;
-            if (!FileSeconds(cut, &first, &last)) return std::string();
-            return m_folder + OutputName(TimeToString(first), TimeToString(last), "") + kExtension;
-        });
+        int64_t lastMs = timeline::kNothingTaken;
+        bool nothing = false;
+        const std::string taken = CutIntoNewFile(
+            task->FileName, from, to, after, m_fullPath,
+            [this, &lastMs](const std::string& cut) {
+                int64_t first = -1, last = -1;
+                if (!FilePictureMs(cut, &first, &last)) return std::string();
+                lastMs = last;
+                return m_folder + OutputName(TimeToString(static_cast<time_t>(first / 1000)),
+                                             TimeToString(static_cast<time_t>(last / 1000)), "") +
+                       kExtension;
+            },
+            &nothing);
         m_fullPath.clear();
         saved = !taken.empty();
-        if (saved) SetOutputPath(taken);
-        if (!saved) {
+        if (saved) {
+            SetOutputPath(taken);
+            ++m_cutsSaved;
+            if (lastMs != timeline::kNothingTaken) {
+                int64_t& cutLast = m_cutLastMs.emplace(task->ChannelNumber, lastMs).first->second;
+                cutLast = std::max(cutLast, lastMs);
+            }
+        } else if (nothing) {
+            nothingToCut = true;
+            // Every picture of its part of the span was taken from the
+            // earlier recording, or could not be decoded without those: it
+            // adds nothing, and no file is saved for it.
+            qCDebug(lcKelPlayback, "CStreamDownloader::CutPass %s adds nothing after the earlier recording",
+                    task->FileName.c_str());
+        } else {
             qCDebug(lcKelPlayback, "CStreamDownloader::CutPass %s could not be cut", task->FileName.c_str());
             m_failure = FailureRecordingUnreadable;
         }
     }
-    if (!saved) return EndCutsWith(DownloadFailed, index, count);
-    if (!EmitPathUnlocked()) return false;
-    if (!EmitUnlocked(DownloadFileDone, index, count)) return false;
+    if (!saved && !nothingToCut) return EndCutsWith(DownloadFailed, index, count);
+    if (saved) {
+        if (!EmitPathUnlocked()) return false;
+        if (!EmitUnlocked(DownloadFileDone, index, count)) return false;
+    }
     if (!FindFileInSpan(index + 1)) {
+        if (m_cutsSaved == 0) {
+            // Nothing of the span was saved.
+            m_failure = FailureRecordingUnreadable;
+            return EndCutsWith(DownloadFailed, index, count);
+        }
         return EndAllDone();
     }
     return true;

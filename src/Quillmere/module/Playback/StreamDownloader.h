@@ -304,6 +304,11 @@ private:
     // of its time line so far; a recording that goes on with a channel's
     // line passes over the moments taken already (TimeLineResume.h).
     std::map<int, int64_t> m_lineTaken;
+    // The same for recordings cut out of converted files (CutPass): per
+    // channel, the recorder milliseconds of the last picture of the cuts
+    // saved; and how many cuts were saved.
+    std::map<int, int64_t> m_cutLastMs;
+    int m_cutsSaved = 0;
     bool m_fileShort = false;   // a recording of the current file ended before its end time
     int m_leftOut = -1;         // index of the first recording of the span left out
     std::shared_ptr<CSingleFile> m_leftOutFile;

@@ -16,6 +16,7 @@
 #include "storage/Settings.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "module/Playback/stream_frame_times.h"
+#include "recmedia/encoder.h"
 #include "recstream/recstream.h"
 #include "module/storage/storage_oper/storage_oper_fixture.h"
 #include "vintrel/vintrel.h"
@@ -845,6 +846,183 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
                     EXPECT_EQ(saved[i].hash, expected[i].hash) << "picture " << i << " at " << expected[i].ms - base << " ms";
                 }
             }
+    }
+}
+
+// Recordings converted before (.mp4 files read straight from a folder) of
+// one channel on two disks whose recordings partly overlap (disk M from
+// second 0 to 5, disk P from second 4 on), saved by time over the whole of
+// them: each recording's part is cut into a file of its own. Every picture
+// of the saved files is decoded and compared, in order, with the pictures of
+// the recordings: each moment once, in time order. A recording that goes on
+// after the last picture taken of the one before starts with its first key
+// frame later than that picture: the pictures between that picture and that
+// key frame could not be decoded without the ones passed over, and are the
+// only ones missing - the case gives that stretch. A recording that holds
+// no such key frame in its part saves no file, and the download is whole.
+TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
+    constexpr int kFps = 10;
+    struct Recording {
+        char disk;       // 'M' or 'P'
+        int start;       // seconds after T
+        int seconds;
+        int gop;         // pictures per key frame
+    };
+    struct CutCase {
+        const char* name;
+        std::vector<Recording> recordings;   // in time order
+        int lostFrom, lostTo;                // ms after T, both included: pictures of no saved file; -1: none
+        int files;                           // saved
+    };
+    const CutCase cases[] = {
+        {"key frames each second", {{'M', 0, 6, 10}, {'P', 4, 6, 10}}, -1, -1, 2},
+        // P's key frames at 4.0, 5.5, 7.0 and 8.5 s: it goes on at 7.0.
+        {"key frames every 1.5 s on the later disk", {{'M', 0, 6, 10}, {'P', 4, 6, 15}}, 6000, 6900, 2},
+        // P's first recording has no key frame after its first picture: it
+        // adds nothing that decodes; its second one goes on.
+        {"a later recording without a key frame after the shared second",
+         {{'M', 0, 6, 10}, {'P', 4, 4, 40}, {'P', 8, 2, 10}}, 6000, 7900, 2},
+    };
+    const uint32_t T = static_cast<uint32_t>(StringToTime("20240301080000"));
+    auto* settings = CSettingsStore::GetInstance();
+    settings->SetValueText(SettingKey::SecretKey, "");
+    const QString home = kel_test::ProgramFolder() + "/converted_pair";
+    int caseNumber = 0;
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home).removeRecursively();
+        const QString caseFolder = home + "/" + QString::number(caseNumber++);
+        // Each recording, then converted into an .mp4 file by this program,
+        // into the folder of its disk.
+        std::vector<std::unique_ptr<CSingleFile>> converted;
+        struct Source {
+            std::vector<Picture> pictures;
+            std::vector<bool> keys;
+            std::string audio;
+        };
+        std::vector<Source> sources;
+        settings->SetValueText(SettingKey::DownloadVideoType, "1");
+        int n = 0;
+        for (const Recording& r : c.recordings) {
+            const QString raw = caseFolder + "/raw" + QString::number(n);
+            const QString disk = caseFolder + "/disk" + QChar(r.disk) + "/" + QString::number(n++);
+            ASSERT_TRUE(QDir().mkpath(raw));
+            recmedia::RecordingSpec spec;
+            spec.channel = 1;
+            spec.start = T + uint32_t(r.start);
+            spec.seconds = uint32_t(r.seconds);
+            spec.width = 160;
+            spec.height = 120;
+            spec.fps = kFps;
+            spec.gop = r.gop;
+            spec.withAudio = true;
+            spec.seed = uint32_t(n) * 7 + (r.disk == 'P' ? 100 : 0);
+            spec.path = (raw + "/" + QString::fromStdString(TimeToString(spec.start)) + "_1.mp4").toStdString();
+            std::string error;
+            ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
+            settings->SetValueText(SettingKey::DownloadSavePath, disk);
+            CSingleFile recording(spec.path, raw.toStdString(), 1000, spec.start, spec.start + spec.seconds - 1, 0,
+                                  "DVR", 1);
+            {
+                CStreamDownloader d;
+                d.SetDiskKind(1);
+                ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
+                std::vector<int> codes;
+                QObject context;
+                QObject::connect(&d, &CStreamDownloader::DownloadSignal, &context,
+                                 [&](int code, int, int) { codes.push_back(code); });
+                ASSERT_TRUE(d.DownloadByFile({&recording}, {}, {}));
+                ASSERT_TRUE(kel_test::WaitUntil(
+                    [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); },
+                    120));
+                ASSERT_EQ(codes.back(), DownloadAllDone);
+            }
+            QStringList made;
+            for (QDirIterator it(disk, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) made << it.next();
+            ASSERT_EQ(made.size(), 1) << made.join(", ").toStdString();
+            const kel_test::Mp4Probe probe = kel_test::ProbeMp4(made[0].toStdString(), true);
+            ASSERT_FALSE(probe.audioCodec.empty());
+            sources.push_back({Mp4Pictures(made[0].toStdString()), probe.pictureKeys, probe.audioCodec});
+            ASSERT_EQ(sources.back().pictures.size(), size_t(r.seconds * kFps));
+            ASSERT_EQ(sources.back().keys.size(), sources.back().pictures.size());
+            EXPECT_EQ(sources.back().pictures.front().ms, int64_t(spec.start) * 1000);
+            converted.emplace_back(new CSingleFile(made[0].toStdString(), disk.toStdString(),
+                                                   static_cast<uint32_t>(QFileInfo(made[0]).size()), spec.start,
+                                                   spec.start + spec.seconds - 1, 0, "DVR", 1));
+        }
+        // What the channel holds, each moment once: a recording goes on
+        // after the last picture taken, from its first key frame later than
+        // that one.
+        std::vector<Picture> expected, recorded;
+        for (const Source& src : sources) {
+            const int64_t after = expected.empty() ? INT64_MIN : expected.back().ms;
+            bool keyed = false;
+            for (size_t i = 0; i < src.pictures.size(); ++i) {
+                recorded.push_back(src.pictures[i]);
+                if (src.pictures[i].ms <= after) continue;
+                keyed = keyed || src.keys[i];
+                if (keyed) expected.push_back(src.pictures[i]);
+            }
+        }
+        const int64_t base = int64_t(T) * 1000;
+        // What is missing is the stated stretch, all of it, and nothing else.
+        std::set<int64_t> lost;
+        for (const Picture& p : recorded) lost.insert(p.ms);
+        for (const Picture& p : expected) lost.erase(p.ms);
+        std::set<int64_t> stated;
+        for (int ms = c.lostFrom; c.lostFrom >= 0 && ms <= c.lostTo; ms += 1000 / kFps) stated.insert(base + ms);
+        EXPECT_EQ(lost, stated);
+
+        // Saved by time over all of it, from the disks' folders.
+        const QString out = caseFolder + "/out";
+        settings->SetValueText(SettingKey::DownloadSavePath, out);
+        CStreamDownloader d;
+        d.SetDiskKind(1);
+        d.SetDownLoadFileType(0);
+        ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
+        std::vector<QString> paths;
+        std::vector<int> codes;
+        QObject context;
+        QObject::connect(&d, &CStreamDownloader::DownloadFiles, &context, [&](QString p) {
+            if (!p.isEmpty()) paths.push_back(QFileInfo(p).canonicalFilePath());
+        });
+        QObject::connect(&d, &CStreamDownloader::DownloadSignal, &context,
+                         [&](int code, int, int) { codes.push_back(code); });
+        std::vector<CSingleFile*> list;
+        for (const auto& f : converted) list.push_back(f.get());
+        time_t spanEnd = 0;
+        for (const auto& f : converted) spanEnd = std::max<time_t>(spanEnd, f->EndTime);
+        ASSERT_TRUE(d.DownloadByTime(list, converted.front()->StartTime, spanEnd));
+        ASSERT_TRUE(kel_test::WaitUntil(
+            [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); }, 120));
+        EXPECT_EQ(codes.back(), DownloadAllDone);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileDone), c.files);
+        // Every file saved, reported, named after the seconds of its first
+        // and its last picture; their pictures one after the other.
+        std::vector<std::vector<Picture>> files;
+        for (QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_NE(std::find(paths.begin(), paths.end(), QFileInfo(path).canonicalFilePath()), paths.end());
+            files.push_back(Mp4Pictures(path.toStdString()));
+            ASSERT_FALSE(files.back().empty());
+            EXPECT_EQ(NamedSeconds(path), std::make_pair(files.back().front().ms / 1000, files.back().back().ms / 1000));
+            EXPECT_EQ(kel_test::ProbeMp4(path.toStdString(), false).audioCodec, sources.front().audio);   // the sound goes along
+        }
+        EXPECT_EQ(files.size(), size_t(c.files));
+        std::sort(files.begin(), files.end(),
+                  [](const std::vector<Picture>& a, const std::vector<Picture>& b) { return a.front().ms < b.front().ms; });
+        std::vector<Picture> saved;
+        for (const std::vector<Picture>& f : files) saved.insert(saved.end(), f.begin(), f.end());
+        EXPECT_EQ(PictureText(saved, base), PictureText(expected, base));
+        ASSERT_EQ(saved.size(), expected.size());
+        for (size_t i = 0; i < saved.size(); ++i) {
+            if (i > 0) {
+                EXPECT_GT(saved[i].ms, saved[i - 1].ms) << "picture " << i;
+            }
+            EXPECT_NEAR(saved[i].ms, expected[i].ms, 2) << "picture " << i;
+            EXPECT_EQ(saved[i].hash, expected[i].hash) << "picture " << i << " at " << expected[i].ms - base << " ms";
+        }
     }
 }
 
