@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Clips of converted files (.mp4), as the downloader's cut pass makes them
-// (Ostrum_CutFile): the span the control bytes choose, relative to the
+// (Ostrum_CutFile, Ostrum_CutFileAfter): the span the control bytes choose, relative to the
 // file's recorder times, copied into a new file, which is then read back.
 //
 // Input: pieces (see SplitPieces) control, file.
@@ -55,7 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OSTRUM_FILE_TIME to = (c(0) & 2) ? first : last;
     Move(&from, int(c(1) % 8) - 2, c(2) * 4);
     Move(&to, int(c(3) % 8) - 5, c(4) * 4);
-    const bool cut = Ostrum_CutFile(source.c_str(), &from, &to, target.c_str()) != 0;
+    // Or the cut of a recording that goes on after `from` (Ostrum_CutFileAfter).
+    uint32_t error = OSTRUM_ERR_NONE;
+    const bool after = (c(5) & 1) != 0;
+    const bool cut = after ? Ostrum_CutFileAfter(source.c_str(), &from, &to, target.c_str(), &error) != 0
+                           : Ostrum_CutFile(source.c_str(), &from, &to, target.c_str()) != 0;
+    if (after && cut != (error == OSTRUM_ERR_NONE)) __builtin_trap();   // the reason belies the result
     if (!cut) {
         if (Exists(target)) __builtin_trap();   // a failed clip left its file
     } else if (Ostrum_OpenFile(port, target.c_str())) {
