@@ -750,8 +750,9 @@ bool CStreamDownloader::CutPass() {
         // than that picture, as its stream would be read (TimeLineResume.h).
         const auto line = m_cutLastMs.find(task->ChannelNumber);
         const int64_t after = line != m_cutLastMs.end() ? line->second : timeline::kNothingTaken;
-        // The cut starts with the key frame at or before the span's first
-        // second, which may lie in an earlier one: its name says where.
+        // Else the cut starts with the key frame at or before the span's
+        // first second, which may lie in an earlier one. Either way its name
+        // says where its pictures begin and end.
         int64_t lastMs = timeline::kNothingTaken;
         bool nothing = false;
         const std::string taken = CutIntoNewFile(

@@ -851,8 +851,9 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
 
 // Recordings converted before (.mp4 files read straight from a folder) of
 // one channel on two disks whose recordings partly overlap (disk M from
-// second 0 to 5, disk P from second 4 on), saved by time over the whole of
-// them: each recording's part is cut into a file of its own. Every picture
+// second 0 to 5, disk P from second 4 on; and, as before, mirrored or
+// consecutive), saved by time over the whole of them: each recording's part
+// is cut into a file of its own. Every picture
 // of the saved files is decoded and compared, in order, with the pictures of
 // the recordings: each moment once, in time order. A recording that goes on
 // after the last picture taken of the one before starts with its first key
@@ -875,6 +876,8 @@ TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
         int files;                           // saved
     };
     const CutCase cases[] = {
+        {"mirrored", {{'M', 0, 6, 10}, {'P', 0, 6, 10}}, -1, -1, 1},
+        {"consecutive", {{'M', 0, 4, 10}, {'P', 4, 6, 10}}, -1, -1, 2},
         {"key frames each second", {{'M', 0, 6, 10}, {'P', 4, 6, 10}}, -1, -1, 2},
         // P's key frames at 4.0, 5.5, 7.0 and 8.5 s: it goes on at 7.0.
         {"key frames every 1.5 s on the later disk", {{'M', 0, 6, 10}, {'P', 4, 6, 15}}, 6000, 6900, 2},
