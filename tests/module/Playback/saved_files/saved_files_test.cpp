@@ -577,8 +577,9 @@ TEST(SavedFilesOfDamagedRecordings, EveryFrameKeepsItsRecorderTime) {
                 for (const recmedia::PlannedRecording& r : plan) {
                     const std::string path = folder + "/" + TimeToString(r.start) + "_" + TimeToString(r.end) + "_1.mp4";
                     QFile::remove(QString::fromStdString(path));
-                    if (dc.damage != Damage::MissingRecording || &r != &hit)
+                    if (dc.damage != Damage::MissingRecording || &r != &hit) {
                         ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(path), storage_test::FileBytes(*m, r.relPath)));
+                    }
                     files.push_back(std::make_shared<CSingleFile>(path, folder, r.size, r.start, r.end, 0, "DVR", 1));
                 }
             }

@@ -269,8 +269,9 @@ TEST_F(LocalFilesRoundTrip, EverySavedFileIsListedAndPlays) {
         // The times in the name are those of its first and last frame (a
         // player's clip gives its first only).
         EXPECT_EQ(name.substr(5, 14), TimeToString(first)) << name;
-        if (name.size() > 34 && name[19] == '_' && std::isdigit(static_cast<unsigned char>(name[20])))
+        if (name.size() > 34 && name[19] == '_' && std::isdigit(static_cast<unsigned char>(name[20]))) {
             EXPECT_EQ(name.substr(20, 14), TimeToString(last)) << name;
+        }
         expected.push_back({folder, name, mode, first, last});
     };
 
@@ -337,7 +338,9 @@ TEST_F(LocalFilesRoundTrip, EverySavedFileIsListedAndPlays) {
             EXPECT_EQ(f->ChannelNumber, kChannel);
             EXPECT_EQ(f->StartTime, static_cast<uint32_t>(s->first));
             EXPECT_EQ(f->EndTime, static_cast<uint32_t>(s->last));
-            if (s->mode == 1) EXPECT_EQ(f->SubFileType, 1301);
+            if (s->mode == 1) {
+                EXPECT_EQ(f->SubFileType, 1301);
+            }
             EXPECT_EQ(PlayFirstFrame(channel, f), s->first);
         }
         for (ChannelFiles* r : results) {
