@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame_queue.h"
 
+#include <chrono>
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -10,11 +12,12 @@ namespace vintrel {
 void FrameQueue::SetCapacity(size_t frames) {
     std::lock_guard<std::mutex> lk(m_lock);
     m_capacity = frames;
+    m_roomThere.notify_all();
 }
 
-bool FrameQueue::HasRoom(bool inHand) const {
+bool FrameQueue::HasRoom() const {
     std::lock_guard<std::mutex> lk(m_lock);
-    return m_frames.size() + (inHand ? 1 : 0) < m_capacity;
+    return HasRoomLocked();
 }
 
 size_t FrameQueue::Size() const {
@@ -22,14 +25,27 @@ size_t FrameQueue::Size() const {
     return m_frames.size();
 }
 
+void FrameQueue::SetInHand(bool inHand) {
+    std::lock_guard<std::mutex> lk(m_lock);
+    m_inHand = inHand;
+    if (!inHand) m_roomThere.notify_all();
+}
+
+bool FrameQueue::InHand() const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return m_inHand;
+}
+
 void FrameQueue::Push(const Frame& frame) {
     std::lock_guard<std::mutex> lk(m_lock);
     m_frames.push_back(frame);
+    m_frameThere.notify_all();
 }
 
 void FrameQueue::PushFront(const Frame& frame) {
     std::lock_guard<std::mutex> lk(m_lock);
     m_frames.push_front(frame);
+    m_frameThere.notify_all();
 }
 
 bool FrameQueue::PeekFront(Frame* frame) const {
@@ -44,6 +60,16 @@ bool FrameQueue::TakeFront(Frame* frame) {
     if (m_frames.empty()) return false;
     *frame = m_frames.front();
     m_frames.pop_front();
+    m_roomThere.notify_all();
+    return true;
+}
+
+bool FrameQueue::TakeForScreen(Frame* frame) {
+    std::lock_guard<std::mutex> lk(m_lock);
+    if (m_frames.empty()) return false;
+    *frame = m_frames.front();
+    m_frames.pop_front();
+    m_inHand = true;   // its place stays taken: no room comes of it yet
     return true;
 }
 
@@ -52,6 +78,7 @@ void FrameQueue::DropFront() {
     if (m_frames.empty()) return;
     av_frame_free(&m_frames.front().frame);
     m_frames.pop_front();
+    m_roomThere.notify_all();
 }
 
 void FrameQueue::KeepKeyFramesOnly() {
@@ -64,12 +91,53 @@ void FrameQueue::KeepKeyFramesOnly() {
         av_frame_free(&it->frame);
         it = m_frames.erase(it);
     }
+    m_roomThere.notify_all();
 }
 
 void FrameQueue::Clear() {
     std::lock_guard<std::mutex> lk(m_lock);
     for (Frame& f : m_frames) av_frame_free(&f.frame);
     m_frames.clear();
+    m_roomThere.notify_all();
+}
+
+bool FrameQueue::WaitForRoom(int64_t timeoutMs) {
+    std::unique_lock<std::mutex> lk(m_lock);
+    ++m_waiters;
+    const auto ends = [this] { return HasRoomLocked() || m_roomWaiterWoken; };
+    if (timeoutMs < 0)
+        m_roomThere.wait(lk, ends);
+    else
+        m_roomThere.wait_for(lk, std::chrono::milliseconds(timeoutMs), ends);
+    --m_waiters;
+    m_roomWaiterWoken = false;
+    return HasRoomLocked();
+}
+
+bool FrameQueue::WaitForFrame() {
+    std::unique_lock<std::mutex> lk(m_lock);
+    ++m_waiters;
+    m_frameThere.wait(lk, [this] { return !m_frames.empty() || m_frameWaiterWoken; });
+    --m_waiters;
+    m_frameWaiterWoken = false;
+    return !m_frames.empty();
+}
+
+void FrameQueue::WakeRoomWaiter() {
+    std::lock_guard<std::mutex> lk(m_lock);
+    m_roomWaiterWoken = true;
+    m_roomThere.notify_all();
+}
+
+void FrameQueue::WakeFrameWaiter() {
+    std::lock_guard<std::mutex> lk(m_lock);
+    m_frameWaiterWoken = true;
+    m_frameThere.notify_all();
+}
+
+int FrameQueue::Waiters() const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return m_waiters;
 }
 
 }  // namespace vintrel

@@ -2,14 +2,23 @@
 #pragma once
 // The stage between the decode thread and the presenting thread: decoded
 // frames waiting for their time, oldest first, no more than the display
-// buffer holds (the frame being made ready for the screen counts).
+// buffer holds (the frame in hand, being made ready for the screen, counts).
 //
-// Its own lock guards the frames, so the size can be read (the buffer
-// values) without the port's play state; the decode thread takes room and
-// the presenting thread takes frames through it. The two threads wait on
-// the port (for frames, room, controls or time alike), which wakes them
-// after each change here.
+// It has its own lock and two conditions of its own: "there is room", on
+// which the decode thread waits when the decoder has a unit to decode and
+// the buffer is full, and "a frame is there", on which the presenting
+// thread waits when nothing is queued. Taking, dropping or clearing frames,
+// ending the frame in hand or a larger buffer signal the first; queuing a
+// frame signals the second. Both waits also end when the port wakes that
+// waiter (a control changed: pause, move, stop, speed, close, single frame,
+// the manual clock moved, the thread is to end); a wake that comes while
+// the thread is on its way to the wait ends that wait at once, so none is
+// lost. The play state (paused, speed, steps) is the port's: a woken thread
+// looks at it again under the port's lock, and waits for a frame's time or
+// a control on the port's condition, not here.
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -26,11 +35,15 @@ public:
 
     // The display buffer: 1 to 50 frames.
     void SetCapacity(size_t frames);
-    // Whether the decoder may add a frame, `inHand` being made ready for
-    // the screen meanwhile.
-    bool HasRoom(bool inHand) const;
+    // Whether the decoder may add a frame (the frame in hand counts).
+    bool HasRoom() const;
     size_t Size() const;
     bool Empty() const { return Size() == 0; }
+    // A frame is being made ready for the screen (or the screen is being
+    // refitted, which no frame passes meanwhile): it takes one place of the
+    // buffer until set false again.
+    void SetInHand(bool inHand);
+    bool InHand() const;
 
     void Push(const Frame& frame);
     // A frame taken for the screen that goes back (a pause came meanwhile).
@@ -39,16 +52,39 @@ public:
     bool PeekFront(Frame* frame) const;
     // Takes the oldest frame out (the caller owns it); false when none.
     bool TakeFront(Frame* frame);
+    // Takes the oldest frame out for the screen: it is in hand from now on.
+    bool TakeForScreen(Frame* frame);
     // Frees the oldest frame.
     void DropFront();
     // Late: every frame but the key frames goes.
     void KeepKeyFramesOnly();
     void Clear();
 
+    // The decode thread: returns true once there is room, false when woken
+    // (WakeRoomWaiter) or after `timeoutMs` (-1: no limit) without room.
+    bool WaitForRoom(int64_t timeoutMs = -1);
+    // The presenting thread: returns true once a frame is queued, false when
+    // woken (WakeFrameWaiter) without one.
+    bool WaitForFrame();
+    // Ends the current wait of that thread, or its next one when it is not
+    // waiting yet.
+    void WakeRoomWaiter();
+    void WakeFrameWaiter();
+    // Threads in a wait now (tests).
+    int Waiters() const;
+
 private:
+    bool HasRoomLocked() const { return m_frames.size() + (m_inHand ? 1 : 0) < m_capacity; }
+
     mutable std::mutex m_lock;
+    std::condition_variable m_roomThere;
+    std::condition_variable m_frameThere;
     std::deque<Frame> m_frames;
     size_t m_capacity = 5;
+    bool m_inHand = false;
+    bool m_roomWaiterWoken = false;
+    bool m_frameWaiterWoken = false;
+    int m_waiters = 0;
 };
 
 }  // namespace vintrel

@@ -74,18 +74,41 @@ void Port::Shutdown() {
 }
 
 void Port::Poke() {
-    m_decodePoked = true;
-    m_presentPoked = true;
-    m_cv.notify_all();
-    m_presentCv.notify_all();
+    TellDecoder();
+    TellPresenter();
+}
+
+void Port::TellDecoder() {
+    m_decode.poked = true;
+    m_decode.cv.notify_all();
+    if (m_decode.onQueue) m_frames.WakeRoomWaiter();
+}
+
+void Port::TellPresenter() {
+    m_present.poked = true;
+    m_present.cv.notify_all();
+    if (m_present.onQueue) m_frames.WakeFrameWaiter();
+}
+
+void Port::Rest(Waiter& w, bool untold, bool onQueue) {
+    w.waiting = true;
+    w.untold = untold;
+    w.onQueue = onQueue;
+    m_settledCv.notify_all();
+}
+
+void Port::Rise(Waiter& w) {
+    w.waiting = false;
+    w.untold = false;
+    w.onQueue = false;
 }
 
 void Port::Settle(int64_t now) {
     std::unique_lock<std::mutex> lk(m_mutex);
     Poke();
     m_settledCv.wait(lk, [&] {
-        return !m_worker.joinable() || (m_waiting && !m_decodePoked && m_sawNow >= now && m_presentWaiting &&
-                                        !m_presentPoked && m_presentSawNow >= now);
+        return !m_worker.joinable() || (Rests(m_decode, m_frames.HasRoom()) && m_decode.sawNow >= now &&
+                                        Rests(m_present, !m_frames.Empty()) && m_present.sawNow >= now);
     });
 }
 
@@ -103,7 +126,8 @@ void Port::HoldDecoder(bool hold) {
 
 bool Port::WaitsUntilTold() {
     std::lock_guard<std::mutex> lk(m_mutex);
-    return m_worker.joinable() && m_waiting && m_waitingUntold && m_presentWaiting && m_presentUntold;
+    return m_worker.joinable() && Rests(m_decode, m_frames.HasRoom()) && m_decode.untold &&
+           Rests(m_present, !m_frames.Empty()) && m_present.untold;
 }
 
 void Port::JoinClock(std::shared_ptr<Clock> clock) {
@@ -998,20 +1022,20 @@ void Port::GoOnHeld(Frame held, uint64_t generation, std::unique_lock<std::mutex
 
 void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>& lk) {
     if (!m_skipRequested && NextKeyOutOfReach(frame)) m_skipRequested = true;   // taken up after this unit
-    if (m_frames.Empty() && !m_presenting && !m_paused && m_stepForward == 0 && !m_refit) {
+    if (m_frames.Empty() && !m_frames.InHand() && !m_paused && m_stepForward == 0 && !m_refit) {
         // A frame due when it comes, with none before it, is shown here:
         // handing it over would only have the picture read again from
         // another core's cache.
         int64_t wait = -1;
         switch (Due(frame, NowMs(), &wait)) {
         case Pace::Show:
-            m_presenting = true;
+            // (A frame a pause sends back meanwhile is queued: the
+            // presenting thread wakes for it on the queue.)
+            m_frames.SetInHand(true);
             lk.unlock();
             Present(frame, true, generation);
             lk.lock();
-            m_presenting = false;
-            m_presentPoked = true;   // a frame a pause sent back, or the next one
-            m_presentCv.notify_all();
+            m_frames.SetInHand(false);
             return;
         case Pace::Drop:
             av_frame_free(&frame.frame);
@@ -1024,9 +1048,7 @@ void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>
             break;
         }
     }
-    m_frames.Push(frame);
-    m_presentPoked = true;
-    m_presentCv.notify_all();
+    m_frames.Push(frame);   // wakes the presenting thread waiting for a frame
 }
 
 // A window of a group whose decoder is short of time passes over the rest of
@@ -1119,7 +1141,7 @@ void Port::RunDecoder() {
         if (!m_decoder.OpenCodecs()) SetError(OSTRUM_ERR_DECODER);
     }
     while (!m_quit) {
-        m_decodePoked = false;
+        m_decode.poked = false;
         if (m_workerGeneration != m_generation) {
             m_workerGeneration = m_generation;
             if (m_restartHeader) {
@@ -1141,7 +1163,7 @@ void Port::RunDecoder() {
             continue;
         }
         const int64_t now = NowMs();
-        m_sawNow = now;
+        m_decode.sawNow = now;
         // Nothing to do waits until told (-1); only sound, data held back by
         // the parser (and a decoder slowed by a test) wait for a time.
         int64_t wait = -1;
@@ -1161,18 +1183,19 @@ void Port::RunDecoder() {
         }
         const bool decoderBusy = !m_decodeTime.MayTake(now, &wait);
         // The frame being shown counts: no more decoded frames are held
-        // than the display buffer allows.
-        if (m_frames.HasRoom(m_presenting) && !decoderBusy) {
+        // than the display buffer allows. Without room the decoder waits on
+        // the queue, before it parses anything more.
+        const bool room = m_frames.HasRoom();
+        if (room && !decoderBusy) {
             PesUnit unit;
             if (m_decoder.NextUnit(&unit)) {
                 while (m_decodeTime.Holds() && !m_quit) {   // a unit that takes long
-                    m_waiting = true;
-                    m_decodePoked = false;
-                    m_sawNow = NowMs();
-                    m_settledCv.notify_all();
-                    m_cv.wait(lk);
+                    m_decode.poked = false;
+                    m_decode.sawNow = NowMs();
+                    Rest(m_decode, false, false);
+                    m_decode.cv.wait(lk);
                 }
-                m_waiting = false;
+                Rise(m_decode);
                 const uint64_t gen = m_generation;
                 const uint64_t decodedBefore = m_decoder.Decoded();
                 ++m_inFlight;
@@ -1227,35 +1250,40 @@ void Port::RunDecoder() {
                 wait = wait < 0 ? 100 : std::min<int64_t>(wait, 100);
             }
         }
-        if (m_decodePoked) continue;   // told something while it worked
-        m_waiting = true;
-        m_waitingUntold = wait < 0;
-        m_settledCv.notify_all();
-        if (wait < 0)
-            m_cv.wait(lk);
-        else
-            m_cv.wait_for(lk, std::chrono::milliseconds(std::clamp<int64_t>(wait, 1, 250)));
-        m_waiting = false;
-        m_waitingUntold = false;
+        if (m_decode.poked) continue;   // told something while it worked
+        const int64_t limit = wait < 0 ? -1 : std::clamp<int64_t>(wait, 1, 250);
+        Rest(m_decode, wait < 0, !room);
+        if (!room) {
+            // For room (a frame taken, dropped or shown), a control, or the
+            // time of what else it waits for.
+            lk.unlock();
+            m_frames.WaitForRoom(limit);
+            lk.lock();
+        } else if (limit < 0) {
+            m_decode.cv.wait(lk);
+        } else {
+            m_decode.cv.wait_for(lk, std::chrono::milliseconds(limit));
+        }
+        Rise(m_decode);
     }
 }
 
 void Port::RunPresenter() {
     std::unique_lock<std::mutex> lk(m_mutex);
     while (!m_quit) {
-        m_presentPoked = false;
+        m_present.poked = false;
         const int64_t now = NowMs();
-        m_presentSawNow = now;
+        m_present.sawNow = now;
         // Nothing to show waits until a frame or a control comes (-1); a
         // frame not due yet waits for its time.
         int64_t wait = -1;
         if (m_refit) {
             m_refit = false;
-            m_presenting = true;   // no frame goes on screen meanwhile
+            m_frames.SetInHand(true);   // no frame goes on screen meanwhile
             lk.unlock();
             m_presenter.Refit();
             lk.lock();
-            m_presenting = false;
+            m_frames.SetInHand(false);
             continue;
         }
         if (m_stepForward > 0) {
@@ -1269,7 +1297,8 @@ void Port::RunPresenter() {
             }
         }
         Frame head;
-        if (m_frames.PeekFront(&head)) {
+        const bool queued = m_frames.PeekFront(&head);
+        if (queued) {
             bool show = false;
             bool step = false;
             if (m_stepForward > 0) {
@@ -1288,39 +1317,38 @@ void Port::RunPresenter() {
                     SkipToKeyFrame();
                     continue;
                 case Pace::Drop:
-                    m_frames.DropFront();
-                    m_decodePoked = true;   // room for the next frame
-                    m_cv.notify_all();
+                    m_frames.DropFront();   // room for the next frame
                     continue;
                 }
             }
             if (show) {
                 Frame f;
-                m_frames.TakeFront(&f);
+                m_frames.TakeForScreen(&f);
                 const uint64_t gen = m_generation;
                 ++m_inFlight;
-                m_presenting = true;
                 lk.unlock();
                 Present(f, !step, gen);
                 lk.lock();
-                m_presenting = false;
+                m_frames.SetInHand(false);   // room for the next frame
                 --m_inFlight;
-                // Room for the next frame, and the data of this one's time.
-                m_decodePoked = true;
-                m_cv.notify_all();
+                TellDecoder();               // and the data of this one's time
                 continue;
             }
         }
-        if (m_presentPoked) continue;   // told something while it worked
-        m_presentWaiting = true;
-        m_presentUntold = wait < 0;
-        m_settledCv.notify_all();
-        if (wait < 0)
-            m_presentCv.wait(lk);
-        else
-            m_presentCv.wait_for(lk, std::chrono::milliseconds(std::clamp<int64_t>(wait, 1, 250)));
-        m_presentWaiting = false;
-        m_presentUntold = false;
+        if (m_present.poked) continue;   // told something while it worked
+        Rest(m_present, wait < 0, !queued);
+        if (!queued) {
+            // For a frame, or a control.
+            lk.unlock();
+            m_frames.WaitForFrame();
+            lk.lock();
+        } else if (wait < 0) {
+            m_present.cv.wait(lk);   // held (paused): for a control
+        } else {
+            // For the frame's time, or a control.
+            m_present.cv.wait_for(lk, std::chrono::milliseconds(std::clamp<int64_t>(wait, 1, 250)));
+        }
+        Rise(m_present);
     }
 }
 

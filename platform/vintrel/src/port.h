@@ -7,10 +7,13 @@
 // says it is due, to the presenter (screen pictures, the frame on screen,
 // the history for stepping back); a frame already due when it is decoded,
 // with none waiting before it, is shown by the decode thread itself, where
-// the picture is still in the cache. Each stage has its own lock (the
-// decoded frames are the FrameQueue stage); the port's lock holds the play
-// state, and each thread waits on its own condition of the port for work,
-// room, a control or the next frame's time.
+// the picture is still in the cache. Each stage has its own lock; the
+// port's lock holds the play state. The decode thread waits on the
+// FrameQueue stage for room, and on its own condition of the port for work
+// (stream bytes), a time or a control; the presenting thread waits on the
+// stage for a frame, and on its own condition of the port for that frame's
+// time (as the clock gives it) or a control. A control wakes each thread
+// wherever it waits.
 #include <QImage>
 #include <QSize>
 #include <atomic>
@@ -136,8 +139,30 @@ private:
     void RunDecoder();
     // The presenting thread: decoded frames -> clock -> presenter.
     void RunPresenter();
+
+    // Where one of the port's threads is (for Settle and WaitsUntilTold),
+    // and its condition of the port, on which it waits for work, a time or
+    // a control; under m_mutex.
+    struct Waiter {
+        std::condition_variable cv;
+        bool waiting = false;         // between looking at the port and looking again
+        bool untold = false;          // ... with no time limit
+        bool onQueue = false;         // ... on the frame queue (room, or a frame)
+        bool poked = false;           // told to look again since it last looked
+        int64_t sawNow = INT64_MIN;   // the clock it last looked at
+    };
     // Under m_mutex: both threads look at the port again.
     void Poke();
+    // Under m_mutex: one thread looks again, wherever it waits.
+    void TellDecoder();
+    void TellPresenter();
+    // Under m_mutex: the thread of `w` is about to wait (`untold`: with no
+    // time limit; `onQueue`: on the frame queue), and has stopped waiting.
+    void Rest(Waiter& w, bool untold, bool onQueue);
+    void Rise(Waiter& w);
+    // Under m_mutex: the thread of `w` waits and nothing it waits for has
+    // come (`queueReady`: what it waits for on the queue is there).
+    static bool Rests(const Waiter& w, bool queueReady) { return w.waiting && !w.poked && !(w.onQueue && queueReady); }
     void StopWorker(std::unique_lock<std::mutex>& lk);
     void ClearQueues();       // under m_mutex
     void ClearFramesLocked();
@@ -170,7 +195,6 @@ private:
     std::atomic<uint32_t> m_lastError{0};
 
     std::mutex m_mutex;
-    std::condition_variable m_cv;
 
     // stages
     std::shared_ptr<Surface> m_surface;
@@ -251,17 +275,9 @@ private:
     std::thread m_worker;          // decoding
     std::thread m_presentThread;
     bool m_quit = false;
-    bool m_waiting = false;        // the decode thread waits for work or time
-    bool m_waitingUntold = false;  // ... for work only
-    bool m_decodePoked = false;    // it has been told to look again since
-    int64_t m_sawNow = INT64_MIN;  // the clock it last looked at
-    std::condition_variable m_presentCv;
-    bool m_presentWaiting = false;
-    bool m_presentUntold = false;
-    bool m_presentPoked = false;
-    int64_t m_presentSawNow = INT64_MIN;
+    Waiter m_decode;
+    Waiter m_present;
     bool m_skipRequested = false;  // the presenter asks the decoder to skip to a key frame
-    bool m_presenting = false;     // a frame is being made ready for the screen
     std::condition_variable m_settledCv;
     uint64_t m_workerGeneration = ~0ull;
     int64_t m_idleSince = 0;
