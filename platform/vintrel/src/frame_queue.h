@@ -10,10 +10,10 @@
 // thread waits when nothing is queued. Taking, dropping or clearing frames,
 // ending the frame in hand or a larger buffer signal the first; queuing a
 // frame signals the second. Both waits also end when the port wakes that
-// waiter (a control changed: pause, move, stop, speed, close, single frame,
-// the manual clock moved, the thread is to end); a wake that comes while
-// the thread is on its way to the wait ends that wait at once, so none is
-// lost. The play state (paused, speed, steps) is the port's: a woken thread
+// waiter (a control changed: pause, move, stop, speed, close, single frame;
+// the test's manual clock moved; the thread is to end); a wake that comes
+// while the thread is on its way to the wait ends that wait at once, so
+// none is lost. The play state (paused, speed, steps) is the port's: a woken thread
 // looks at it again under the port's lock, and waits for a frame's time or
 // a control on the port's condition, not here.
 #include <condition_variable>
