@@ -73,7 +73,8 @@ protected:
             std::string error;
             ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
             const auto size = static_cast<uint32_t>(QFileInfo(QString::fromStdString(spec.path)).size());
-            files[i].reset(new CSingleFile(spec.path, folder, size, spec.start, spec.start + 3, 0, "DVR", 1));
+            // As the search lists it: the seconds of the first and the last picture.
+            files[i].reset(new CSingleFile(spec.path, folder, size, spec.start, spec.start + spec.seconds - 1, 0, "DVR", 1));
             list.push_back(files[i].get());
         }
         APT_QMR::CChannel channel;
@@ -361,7 +362,7 @@ TEST_F(PlaybackDownload, ByTimeSavesTheCellsChannelAFilePerPeriod) {
     std::string error;
     ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
     CSingleFile other(spec.path, files[0]->DiskName, static_cast<uint32_t>(QFileInfo(QString::fromStdString(spec.path)).size()),
-                      T, T + 6, 0, "DVR", 2);
+                      T, T + spec.seconds - 1, 0, "DVR", 2);
     std::vector<CSingleFile*> mixed = list;
     mixed.insert(mixed.begin() + 1, &other);
     playback.SetFileList(mixed);
@@ -446,7 +447,7 @@ TEST_F(PlaybackDownload, EachRowNamesItsDisk) {
     std::vector<std::unique_ptr<CSingleFile>> found;
     std::vector<CSingleFile*> cellList;
     for (int i = 0; i < 3; ++i) {
-        found.emplace_back(new CSingleFile(files[i]->FileName, disks[i], 1000, kStarts[i], kStarts[i] + 3, 0, "DVR", 1));
+        found.emplace_back(new CSingleFile(files[i]->FileName, disks[i], 1000, kStarts[i], kStarts[i] + 2, 0, "DVR", 1));
         cellList.push_back(found.back().get());
     }
     DownloadCellAccess access;

@@ -90,7 +90,7 @@ protected:
     void SetUp() override {
         SetSaveFolders();
         for (int ch = 1; ch <= 2; ++ch)
-            files.emplace_back(new CSingleFile(RecordingPath(ch), RecordingFolder(0), 1000, T, T + kSeconds, 1, "DVR", ch));
+            files.emplace_back(new CSingleFile(RecordingPath(ch), RecordingFolder(0), 1000, T, kLastSecond, 1, "DVR", ch));
         dialog.reset(new VideoCutWidget);
         VideoCutWidget::WindowFiles map;
         map[0] = {files[0].get()};
@@ -177,9 +177,9 @@ TEST_F(ClipDialogTest, ClipFolderEqualToTheLoadingFolderIsRefused) {
 
 TEST_F(ClipDialogTest, SpanBoundsAreInclusiveAndAllWindowsTakeEachFileOnce) {
     std::vector<CSingleFile*> list{files[0].get()};
-    EXPECT_TRUE(VideoCutWidget::hasFileInSpan(list, T + kSeconds, T + kSeconds + 50));
-    EXPECT_TRUE(VideoCutWidget::hasFileInSpan(list, T - 50, T + kSeconds + 50));
-    EXPECT_FALSE(VideoCutWidget::hasFileInSpan(list, T + kSeconds + 1, T + kSeconds + 50));
+    EXPECT_TRUE(VideoCutWidget::hasFileInSpan(list, kLastSecond, kLastSecond + 50));
+    EXPECT_TRUE(VideoCutWidget::hasFileInSpan(list, T - 50, kLastSecond + 50));
+    EXPECT_FALSE(VideoCutWidget::hasFileInSpan(list, kLastSecond + 1, kLastSecond + 50));
     EXPECT_EQ(dialog->chosenRecordings().size(), 1u);
     dialog->windowChoice()->setCurrentIndex(1);
     EXPECT_EQ(dialog->chosenRecordings().size(), 2u);
@@ -214,7 +214,7 @@ TEST_F(ClipDialogTest, ClipIsWrittenUnderTheCarNumber) {
 TEST_F(ClipDialogTest, ClipOfAConvertedRecordingIsCutFromIt) {
     const std::string mp4 = SaveAsMp4(1, "ch01_saved.mp4");
     ASSERT_FALSE(mp4.empty());
-    CSingleFile converted(mp4, RecordingFolder(0), 1000, T, T + kSeconds, 1, "DVR", 1);
+    CSingleFile converted(mp4, RecordingFolder(0), 1000, T, kLastSecond, 1, "DVR", 1);
     VideoCutWidget::WindowFiles map;
     map[0] = {&converted};
     dialog->setWindowFiles(map);
@@ -259,12 +259,12 @@ protected:
     void SetUp() override {
         ClipDialogTest::SetUp();
         CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, "1");
-        files.emplace_back(new CSingleFile(RecordingPath(3), RecordingFolder(0), 1000, T, T + kSeconds, 1, "DVR", 3));
+        files.emplace_back(new CSingleFile(RecordingPath(3), RecordingFolder(0), 1000, T, kLastSecond, 1, "DVR", 3));
         // Another recording of channel 1, in the second window's list.
         const QString copy = kel_test::ProgramFolder() + "/other_1.mp4";
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(QString::fromStdString(RecordingPath(1)), copy));
-        files.emplace_back(new CSingleFile(copy.toStdString(), RecordingFolder(0), 1000, T, T + kSeconds, 1, "DVR", 1));
+        files.emplace_back(new CSingleFile(copy.toStdString(), RecordingFolder(0), 1000, T, kLastSecond, 1, "DVR", 1));
         VideoCutWidget::WindowFiles map;
         map[0] = {files[0].get()};
         map[1] = {files[1].get(), files[3].get()};
@@ -385,7 +385,7 @@ TEST_F(AllWindowsClipTest, CopiesFromTwoDisksAreNamedByTheirDisk) {
     const QString copy = second + "/" + QFileInfo(QString::fromStdString(RecordingPath(1))).fileName();
     QFile::remove(copy);
     ASSERT_TRUE(QFile::copy(QString::fromStdString(RecordingPath(1)), copy));
-    files.emplace_back(new CSingleFile(copy.toStdString(), second.toStdString(), 1000, T, T + kSeconds, 1, "DVR", 1));
+    files.emplace_back(new CSingleFile(copy.toStdString(), second.toStdString(), 1000, T, kLastSecond, 1, "DVR", 1));
     VideoCutWidget::WindowFiles map;
     map[0] = {files[0].get()};
     map[1] = {files.back().get()};

@@ -39,6 +39,9 @@ inline uint32_t Civil(int y, int mo, int d, int h, int mi, int s) {
 // Every channel: one recording [T, T + kSeconds).
 const uint32_t T = Civil(2024, 3, 1, 8, 0, 0);
 const uint32_t kSeconds = 30;
+// The second of its last picture, which its record gives as its end (records
+// give whole seconds, both ends included).
+const uint32_t kLastSecond = T + kSeconds - 1;
 
 // Folder of the recordings (one per channel 1..channels), written once per
 // test program.
@@ -83,7 +86,7 @@ inline ChannelFiles* Record(int channel) {
     r->StartTime = QDateTime::fromSecsSinceEpoch(T).date();
     r->EndTime = r->StartTime;
     r->SingleFileList.push_back(new APT_QMR::CSingleFile(RecordingPath(channel), RecordingFolder(0), 1000, T,
-                                                         T + kSeconds, 1, "DVR", channel));
+                                                         kLastSecond, 1, "DVR", channel));
     return r;
 }
 

@@ -577,7 +577,7 @@ TEST_F(PlaybackGridTest, ClipDialogOpensForTheSelectedWindow) {
     grid->onVideoCut();
     ASSERT_EQ(shown, grid->clipDialog());
     EXPECT_EQ(shown->beginEdit()->dateTime().toSecsSinceEpoch(), T);
-    EXPECT_EQ(shown->endEdit()->dateTime().toSecsSinceEpoch(), T + kSeconds);
+    EXPECT_EQ(shown->endEdit()->dateTime().toSecsSinceEpoch(), kLastSecond);
     EXPECT_EQ(shown->chosenRecordings().size(), 1u);
     EXPECT_EQ(shown->size(), QSize(400, 250));
 }

@@ -188,7 +188,7 @@ uint64_t CStreamDownloader::EstimateFilesSize(const std::vector<CSingleFile*>& f
         if (!f) continue;
         const time_t fs = f->StartTime;
         const time_t fe = f->EndTime;
-        if (!(fe > start && fs < end)) continue;
+        if (!(fe >= start && fs <= end)) continue;   // whole seconds, both ends included
         const bool whole = fs == static_cast<time_t>(files[i]->StartTime);
         if (whole && fs >= start && fe <= end) {
             sum += f->FileSize;
@@ -474,7 +474,10 @@ int CStreamDownloader::SpanIndexFrom(int from) const {
         if (!f) continue;
         const time_t fs = f->StartTime;
         const time_t fe = f->EndTime;
-        if (fe > m_spanStart && fs < m_spanEnd) return i;
+        // The record and the span both give whole seconds, both ends
+        // included: a recording whose last second is the span's first, or
+        // whose first second is the span's last, holds a part of it.
+        if (fe >= m_spanStart && fs <= m_spanEnd) return i;
     }
     return -1;
 }

@@ -202,7 +202,9 @@ bool ReadRecordingSpan(const std::vector<std::shared_ptr<APT_QMR::CSingleFile>>&
                        time_t to, int lead, const SpanSink& sink) {
     bool first = true;
     for (const std::shared_ptr<APT_QMR::CSingleFile>& file : files) {
-        if (!file || static_cast<time_t>(file->EndTime) <= from || static_cast<time_t>(file->StartTime) > to) continue;
+        // A record holds its last second as well (EndTime is the second of
+        // its last picture).
+        if (!file || static_cast<time_t>(file->EndTime) < from || static_cast<time_t>(file->StartTime) > to) continue;
         const time_t begin = std::max<time_t>(file->StartTime, first ? from - lead : from);
         first = false;
         // Read as the player reads it: the file opened held and moved to the

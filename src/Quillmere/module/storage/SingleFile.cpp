@@ -198,14 +198,13 @@ void CSingleFile::fromFieldTexts(const QStringRef* value) {
 }  // namespace APT_QMR
 
 namespace {
-// Index of the first file (null entries skipped) that ends after t, or -1.
-int FirstEndingAfter(const std::vector<APT_QMR::CSingleFile*>& files, int t) {
+// Index of the first file (null entries skipped) whose last second is `t` or
+// later, or -1. Records give whole seconds, both ends included: EndTime is
+// the second of the last picture, which the file holds.
+int FirstEndingAtOrAfter(const std::vector<APT_QMR::CSingleFile*>& files, int t) {
     for (size_t i = 0; i < files.size(); ++i) {
         const APT_QMR::CSingleFile* f = files[i];
-        // A file shorter than a second (its first and last frame in the same
-        // second, StartTime == EndTime) holds that one second.
-        const uint32_t end = f && f->EndTime == f->StartTime ? f->StartTime + 1 : (f ? f->EndTime : 0);
-        if (f && static_cast<int>(end) > t) return static_cast<int>(i);
+        if (f && static_cast<int64_t>(f->EndTime) >= static_cast<int64_t>(t)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -214,21 +213,21 @@ int FirstEndingAfter(const std::vector<APT_QMR::CSingleFile*>& files, int t) {
 bool FindFileAtTime(FilePosition& pos, const std::vector<APT_QMR::CSingleFile*>& files, int t) {
     pos.index = -1;
     pos.time = -1;
-    int i = FirstEndingAfter(files, t);
+    int i = FirstEndingAtOrAfter(files, t);
     if (i < 0) return false;
     const APT_QMR::CSingleFile* f = files[static_cast<size_t>(i)];
     pos.index = i;
-    int start = static_cast<int>(f->StartTime);
-    int end = static_cast<int>(f->EndTime);
-    pos.time = (start <= t && t <= end) ? t : start;
+    const int64_t start = f->StartTime;
+    const int64_t end = f->EndTime;
+    pos.time = (start <= t && t <= end) ? t : static_cast<int>(f->StartTime);
     return true;
 }
 
 bool IsTimeInFiles(const std::vector<APT_QMR::CSingleFile*>& files, int t) {
-    int i = FirstEndingAfter(files, t);
+    int i = FirstEndingAtOrAfter(files, t);
     if (i < 0) return false;
     const APT_QMR::CSingleFile* f = files[static_cast<size_t>(i)];
-    return static_cast<int>(f->StartTime) <= t && t <= static_cast<int>(f->EndTime);
+    return static_cast<int64_t>(f->StartTime) <= t && t <= static_cast<int64_t>(f->EndTime);
 }
 
 std::vector<std::unique_ptr<APT_QMR::CSingleFile>> OneTimeLine(const std::vector<APT_QMR::CSingleFile*>& files) {

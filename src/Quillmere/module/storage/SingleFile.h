@@ -88,10 +88,14 @@ struct FilePosition {
     int time = -1;   // seconds since 1970
 };
 
-// Finds the first file (null entries skipped) whose EndTime is after `t`; a
-// file shorter than a second (StartTime == EndTime) holds its one second.
-// `pos.time` is `t` when the file holds it, else the file's StartTime.
-// False (pos {-1, -1}) when no file ends after `t`.
+// Finds the first file (null entries skipped) that holds `t` or anything
+// after it: records give whole seconds, both ends included (StartTime the
+// second of the first picture, EndTime that of the last), so the first
+// whose EndTime is `t` or later. Where two recordings meet in one second
+// (one ends in it, the next begins in it) that is the earlier one, whose
+// pictures come first; the time line goes on with the later one from there
+// (OneTimeLine). `pos.time` is `t` when the file holds it, else the file's
+// StartTime. False (pos {-1, -1}) when every file ends before `t`.
 bool FindFileAtTime(FilePosition& pos, const std::vector<APT_QMR::CSingleFile*>& files, int t);
 // True when the file that FindFileAtTime picks holds `t`.
 bool IsTimeInFiles(const std::vector<APT_QMR::CSingleFile*>& files, int t);

@@ -558,12 +558,13 @@ bool CPlaybackDownLoad::periodHasRecording(int period) const {
     if (!cell) return false;
     const qint64 a = m_ui.beginTime[period]->dateTime().toSecsSinceEpoch();
     const qint64 b = m_ui.endTime[period]->dateTime().toSecsSinceEpoch();
-    // As the downloader takes them: a recording holds the seconds up to its
-    // end time, so one that ends where the period begins has nothing in it.
+    // As the downloader takes them: a recording holds its first and its
+    // last second (records give whole seconds, both ends included), as the
+    // period holds its own.
     for (const APT_QMR::CSingleFile* file : channelFiles()) {
         const qint64 fs = file->StartTime;
         const qint64 fe = file->EndTime;
-        if (fe > a && fs < b) return true;
+        if (fe >= a && fs <= b) return true;
     }
     return false;
 }

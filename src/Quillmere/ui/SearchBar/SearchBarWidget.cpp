@@ -1052,7 +1052,9 @@ void SearchBarWidget::onChangeFileTypeFilter(int) {
             if (!f || !TypeMatches(code, f->FileType, rbs)) continue;
             const qint64 s = f->StartTime;
             const qint64 e = f->EndTime;
-            if ((a <= s && s <= b) || (s < a && e > a) || (s < b && e > b)) kept.push_back(f);
+            // Whole seconds, both ends included: a recording whose last
+            // second is the range's first has a picture in it.
+            if ((a <= s && s <= b) || (s < a && e >= a)) kept.push_back(f);
         }
         if (kept.empty()) continue;
         auto* filtered = new ChannelFiles;

@@ -123,7 +123,8 @@ protected:
                             std::to_string(ch) + ".mp4";
                 std::string error;
                 ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
-                files.emplace_back(new CSingleFile(spec.path, folder, 1000, spec.start, spec.start + kSeconds, 0, "DVR", ch));
+                // As the search lists it: the seconds of its first and its last picture.
+                files.emplace_back(new CSingleFile(spec.path, folder, 1000, spec.start, spec.start + kSeconds - 1, 0, "DVR", ch));
             }
         }
         auto* s = CSettingsStore::GetInstance();
@@ -298,7 +299,7 @@ TEST_F(PlaybackInteractionTest, StateFollowsEachControl) {
     const std::shared_ptr<CSingleFile> file = w.GetCurrentFile();
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->ChannelNumber, 1);
-    EXPECT_EQ(file->EndTime, T + kSeconds);
+    EXPECT_EQ(file->EndTime, T + kSeconds - 1);
     struct Step {
         const char* name;
         std::function<bool()> run;
@@ -384,9 +385,9 @@ TEST_F(PlaybackInteractionTest, SeekDuringAClipCutsItInTwo) {
     ASSERT_GT(QFile(QString::fromStdString(big)).size(), 3 * 1024 * 1024);
     const std::string small = encode(later, 3, 160, 120, 10);
     const std::string last = encode(later + 3, 3, 160, 120, 10);
-    CSingleFile first(big, folder, 1000, start, start + 200, 0, "DVR", 3);
-    CSingleFile second(small, folder, 1000, later, later + 3, 0, "DVR", 3);
-    CSingleFile third(last, folder, 1000, later + 3, later + 6, 0, "DVR", 3);
+    CSingleFile first(big, folder, 1000, start, start + 199, 0, "DVR", 3);
+    CSingleFile second(small, folder, 1000, later, later + 2, 0, "DVR", 3);
+    CSingleFile third(last, folder, 1000, later + 3, later + 5, 0, "DVR", 3);
 
     CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, "1");
     CPlayBackInteraction w;
@@ -480,7 +481,7 @@ TEST_F(PlaybackInteractionTest, ClipHoldsThePicturesShownFromTheirKeyFrame) {
             spec.path = dir + "/" + TimeToString(from) + "_" + TimeToString(from + 5) + "_4.mp4";
             std::string error;
             ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
-            recordings[enciphered].emplace_back(new CSingleFile(spec.path, dir, 1000, from, from + 5, 0, "DVR", 4));
+            recordings[enciphered].emplace_back(new CSingleFile(spec.path, dir, 1000, from, from + 4, 0, "DVR", 4));
             if (enciphered) continue;
             const kel_test::Mp4Probe probe = kel_test::ProbeMp4(spec.path, true, true);
             ASSERT_EQ(probe.decodedFrames, 50);
@@ -850,7 +851,7 @@ TEST_F(PlaybackInteractionTest, AChannelOnTwoDisksStaysInStep) {
         spec.path = mirror + "/" + TimeToString(spec.start) + "_" + TimeToString(spec.start + kSeconds) + "_1.mp4";
         std::string error;
         ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
-        copies.emplace_back(new CSingleFile(spec.path, mirror, 1000, spec.start, spec.start + kSeconds, 0, "DVR", 1));
+        copies.emplace_back(new CSingleFile(spec.path, mirror, 1000, spec.start, spec.start + kSeconds - 1, 0, "DVR", 1));
         // As the search lists them: by start, the first disk's before the second's.
         list.push_back(files[static_cast<size_t>(i)].get());
         list.push_back(copies.back().get());
@@ -904,7 +905,6 @@ TEST_F(PlaybackInteractionTest, APartlyOverlappingChannelShowsEachMomentOnceInSt
     std::string error;
     ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
     CSingleFile first(*files[0]);
-    first.EndTime = T + kSeconds - 1;
     CSingleFile second(spec.path, other, 1000, spec.start, spec.start + 3, 0, "DVR", 1);
     std::vector<CSingleFile*> list{&first, &second};
     for (size_t i = 3; i < files.size(); ++i) list.push_back(files[i].get());   // channel 2

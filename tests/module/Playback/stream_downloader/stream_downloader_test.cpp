@@ -149,8 +149,10 @@ protected:
             ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
             paths[i] = spec.path;
             source[i] = Read(QString::fromStdString(spec.path));
+            // As the search lists it: the seconds of its first and its last
+            // picture, both included.
             files[i].reset(new CSingleFile(spec.path, folder, static_cast<uint32_t>(source[i].size()), spec.start,
-                                           spec.start + kSeconds, 0, "DVR", 1));
+                                           spec.start + kSeconds - 1, 0, "DVR", 1));
             files[i]->SubFileType = 7;
         }
         auto* s = CSettingsStore::GetInstance();
@@ -210,10 +212,12 @@ TEST_F(StreamDownloaderTest, ByFileWritesEachRecordingInOrder) {
     EXPECT_EQ(d.GetTotalProgress(), 0u);
     {
         // The downloader keeps copies: the caller's records may go at once.
+        // These claim one second more than their pictures reach.
         std::vector<std::unique_ptr<CSingleFile>> copies;
         std::vector<CSingleFile*> list;
         for (auto& f : files) {
             copies.emplace_back(new CSingleFile(*f));
+            copies.back()->EndTime += 1;
             list.push_back(copies.back().get());
         }
         ASSERT_TRUE(d.DownloadByFile(list, {}, {}));
@@ -249,6 +253,63 @@ TEST_F(StreamDownloaderTest, ByFileWritesEachRecordingInOrder) {
             EXPECT_EQ(e.last, std::get<1>(expected[i])) << i;
             EXPECT_EQ(e.count, std::get<2>(expected[i])) << i;
         }
+    }
+}
+
+// A decoded picture on the recorder's clock: milliseconds and a hash of it.
+using ClockPicture = std::pair<int64_t, uint64_t>;
+
+// The pictures of a recorder stream file, decoded, on the clock of its header.
+std::vector<ClockPicture> DecodedPictures(const std::string& path) {
+    std::vector<ClockPicture> pictures;
+    const QByteArray bytes = Read(QString::fromStdString(path));
+    recstream::StreamHeader header;
+    if (!recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header)) return pictures;
+    const kel_test::Mp4Probe probe = kel_test::ProbeMp4(path, true, true);
+    EXPECT_TRUE(probe.opened) << path;
+    EXPECT_EQ(probe.decodeErrors, 0) << path;
+    for (size_t i = 0; i < probe.pictureHashes.size(); ++i)
+        pictures.emplace_back(int64_t(header.startTime) * 1000 + std::llround(probe.pictureTimes[i] * 1000),
+                              probe.pictureHashes[i]);
+    return pictures;
+}
+
+// Records and spans give whole seconds, both ends included: a span that
+// begins in a recording's last second holds that second, and one that ends
+// in a recording's first second holds that one. Each file decodes to exactly
+// the recordings' pictures of the span's seconds, named after them.
+TEST_F(StreamDownloaderTest, ByTimeHoldsTheRecordingsFirstAndLastSeconds) {
+    std::vector<ClockPicture> recorded;
+    for (const std::string& path : paths)
+        for (const ClockPicture& p : DecodedPictures(path)) recorded.push_back(p);
+    ASSERT_EQ(recorded.size(), 3u * kSeconds * 10);
+    const struct {
+        uint32_t from, to;     // the span asked for
+        uint32_t first, last;  // the seconds it holds
+    } cases[] = {
+        {T + 2, T + 3, T + 2, T + 3},     // the first recording's last second, the next one's first
+        {T + 5, T + 5, T + 5, T + 5},     // one second: a recording's last, before a gap
+        {T + 7, T + 10, T + 10, T + 10},  // ends in the last recording's first second
+        {T + 12, T + 20, T + 12, T + 12}, // begins in the last second recorded
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from - T) + ".." + std::to_string(c.to - T));
+        QDir(Home() + "/dl").removeRecursively();
+        CStreamDownloader d;
+        Prepare(d);
+        Recorder rec(d);
+        ASSERT_TRUE(d.DownloadByTime(All(), c.from, c.to));
+        ASSERT_TRUE(rec.WaitEnd());
+        ASSERT_NE(rec.Last(), nullptr);
+        EXPECT_EQ(rec.Last()->code, DownloadAllDone);
+        const QString out = Home() + "/dl/" + Name(c.first, c.last);
+        EXPECT_EQ(QDir(Home() + "/dl").entryList(QDir::Files), QStringList{QFileInfo(out).fileName()});
+        std::vector<ClockPicture> expected;
+        for (const ClockPicture& p : recorded)
+            if (p.first >= int64_t(c.first) * 1000 && p.first < int64_t(c.last + 1) * 1000) expected.push_back(p);
+        const std::vector<ClockPicture> saved = DecodedPictures(out.toStdString());
+        EXPECT_EQ(saved.size(), size_t(c.last - c.first + 1) * 10);
+        EXPECT_TRUE(saved == expected) << saved.size() << " pictures, " << expected.size() << " expected";
     }
 }
 
@@ -359,8 +420,9 @@ TEST_F(StreamDownloaderTest, ByTimeEvidenceMakesOneFilePerRecording) {
     EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadStarted, DownloadFileDone, DownloadFileDone, DownloadFileDone,
                                              DownloadAllDone}));
     const QString base = Home() + "/ev/";
-    // Written under the span's name, named after its pictures once finished.
-    EXPECT_EQ(rec.events.front().path, base + Name(T + 1, T + 3, "_0007"));
+    // Written under the name of the recording's part of the span (its
+    // record's seconds, both ends included), which its pictures confirm.
+    EXPECT_EQ(rec.events.front().path, base + Name(T + 1, T + 2, "_0007"));
     EXPECT_EQ(Read(base + Name(T + 1, T + 2, "_0007")), source[0].left(40) + Slice(0, T + 1, -1));
     EXPECT_EQ(Read(base + Name(T + 3, T + 5, "_0007")), source[1]);
     EXPECT_EQ(Read(base + Name(T + 10, T + 11, "_0007")), source[2].left(40) + Slice(2, -1, T + 12));

@@ -153,9 +153,10 @@ protected:
         }
         window.resize(320, 240);
         window.show();
+        // As the search lists them: the seconds of the first and the last picture.
         for (int i = 0; i < 3; ++i)
-            files[i].reset(new CSingleFile(paths[i], Folder(), 0, kSpans[i].start, kSpans[i].start + kSpans[i].seconds, 0,
-                                           "DVR", 1));
+            files[i].reset(new CSingleFile(paths[i], Folder(), 0, kSpans[i].start, kSpans[i].start + kSpans[i].seconds - 1,
+                                           0, "DVR", 1));
     }
 
     // Window, list and route; the caller's records are freed right away: the
@@ -243,6 +244,41 @@ TEST_P(StreamPlayerTest, StartsInsideAFileAndSeeksBack) {
     EXPECT_FALSE(player.SeekTo(T + 1));
     EXPECT_EQ(shown.Before(0, beforeSeek, T + 4), "");
     EXPECT_EQ(shown.Before(beforeSeek, SIZE_MAX, T + 1), "");
+}
+
+// Records give whole seconds, both ends included: a recording's last second
+// is reachable by time. Seeks to the last second of a recording (the one
+// before the next recording's first, and the last of the list) show a
+// picture of that second from that recording; a seek to the second after
+// it goes on in the next recording, never back in the earlier one.
+TEST_P(StreamPlayerTest, SeeksToARecordingsLastSecondShowIt) {
+    CStreamPlayer player;
+    Prepare(player, {files[0].get(), nullptr, files[1].get(), files[2].get()});
+    ShownFrames shown(player);
+    ASSERT_TRUE(player.StartPlayByTime(T + 2));   // the first recording's last second
+    EXPECT_EQ(player.GetCurrentIndex(), 0);
+    EXPECT_TRUE(player.IsTimeInFile());
+    ASSERT_TRUE(shown.WaitForTimeIn(0, T + 2, T + 3));
+    const struct {
+        uint32_t target;
+        int index;
+    } seeks[] = {
+        {T + 5, 2},    // the second recording's last second, before the gap
+        {T + 2, 0},    // back to the first one's last second
+        {T + 3, 2},    // the second after it: the next recording
+        {T + 12, 3},   // the last second of the list
+    };
+    for (const auto& s : seeks) {
+        SCOPED_TRACE(s.target - T);
+        const size_t beforeSeek = shown.Count();
+        ASSERT_TRUE(player.SeekTo(s.target));
+        EXPECT_EQ(player.GetCurrentIndex(), s.index);
+        EXPECT_TRUE(player.IsTimeInFile());
+        ASSERT_TRUE(shown.WaitForTimeIn(beforeSeek, s.target, s.target + 1));
+        // Nothing before the second asked for.
+        EXPECT_EQ(shown.Before(beforeSeek, SIZE_MAX, s.target), "");
+    }
+    player.Stop();
 }
 
 // The speed read back is the player's, also when it did not take the one
@@ -365,8 +401,8 @@ TEST_P(StreamPlayerTest, AChannelOnTwoDisksPlaysEachMomentOnce) {
     for (int i = 0; i < 2; ++i) {
         const std::string path = Folder() + "/disk2_ch01_" + std::to_string(i) + ".mp4";
         ASSERT_TRUE(Encode(second[i], static_cast<uint32_t>(11 + i), path));
-        other[i].reset(new CSingleFile(path, Folder() + "2", 0, second[i].start, second[i].start + second[i].seconds, 0,
-                                       "DVR", 1));
+        other[i].reset(new CSingleFile(path, Folder() + "2", 0, second[i].start,
+                                       second[i].start + second[i].seconds - 1, 0, "DVR", 1));
     }
     // In time order, as the search lists a channel of two disks.
     CStreamPlayer player;

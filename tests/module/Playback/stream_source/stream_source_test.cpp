@@ -80,9 +80,11 @@ Recording Make(uint32_t start, uint32_t seconds, size_t frameBytes = 3000) {
     return r;
 }
 
+// Its record, as the search lists it: the seconds of its first and its last
+// picture, both included.
 std::shared_ptr<APT_QMR::CSingleFile> FileOf(const Recording& r) {
     return std::make_shared<APT_QMR::CSingleFile>(r.path, Folder(), static_cast<uint32_t>(r.bytes.size()), r.start,
-                                                  r.end, 0, "DVR", 1);
+                                                  r.end - 1, 0, "DVR", 1);
 }
 
 bool WaitPos(CStreamSource& src, int value) {

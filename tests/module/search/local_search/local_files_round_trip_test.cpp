@@ -101,7 +101,7 @@ protected:
         std::string error;
         ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
         recording.reset(new CSingleFile(spec.path, folder, static_cast<uint32_t>(QFileInfo(QString::fromStdString(spec.path)).size()),
-                                        static_cast<uint32_t>(T), static_cast<uint32_t>(T + kSeconds), 0, "DVR",
+                                        static_cast<uint32_t>(T), static_cast<uint32_t>(T + kSeconds - 1), 0, "DVR",
                                         kChannel));
         recording->SubFileType = 1301;
         // A recording of less than a second (its frames all in its first
@@ -113,7 +113,7 @@ protected:
         ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
         shortRecording.reset(new CSingleFile(spec.path, shortFolder,
                                              static_cast<uint32_t>(QFileInfo(QString::fromStdString(spec.path)).size()),
-                                             static_cast<uint32_t>(T), static_cast<uint32_t>(T + 1), 0, "DVR",
+                                             static_cast<uint32_t>(T), static_cast<uint32_t>(T), 0, "DVR",
                                              kChannel));
         shortRecording->SubFileType = 1301;
         window.resize(160, 120);
@@ -260,8 +260,9 @@ protected:
 }  // namespace
 
 TEST_F(LocalFilesRoundTrip, EverySavedFileIsListedAndPlays) {
-    const time_t end = T + kSeconds;
-    const time_t lastFrame = end - 1;
+    const time_t lastFrame = T + kSeconds - 1;
+    // The record's end, as the search lists it: the second of its last picture.
+    const time_t end = lastFrame;
     std::vector<Saved> expected;
     auto saved = [&](const std::string& path, const std::string& folder, int mode, time_t first, time_t last,
                      const std::string& name) {

@@ -339,27 +339,40 @@ struct LookupCase {
 
 class TimeLookup : public ::testing::TestWithParam<LookupCase> {};
 
+// Records give whole seconds, both ends included: StartTime is the second of
+// the first picture, EndTime that of the last, which the file holds.
 TEST_P(TimeLookup, FindFileAtTimeAndIsTimeInFiles) {
     CSingleFile a("a", "", 0, 100, 200, 0, "", 1);
     CSingleFile b("b", "", 0, 300, 400, 0, "", 1);
-    std::vector<CSingleFile*> files = {&a, nullptr, &b};
-    const LookupCase& c = GetParam();
+    CSingleFile c("c", "", 0, 400, 450, 0, "", 1);   // begins in the second b ends in
+    CSingleFile d("d", "", 0, 451, 500, 0, "", 1);   // begins in the second after c's last
+    CSingleFile e("e", "", 0, 600, 600, 0, "", 1);   // shorter than a second
+    std::vector<CSingleFile*> files = {&a, nullptr, &b, &c, &d, &e, nullptr};
+    const LookupCase& k = GetParam();
     FilePosition pos{5, 5};
-    EXPECT_EQ(FindFileAtTime(pos, files, c.t), c.found);
-    EXPECT_EQ(pos.index, c.index);
-    EXPECT_EQ(pos.time, c.time);
-    EXPECT_EQ(IsTimeInFiles(files, c.t), c.inFiles);
+    EXPECT_EQ(FindFileAtTime(pos, files, k.t), k.found);
+    EXPECT_EQ(pos.index, k.index);
+    EXPECT_EQ(pos.time, k.time);
+    EXPECT_EQ(IsTimeInFiles(files, k.t), k.inFiles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TimeLookup,
                          ::testing::Values(LookupCase{50, true, 0, 100, false},    // before the first file
-                                           LookupCase{100, true, 0, 100, true},    // at its start
+                                           LookupCase{100, true, 0, 100, true},    // its first second
                                            LookupCase{150, true, 0, 150, true},    // inside
-                                           LookupCase{200, true, 2, 300, false},   // at its end: next file
-                                           LookupCase{250, true, 2, 300, false},   // in the gap
-                                           LookupCase{399, true, 2, 399, true},    // inside the last
-                                           LookupCase{400, false, -1, -1, false},  // at the last end
-                                           LookupCase{500, false, -1, -1, false}));
+                                           LookupCase{200, true, 0, 200, true},    // its last second
+                                           LookupCase{201, true, 2, 300, false},   // in the gap: next file
+                                           LookupCase{299, true, 2, 300, false},   // gap's last second
+                                           LookupCase{300, true, 2, 300, true},    // next file's first
+                                           LookupCase{400, true, 2, 400, true},    // met in one second: the earlier
+                                           LookupCase{401, true, 3, 401, true},    // after it: the later
+                                           LookupCase{450, true, 3, 450, true},    // last second before the next
+                                           LookupCase{451, true, 4, 451, true},    // the next, not the earlier
+                                           LookupCase{500, true, 4, 500, true},
+                                           LookupCase{501, true, 5, 600, false},   // gap before the short one
+                                           LookupCase{600, true, 5, 600, true},    // one-second recording
+                                           LookupCase{601, false, -1, -1, false},  // after the last second
+                                           LookupCase{5000, false, -1, -1, false}));
 
 TEST(TimeLookup, EmptyAndNullOnlyLists) {
     FilePosition pos;

@@ -900,6 +900,7 @@ void Lorrimax::PlanTimeJobs() {
         if (s >= e || s < 0) continue;
         // One file per channel: only that channel's records, in time order,
         // so the file holds one time line and ends where its content ends.
+        // Records and periods give whole seconds, both ends included.
         for (int ch : channels) {
             TimeJob job;
             job.period = i;
@@ -908,7 +909,7 @@ void Lorrimax::PlanTimeJobs() {
             job.end = e;
             for (const DownloadListEntry& entry : m_entries)
                 for (APT_QMR::CSingleFile* f : entry.files)
-                    if (f && f->ChannelNumber == ch && time_t(f->EndTime) > s && time_t(f->StartTime) < e)
+                    if (f && f->ChannelNumber == ch && time_t(f->EndTime) >= s && time_t(f->StartTime) <= e)
                         job.files.push_back(f);
             if (job.files.empty()) continue;
             std::stable_sort(job.files.begin(), job.files.end(),
@@ -919,7 +920,7 @@ void Lorrimax::PlanTimeJobs() {
                 // One file per recording of the channel's time line.
                 job.outputs = 0;
                 for (const auto& part : OneTimeLine(job.files))
-                    if (part && time_t(part->EndTime) > s && time_t(part->StartTime) < e) ++job.outputs;
+                    if (part && time_t(part->EndTime) >= s && time_t(part->StartTime) <= e) ++job.outputs;
                 job.outputs = std::max(job.outputs, 1);
             }
             PrepareOutputFolder(s, e, QStringLiteral("%1").arg(ch, 2, 10, QLatin1Char('0')), m_nMode);
