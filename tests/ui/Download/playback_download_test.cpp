@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <set>
 
 #include "storage/CommonHelpers.h"
@@ -423,6 +424,57 @@ TEST_F(PlaybackDownload, ByTimeSavesTheCellsChannelAFilePerPeriod) {
     EXPECT_FALSE(dialog->ui().periodBox[1]->isChecked());
     EXPECT_FALSE(dialog->ui().periodBox[2]->isChecked());
     EXPECT_TRUE(dialog->ui().m_pDownloadBtn->isEnabled());
+}
+
+// Records and periods give whole seconds, both ends included. A period that
+// begins in a recording's last second and ends in the next one's first
+// holds both seconds; one that begins in the last second recorded holds
+// that second (it is no period without recordings). Each file decodes to
+// ten pictures a second, each of the recording that holds that second.
+TEST_F(PlaybackDownload, PeriodsFromARecordingsLastSecondSaveIt) {
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, "1");
+    std::vector<int> codes;
+    QObject::connect(&dialog->downloader(), &APT_QMR::CStreamDownloader::DownloadSignal, dialog.get(),
+                     [&codes](int code, int, int) { codes.push_back(code); });
+    const struct {
+        uint32_t start, end;
+        std::vector<int> perRecording;   // pictures of each recording it holds
+    } periods[] = {{kStarts[0] + 2, kStarts[1], {10, 10, 0}}, {kStarts[2] + 2, kStarts[2] + 20, {0, 0, 10}}};
+    for (int p = 0; p < 2; ++p) SetPeriod(p, periods[p].start, periods[p].end);
+    calls.clear();
+    dialog->OnDownLoad();
+    EXPECT_EQ(Warnings(), QStringList());
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] {
+            return std::count(codes.begin(), codes.end(), DownloadAllDone) == 2 &&
+                   !dialog->downloader().IsDownloading();
+        },
+        120));
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFailed), 0);
+
+    const QString dir = kel_test::ProgramFolder() + "/dl/RodoroZOD/";
+    QStringList expected;
+    for (const auto& period : periods)
+        expected << QString("ch01_%1_%2.mp4")
+                        .arg(QString::fromStdString(TimeToString(period.start)))
+                        .arg(QString::fromStdString(TimeToString(std::min(period.end, kStarts[2] + 2))));
+    EXPECT_EQ(QDir(dir).entryList({"*.mp4"}, QDir::Files, QDir::Name).join(' ').toStdString(),
+              expected.join(' ').toStdString());
+    std::set<uint64_t> recorded[3];
+    for (int i = 0; i < 3; ++i) recorded[i] = Pictures({files[i]->FileName});
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(expected[p].toStdString());
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4((dir + expected[p]).toStdString(), true);
+        ASSERT_TRUE(probe.opened);
+        EXPECT_EQ(probe.decodeErrors, 0);
+        const int64_t start = kel_test::CreationSeconds(probe.creationTime);
+        EXPECT_EQ(start + static_cast<int64_t>(std::floor(probe.firstTime)), int64_t(periods[p].start));
+        std::vector<int> perRecording(3, 0);
+        for (uint64_t hash : probe.pictureHashes)
+            for (int i = 0; i < 3; ++i) perRecording[static_cast<size_t>(i)] += recorded[i].count(hash) ? 1 : 0;
+        EXPECT_EQ(perRecording, periods[p].perRecording);
+        EXPECT_EQ(probe.decodedFrames, std::accumulate(perRecording.begin(), perRecording.end(), 0));
+    }
 }
 
 // A channel found on two disks: each row names the disk of its recording

@@ -298,7 +298,9 @@ TEST_F(StreamDownloaderTest, ByTimeHoldsTheRecordingsFirstAndLastSeconds) {
         CStreamDownloader d;
         Prepare(d);
         Recorder rec(d);
-        ASSERT_TRUE(d.DownloadByTime(All(), c.from, c.to));
+        const bool started = d.DownloadByTime(All(), c.from, c.to);
+        EXPECT_TRUE(started) << "the span was taken for one without recordings";
+        if (!started) continue;
         ASSERT_TRUE(rec.WaitEnd());
         ASSERT_NE(rec.Last(), nullptr);
         EXPECT_EQ(rec.Last()->code, DownloadAllDone);

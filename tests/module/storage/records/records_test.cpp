@@ -337,6 +337,11 @@ struct LookupCase {
     bool inFiles;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* out) {
+    *out << "t=" << c.t << " found=" << c.found << " index=" << c.index << " time=" << c.time
+         << " inFiles=" << c.inFiles;
+}
+
 class TimeLookup : public ::testing::TestWithParam<LookupCase> {};
 
 // Records give whole seconds, both ends included: StartTime is the second of
