@@ -297,6 +297,10 @@ TEST_F(DialogTest, SpanEstimate) {
     EXPECT_EQ(d.EstimateSpanSize(a, b, {&around}), uint64_t((b - a + 1) * 100000.0 / 11000 + 0.5));
     EXPECT_EQ(d.EstimateSpanSize(a, b, {&after, nullptr}), 0u);
     EXPECT_EQ(d.EstimateSpanSize(b, a, {&part}), 0u);
+    // A span from a recording's last second into the next one's first
+    // holds a second of each (both ends of records and spans included).
+    EXPECT_EQ(d.EstimateSpanSize(ten + 599, ten + 600, {&part}), 1000u);
+    EXPECT_EQ(d.EstimateSpanSize(ten + 599, ten + 600, {&inside}), uint64_t(1234.0 / 60 + 0.5));
 }
 
 TEST_F(DialogTest, PeriodSizeFollowsTheChannelBoxes) {

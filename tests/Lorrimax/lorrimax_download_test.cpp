@@ -500,11 +500,71 @@ TEST_F(DownloadTest, AFailedRowSaysWhy) {
     }
 }
 
+// Recorder milliseconds of the pictures of a recorder stream.
+std::vector<int64_t> PictureTimes(const QByteArray& bytes) {
+    std::vector<int64_t> times;
+    recstream::StreamHeader header;
+    if (!recstream::ParseHeader(bytes.constData(), size_t(bytes.size()), &header)) return times;
+    recstream::PacketScanner scanner(header.startTime, false);
+    scanner.Feed(bytes.constData() + 40, size_t(bytes.size()) - 40);
+    scanner.Finish();
+    recstream::Packet packet;
+    while (scanner.Next(&packet))
+        for (const recstream::Pes& pes : packet.pes)
+            if (pes.streamId == recstream::kStreamVideo && pes.hasPts)
+                times.push_back(int64_t(header.startTime) * 1000 + int64_t(pes.pts / 90));
+    return times;
+}
+
 // Three recordings of a channel one after another.
 class ThreeRecordingsTest : public DownloadTest {
 protected:
     int PerDay() const override { return 3; }
 };
+
+// Records and periods give whole seconds, both ends included: a period that
+// begins in a recording's last second holds that second, and the next
+// recording's seconds up to the period's end. Decoded, the channel's file
+// holds exactly the recordings' pictures of the period, at their times.
+TEST_F(ThreeRecordingsTest, APeriodFromARecordingsLastSecondHoldsIt) {
+    std::vector<const recmedia::PlannedRecording*> ch1;
+    for (const recmedia::PlannedRecording& r : m_info.recordings)
+        if (r.channel == 1) ch1.push_back(&r);
+    ASSERT_EQ(ch1.size(), 3u);
+    std::vector<const CSingleFile*> found;
+    for (const auto& file : m_files)
+        if (file->ChannelNumber == 1) found.push_back(file.get());
+    std::sort(found.begin(), found.end(), [](const CSingleFile* a, const CSingleFile* b) { return a->StartTime < b->StartTime; });
+    ASSERT_EQ(found.size(), 3u);
+    const time_t from = found[0]->EndTime;
+    const time_t to = std::max<time_t>(found[1]->StartTime, from + 1);
+    std::vector<int64_t> expected;
+    for (const recmedia::PlannedRecording* r : ch1)
+        for (int64_t ms : PictureTimes(kel_test::ReadFile(QString::fromStdString(m_folder + "/" + r->relPath))))
+            if (ms >= int64_t(from) * 1000 && ms < int64_t(to + 1) * 1000) expected.push_back(ms);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(expected.front() / 1000, int64_t(from));   // the first recording's last second has pictures
+
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    d.onTabTwo();
+    auto& f = d.form();
+    f.m_pFirstBeginTime->setDateTime(QDateTime::fromSecsSinceEpoch(from));
+    f.m_pFirstEndTime->setDateTime(QDateTime::fromSecsSinceEpoch(to));
+    f.m_pFirstPeriodCheckBox->setChecked(true);
+    d.channelBoxes()[1]->setChecked(false);
+    kel_test::SignalLog codes(&d.downloader(), &APT_QMR::CStreamDownloader::DownloadSignal);
+    d.OnDownLoad();
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return Ended(codes); }, 120))
+        << presenter.Texts(ziraz::DialogKind::Warning).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Codes(codes).back(), DownloadAllDone);
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return f.m_pDownloadBtn->isEnabled(); }, 120));
+    const QStringList files = Outputs();
+    ASSERT_EQ(files.size(), 1) << files.join('|').toStdString();
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("ch01_%1_").arg(QString::fromStdString(TimeToString(from)))))
+        << files[0].toStdString();
+    EXPECT_EQ(PictureTimes(kel_test::ReadFile(Home() + "/dl/Downloads/" + files[0])), expected);
+}
 
 // By time over a channel whose middle recording is gone from the disk (it
 // was found, then removed): the channel's file keeps the first and the third
@@ -515,23 +575,8 @@ TEST_F(ThreeRecordingsTest, AMissingRecordingLeavesAGapInTheChannelsFile) {
     for (const recmedia::PlannedRecording& r : m_info.recordings)
         if (r.channel == 1) ch1.push_back(&r);
     ASSERT_EQ(ch1.size(), 3u);
-    // Recorder milliseconds of the pictures of a recorder stream.
-    const auto pictureTimes = [](const QByteArray& bytes) {
-        std::vector<int64_t> times;
-        recstream::StreamHeader header;
-        if (!recstream::ParseHeader(bytes.constData(), size_t(bytes.size()), &header)) return times;
-        recstream::PacketScanner scanner(header.startTime, false);
-        scanner.Feed(bytes.constData() + 40, size_t(bytes.size()) - 40);
-        scanner.Finish();
-        recstream::Packet packet;
-        while (scanner.Next(&packet))
-            for (const recstream::Pes& pes : packet.pes)
-                if (pes.streamId == recstream::kStreamVideo && pes.hasPts)
-                    times.push_back(int64_t(header.startTime) * 1000 + int64_t(pes.pts / 90));
-        return times;
-    };
     const auto frames = [&](const recmedia::PlannedRecording& r) {
-        return pictureTimes(kel_test::ReadFile(QString::fromStdString(m_folder + "/" + r.relPath)));
+        return PictureTimes(kel_test::ReadFile(QString::fromStdString(m_folder + "/" + r.relPath)));
     };
     std::vector<int64_t> expected = frames(*ch1[0]);
     const std::vector<int64_t> third = frames(*ch1[2]);
@@ -569,7 +614,7 @@ TEST_F(ThreeRecordingsTest, AMissingRecordingLeavesAGapInTheChannelsFile) {
     const QString saved = Home() + "/dl/Downloads/" + files[0];
     // Decoded: the first and the third recording, every picture at its
     // recorder time.
-    EXPECT_EQ(pictureTimes(kel_test::ReadFile(saved)), expected);
+    EXPECT_EQ(PictureTimes(kel_test::ReadFile(saved)), expected);
     // The summary names the missing recording and the file kept.
     const QString summary = presenter.Texts(ziraz::DialogKind::Information).last();
     EXPECT_TRUE(summary.contains(FailureLine(1, found[1]->StartTime, found[1]->EndTime, "recording missing")))

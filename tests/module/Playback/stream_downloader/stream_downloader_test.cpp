@@ -932,6 +932,8 @@ TEST(StreamDownloaderEstimate, ShareOfEachFileInTheSpan) {
         {1050, 1099, 500},    // second half of the first
         {1050, 1199, 1500},   // a file that starts before the span counts its share only
         {1000, 1149, 1500},   // the first whole, half of the second
+        {1099, 1100, 20},     // the first one's last second, the second one's first
+        {1199, 1300, 10},     // the last second recorded
         {1200, 1300, 0},      // after both
     };
     for (const Case& c : cases)

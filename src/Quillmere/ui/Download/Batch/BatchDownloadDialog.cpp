@@ -1062,11 +1062,12 @@ uint64_t Lorrimax::EstimateSpanSize(time_t a, time_t b, const std::vector<APT_QM
         const double c = f->StartTime, d = f->EndTime, s = f->FileSize;
         if (d < c) continue;
         const double da = double(a), db = double(b);
+        // Records and spans give whole seconds, both ends included.
         if (c < da) {
-            if (da >= d) continue;
+            if (da > d) continue;
             total += round((std::min(d, db) - da + 1) / (d - c + 1) * s);
         } else {
-            if (c >= db) continue;
+            if (c > db) continue;
             if (d < db)
                 total += f->FileSize;
             else
