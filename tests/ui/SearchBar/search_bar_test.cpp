@@ -518,6 +518,20 @@ TEST_P(DiskSearch, FillsTheTreeFiltersAndHandsOver) {
     EXPECT_EQ(channel.data(Qt::ForegroundRole).value<QBrush>().color(), QColor("#15A4FA"));
     EXPECT_EQ(file.data(Qt::ForegroundRole).value<QBrush>().color(), QColor("#666666"));
 
+    // A range that begins in a recording's last second keeps that recording
+    // (records give whole seconds, both ends included).
+    {
+        const uint32_t last = results[0]->SingleFileList[0]->EndTime;
+        const QDateTime from = QDateTime::fromSecsSinceEpoch(last);
+        const QDateTime to = QDateTime::fromSecsSinceEpoch(last + 1);
+        range->setDateTimeRange(from, to);
+        panel.onChangeCalendar(from, to);
+        const QVector<ChannelFiles*> kept = panel.shownResults();
+        ASSERT_FALSE(kept.isEmpty());
+        ASSERT_FALSE(kept[0]->SingleFileList.empty());
+        EXPECT_EQ(kept[0]->SingleFileList.front(), results[0]->SingleFileList[0]);
+    }
+
     // A narrower range keeps the files that reach into it.
     const uint32_t first = results[0]->SingleFileList[0]->StartTime;
     const QDateTime from = QDateTime::fromSecsSinceEpoch(first + 30);

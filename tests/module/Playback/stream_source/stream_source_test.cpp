@@ -152,6 +152,40 @@ TEST(StreamSource, ByTimeOnTheDirectRoute) {
     EXPECT_EQ(sink.streams[0].data, std::vector<char>(r.bytes.begin() + from, r.bytes.begin() + to));
 }
 
+// A span read again (as a player's clip reads it) from a recording's last
+// second holds that second: records give whole seconds, both ends included.
+// The first recording comes from the first block of that second, the next
+// one whole, each with its own header.
+TEST(StreamSource, ASpanReadFromARecordingsLastSecondHoldsIt) {
+    const Recording first = Make(Civil(2024, 3, 1, 9, 0, 0), 3);
+    const Recording second = Make(first.start + 3, 3);
+    const std::vector<std::shared_ptr<APT_QMR::CSingleFile>> files = {FileOf(first), FileOf(second)};
+    ASSERT_EQ(files[0]->EndTime, first.start + 2);
+    struct Stream {
+        uint32_t startTime = 0;
+        std::vector<char> data;
+    };
+    std::vector<Stream> streams;
+    const SpanSink sink = [&](int dataType, const uint8_t* data, uint32_t size) {
+        if (dataType == 1) {
+            recstream::StreamHeader h;
+            EXPECT_TRUE(recstream::ParseHeader(data, size, &h));
+            streams.push_back({h.startTime, {}});
+        } else if (!streams.empty()) {
+            streams.back().data.insert(streams.back().data.end(), data, data + size);
+        }
+        return true;
+    };
+    ASSERT_TRUE(ReadRecordingSpan(files, true, first.start + 2, second.start, 0, sink));
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].startTime, first.start);
+    const int64_t from = recstream::FindOffsetForTime(first.path, first.start + 2);
+    ASSERT_GT(from, 40);
+    EXPECT_EQ(streams[0].data, std::vector<char>(first.bytes.begin() + from, first.bytes.end()));
+    EXPECT_EQ(streams[1].startTime, second.start);
+    EXPECT_EQ(streams[1].data, std::vector<char>(second.bytes.begin() + 40, second.bytes.end()));
+}
+
 // The direct reader streams recorder files only. A converted .mp4 (which
 // the player library reads itself), a damaged file or none at all would
 // never bring a stream header: no stream is opened, so nobody waits for one.
