@@ -5,6 +5,7 @@
 #
 #   scripts/stress-tests.sh [RUNS] [PINNED_RUNS]
 #   scripts/stress-tests.sh --busy [RUNS]
+#   scripts/stress-tests.sh --help
 #
 # RUNS (default 10) runs with `ctest -j` at twice the number of cores;
 # PINNED_RUNS (default 3) runs with the whole suite pinned to the cores of
@@ -22,11 +23,18 @@
 # when any run failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+# The comment above, up to the first line that is not one.
+usage() { awk 'NR > 2 && !/^#/ { exit } NR > 2 { sub(/^# ?/, ""); print }' "$0"; }
 BUSY=0
-if [ "${1:-}" = "--busy" ]; then
-    BUSY=1
-    shift
-fi
+case "${1:-}" in
+    -h|--help) usage; exit 0 ;;
+    --busy) BUSY=1; shift ;;
+esac
+for n in "$@"; do
+    case "$n" in
+        ''|*[!0-9]*) echo "stress-tests.sh: not a number of runs: $n" >&2; usage >&2; exit 2 ;;
+    esac
+done
 RUNS=${1:-$([ "$BUSY" -eq 1 ] && echo 5 || echo 10)}
 PINNED=${2:-3}
 ./scripts/install-deps.sh
