@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The exported calls: port table lookup and argument checks.
+// The exported calls: port table lookup and argument checks; and the tests'
+// slot, filled as the library loads.
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -8,12 +9,19 @@
 #include <vector>
 
 #include "audio_sink.h"
+#include "clock.h"
 #include "container.h"
 #include "files.h"
-#include "test_hooks.h"
 #include "port.h"
+#include "test_seam.h"
 #include "vintrel/vintrel.h"
 #include "wincompat/drives.h"
+
+// The tests' slot: defined by a test program that links the seam library,
+// absent (null) everywhere else. Weak, so that the library needs no program
+// to have it; of default visibility, so that the reference goes to the
+// program's object and is not tied to nothing when the library is linked.
+extern "C" __attribute__((weak, visibility("default"))) VintrelTestSeam vintrel_test_seam;
 
 namespace vintrel {
 namespace {
@@ -28,6 +36,9 @@ std::shared_ptr<Port> FindPort(int port) {
     return g_ports[port];
 }
 
+namespace {
+
+// The tests' seam (test_seam.h), behind the slot only.
 size_t KeptPictureBytes(int port) {
     std::shared_ptr<Port> p = FindPort(port);
     return p ? p->KeptPictureBytes() : 0;
@@ -46,6 +57,8 @@ bool WaitsUntilTold(int port) {
     return p && p->WaitsUntilTold();
 }
 
+// Moves the manual clock on and returns once every port has shown or dropped
+// what became due and waits again.
 void AdvanceManualClock(int64_t ms) {
     MoveManualClock(ms);
     const int64_t now = NowMs();
@@ -57,6 +70,27 @@ void AdvanceManualClock(int64_t ms) {
     }
     for (const auto& p : ports) p->Settle(now);
 }
+
+// Fills the tests' slot as the library loads, when the program has one. The
+// slot is zeroed data of the program, there before any code runs, so the
+// order in which the program and the library start does not matter.
+bool FillTestSeam() {
+    VintrelTestSeam* slot = &vintrel_test_seam;
+    if (!slot) return false;
+    slot->useManualClock = StartManualClock;
+    slot->advanceManualClock = AdvanceManualClock;
+    slot->useRealClock = StopManualClock;
+    slot->keptPictureBytes = KeptPictureBytes;
+    slot->setDecodeCost = SetDecodeCost;
+    slot->holdDecoder = HoldDecoder;
+    slot->waitsUntilTold = WaitsUntilTold;
+    slot->size = sizeof *slot;
+    return true;
+}
+
+[[maybe_unused]] const bool g_testSeamFilled = FillTestSeam();
+
+}  // namespace
 
 }  // namespace vintrel
 

@@ -6,8 +6,6 @@
 #include <chrono>
 #include <climits>
 
-#include "test_hooks.h"
-
 namespace vintrel {
 
 namespace {
@@ -29,7 +27,7 @@ int64_t NowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void UseManualClock(int64_t ms) {
+void StartManualClock(int64_t ms) {
     g_manualMs = ms;
     g_manualClock = true;
 }
@@ -43,7 +41,7 @@ int64_t MonotonicUs() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void UseRealClock() { g_manualClock = false; }
+void StopManualClock() { g_manualClock = false; }
 
 void Clock::Join(bool paused, int64_t wall) {
     std::lock_guard<std::mutex> lk(m);

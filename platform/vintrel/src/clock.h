@@ -11,7 +11,11 @@ namespace vintrel {
 
 // Monotonic milliseconds (the manual clock while a test turns it).
 int64_t NowMs();
+// A test's clock turned by hand: from StartManualClock on, NowMs reads `ms`,
+// moved on only by MoveManualClock, until StopManualClock.
+void StartManualClock(int64_t ms);
 void MoveManualClock(int64_t ms);
+void StopManualClock();
 // Whether a test turns the clock by hand: time passes only when it moves it.
 bool ManualClockInUse();
 // Monotonic microseconds, for how long a piece of work took.

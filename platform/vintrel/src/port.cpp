@@ -18,7 +18,6 @@ extern "C" {
 #include "container.h"
 #include "files.h"
 #include "surface.h"
-#include "test_hooks.h"
 
 namespace vintrel {
 

@@ -27,7 +27,7 @@
 #include "storage/Settings.h"
 #include "kel_test/test_support.h"
 #include "recmedia/encoder.h"
-#include "test_hooks.h"
+#include "vintrel/test_hooks.h"
 #include "vintrel/vintrel.h"
 
 extern "C" {

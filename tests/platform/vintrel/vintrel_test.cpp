@@ -28,7 +28,7 @@
 #include "platform/fallowin/mp4_probe.h"
 #include "recording_fixture.h"
 #include "recstream/recstream.h"
-#include "test_hooks.h"
+#include "vintrel/test_hooks.h"
 #include "vintrel/vintrel.h"
 
 extern "C" {

@@ -19,7 +19,7 @@
 #include "media_fixture.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "recstream/recstream.h"
-#include "test_hooks.h"
+#include "vintrel/test_hooks.h"
 #include "vintrel/vintrel.h"
 
 #include <QAction>

@@ -13,7 +13,7 @@
 #include "recmedia/encoder.h"
 #include "recmedia/track.h"
 #include "recstream/recstream.h"
-#include "test_hooks.h"
+#include "vintrel/test_hooks.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -30,7 +30,7 @@
 #include "platform/fallowin/mp4_probe.h"
 #include "platform/vintrel/recording_fixture.h"
 #include "recstream/recstream.h"
-#include "test_hooks.h"
+#include "vintrel/test_hooks.h"
 #include "vintrel/vintrel.h"
 
 using APT_QMR::CPlayerInterface;
