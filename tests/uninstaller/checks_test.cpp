@@ -56,7 +56,9 @@ TEST(ClientCheck, CountsOnlyTheProgramsOfThisInstallation) {
         ProcessEntry found;
         const bool running = IsClientInSnapshot(c.programs, c.folder, procs, c.self, &found);
         EXPECT_EQ(running, c.found != 0) << c.programs.join(',').toStdString() << " in " << c.folder.toStdString();
-        if (running) EXPECT_EQ(found.pid, c.found) << c.programs.join(',').toStdString();
+        if (running) {
+            EXPECT_EQ(found.pid, c.found) << c.programs.join(',').toStdString();
+        }
     }
 }
 

@@ -83,8 +83,12 @@ TEST(VintrelClock, DecideByLatenessGroupAndSpeed) {
         behind = -1;
         const Pace pace = clock.Decide(r.t, r.wall, r.solo, false, kInterval, &wait, &behind);
         EXPECT_STREQ(Name(pace), Name(r.pace));
-        if (r.waitMs >= 0) EXPECT_EQ(wait, r.waitMs);
-        if (r.behindMs >= 0) EXPECT_EQ(behind, r.behindMs);
+        if (r.waitMs >= 0) {
+            EXPECT_EQ(wait, r.waitMs);
+        }
+        if (r.behindMs >= 0) {
+            EXPECT_EQ(behind, r.behindMs);
+        }
     }
 }
 

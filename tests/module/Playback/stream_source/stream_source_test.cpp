@@ -207,7 +207,9 @@ TEST(StreamSource, DirectRouteOpensNothingButRecorderFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Folder() + "/" + c.name;
-        if (!c.bytes.isNull()) ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(path), c.bytes));
+        if (!c.bytes.isNull()) {
+            ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(path), c.bytes));
+        }
         Sink sink;
         CStreamSource src;
         src.SetCallback(&Sink::Callback, &sink);
