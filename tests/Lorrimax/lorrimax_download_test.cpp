@@ -26,8 +26,8 @@
 #include "storage/QorAutoStorage.h"
 #include "storage/StorageOper.h"
 #include "recmedia/media_plan.h"
-#include "recstream/recstream.h"
 #include "kel_test/signal_log.h"
+#include "module/Playback/stream_frame_times.h"
 #include "wincompat/drives.h"
 #include "ziraz/mainwindow.h"
 
@@ -500,22 +500,6 @@ TEST_F(DownloadTest, AFailedRowSaysWhy) {
     }
 }
 
-// Recorder milliseconds of the pictures of a recorder stream.
-std::vector<int64_t> PictureTimes(const QByteArray& bytes) {
-    std::vector<int64_t> times;
-    recstream::StreamHeader header;
-    if (!recstream::ParseHeader(bytes.constData(), size_t(bytes.size()), &header)) return times;
-    recstream::PacketScanner scanner(header.startTime, false);
-    scanner.Feed(bytes.constData() + 40, size_t(bytes.size()) - 40);
-    scanner.Finish();
-    recstream::Packet packet;
-    while (scanner.Next(&packet))
-        for (const recstream::Pes& pes : packet.pes)
-            if (pes.streamId == recstream::kStreamVideo && pes.hasPts)
-                times.push_back(int64_t(header.startTime) * 1000 + int64_t(pes.pts / 90));
-    return times;
-}
-
 // Three recordings of a channel one after another.
 class ThreeRecordingsTest : public DownloadTest {
 protected:
@@ -540,7 +524,7 @@ TEST_F(ThreeRecordingsTest, APeriodFromARecordingsLastSecondHoldsIt) {
     const time_t to = std::max<time_t>(found[1]->StartTime, from + 1);
     std::vector<int64_t> expected;
     for (const recmedia::PlannedRecording* r : ch1)
-        for (int64_t ms : PictureTimes(kel_test::ReadFile(QString::fromStdString(m_folder + "/" + r->relPath))))
+        for (int64_t ms : kel_test::StreamFrameTimes(kel_test::ReadFile(QString::fromStdString(m_folder + "/" + r->relPath))))
             if (ms >= int64_t(from) * 1000 && ms < int64_t(to + 1) * 1000) expected.push_back(ms);
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(expected.front() / 1000, int64_t(from));   // the first recording's last second has pictures
@@ -563,7 +547,7 @@ TEST_F(ThreeRecordingsTest, APeriodFromARecordingsLastSecondHoldsIt) {
     ASSERT_EQ(files.size(), 1) << files.join('|').toStdString();
     EXPECT_TRUE(files[0].startsWith(QStringLiteral("ch01_%1_").arg(QString::fromStdString(TimeToString(from)))))
         << files[0].toStdString();
-    EXPECT_EQ(PictureTimes(kel_test::ReadFile(Home() + "/dl/Downloads/" + files[0])), expected);
+    EXPECT_EQ(kel_test::StreamFrameTimes(kel_test::ReadFile(Home() + "/dl/Downloads/" + files[0])), expected);
 }
 
 // By time over a channel whose middle recording is gone from the disk (it
@@ -576,7 +560,7 @@ TEST_F(ThreeRecordingsTest, AMissingRecordingLeavesAGapInTheChannelsFile) {
         if (r.channel == 1) ch1.push_back(&r);
     ASSERT_EQ(ch1.size(), 3u);
     const auto frames = [&](const recmedia::PlannedRecording& r) {
-        return PictureTimes(kel_test::ReadFile(QString::fromStdString(m_folder + "/" + r.relPath)));
+        return kel_test::StreamFrameTimes(kel_test::ReadFile(QString::fromStdString(m_folder + "/" + r.relPath)));
     };
     std::vector<int64_t> expected = frames(*ch1[0]);
     const std::vector<int64_t> third = frames(*ch1[2]);
@@ -614,7 +598,7 @@ TEST_F(ThreeRecordingsTest, AMissingRecordingLeavesAGapInTheChannelsFile) {
     const QString saved = Home() + "/dl/Downloads/" + files[0];
     // Decoded: the first and the third recording, every picture at its
     // recorder time.
-    EXPECT_EQ(PictureTimes(kel_test::ReadFile(saved)), expected);
+    EXPECT_EQ(kel_test::StreamFrameTimes(kel_test::ReadFile(saved)), expected);
     // The summary names the missing recording and the file kept.
     const QString summary = presenter.Texts(ziraz::DialogKind::Information).last();
     EXPECT_TRUE(summary.contains(FailureLine(1, found[1]->StartTime, found[1]->EndTime, "recording missing")))

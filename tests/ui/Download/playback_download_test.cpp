@@ -118,6 +118,17 @@ protected:
             120);
     }
 
+    // Each of `periods` periods has ended in a file saved, and the
+    // downloader rests.
+    bool WaitPeriodsDone(const std::vector<int>& codes, int periods) {
+        return kel_test::WaitUntil(
+            [&] {
+                return std::count(codes.begin(), codes.end(), DownloadAllDone) == periods &&
+                       !dialog->downloader().IsDownloading();
+            },
+            120);
+    }
+
     std::vector<ziraz::DialogCall> calls;
     // Answers every dialog; the row builder's progress dialog is held until
     // the last row has arrived, as its modal loop would be.
@@ -380,12 +391,7 @@ TEST_F(PlaybackDownload, ByTimeSavesTheCellsChannelAFilePerPeriod) {
     SetPeriod(2, kStarts[2] + 3, kStarts[2] + 20);
     calls.clear();
     dialog->OnDownLoad();
-    ASSERT_TRUE(kel_test::WaitUntil(
-        [&] {
-            return std::count(codes.begin(), codes.end(), DownloadAllDone) == 2 &&
-                   !dialog->downloader().IsDownloading();
-        },
-        120));
+    ASSERT_TRUE(WaitPeriodsDone(codes, 2));
     EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFailed), 0);
 
     const QString dir = kel_test::ProgramFolder() + "/dl/RodoroZOD/";
@@ -444,12 +450,7 @@ TEST_F(PlaybackDownload, PeriodsFromARecordingsLastSecondSaveIt) {
     calls.clear();
     dialog->OnDownLoad();
     EXPECT_EQ(Warnings(), QStringList());
-    ASSERT_TRUE(kel_test::WaitUntil(
-        [&] {
-            return std::count(codes.begin(), codes.end(), DownloadAllDone) == 2 &&
-                   !dialog->downloader().IsDownloading();
-        },
-        120));
+    ASSERT_TRUE(WaitPeriodsDone(codes, 2));
     EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFailed), 0);
 
     const QString dir = kel_test::ProgramFolder() + "/dl/RodoroZOD/";

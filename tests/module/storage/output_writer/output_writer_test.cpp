@@ -17,6 +17,7 @@
 #include "storage/Settings.h"
 #include "kel_test/scoped_mount.h"
 #include "kel_test/test_support.h"
+#include "module/Playback/stream_frame_times.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "platform/savefile/save_calls.h"
 #include "recmedia/encoder.h"
@@ -222,18 +223,8 @@ TEST(OutputWriter, RawFileOfTwoRecordingsRunsOnTheFirstClock) {
 
 // Recorder milliseconds of the pictures of a recorder stream file.
 std::vector<int64_t> PictureTimes(const Bytes& file) {
-    std::vector<int64_t> times;
-    recstream::StreamHeader header;
-    if (!recstream::ParseHeader(file.data(), file.size(), &header)) return times;
-    recstream::PacketScanner scanner(header.startTime, false);
-    scanner.Feed(file.data() + 40, file.size() - 40);
-    scanner.Finish();
-    recstream::Packet packet;
-    while (scanner.Next(&packet))
-        for (const recstream::Pes& pes : packet.pes)
-            if (pes.streamId == recstream::kStreamVideo && pes.hasPts)
-                times.push_back(int64_t(header.startTime) * 1000 + int64_t(pes.pts / 90));
-    return times;
+    return kel_test::StreamFrameTimes(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size())));
 }
 
 struct PackInfo {
