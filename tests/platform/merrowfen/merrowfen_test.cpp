@@ -128,7 +128,9 @@ struct StreamCollector {
             }
             self->cv.notify_all();
         }
-        if (call == self->pauseAt) EXPECT_EQ(HD_FILE_GetStreamPause(handle, 1), 1);
+        if (call == self->pauseAt) {
+            EXPECT_EQ(HD_FILE_GetStreamPause(handle, 1), 1);
+        }
         --self->inside;
         ++self->returned;
         std::lock_guard<std::mutex> lock(self->m);
@@ -249,8 +251,6 @@ TEST(Merrowfen, LetterAndPhysicalDrivePathsThroughTheDriveTable) {
     EXPECT_EQ(HD_FILE_GetLastError(), HD_ERR_DIR);
     EXPECT_EQ(HD_GetDiskVersion("F:"), 1);
     EXPECT_EQ(HD_GetDiskVersion("G:"), -1);
-    kel_test::ScopedEnv none("KEL_DRIVES", "");
-    wincompat::ReloadDriveTable();
 }
 
 TEST(Merrowfen, PullListingGivesTimeTexts) {
@@ -633,7 +633,9 @@ TEST(Merrowfen, EventRecordsFoundByChannelAndTime) {
         std::memcpy(&start, rec.second.data(), 4);
         std::memcpy(&end, rec.second.data() + 4, 4);
         EXPECT_LE(start, end);
-        if (rec.first.majorType == HD_EXTRA_MAJOR_DRIVER_BEHAVIOR) EXPECT_EQ(rec.second.size(), 40u);
+        if (rec.first.majorType == HD_EXTRA_MAJOR_DRIVER_BEHAVIOR) {
+            EXPECT_EQ(rec.second.size(), 40u);
+        }
         else EXPECT_EQ(rec.second.size(), 16u);
     }
     ExtraInfoCondition none = cond;

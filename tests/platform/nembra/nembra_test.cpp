@@ -86,8 +86,6 @@ TEST(Nembra, JudgesInitialisesAndMapsChannels) {
     EXPECT_GT(first1, last1);  // no sub-stream channels
     EXPECT_EQ(map[2 * 40], 0);  // unused entries are zeroed
     EXPECT_EQ(storage_type_chan_map_get(12345, map.data(), 64), -1);
-    kel_test::ScopedEnv none("KEL_DRIVES", "");
-    wincompat::ReloadDriveTable();
 }
 
 TEST(Nembra, ListsOneChannelAndReadsHeaderThenData) {

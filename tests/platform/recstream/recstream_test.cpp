@@ -660,7 +660,9 @@ TEST(RecstreamCut, HoldsTheShownPicturesFromTheirKeyFrame) {
             got.emplace_back(pes.streamId, int64_t(cut.startTime) * 1000 + int64_t((pes.hasPts ? pes.pts : p.scr) / 90));
             if (pes.streamId != kStreamVideo) continue;
             if (gotPictures.empty()) firstIsKey = pes.keyFrame;
-            if (c.enciphered) ASSERT_TRUE(CipherPacket(cut, key, &p));
+            if (c.enciphered) {
+                ASSERT_TRUE(CipherPacket(cut, key, &p));
+            }
             gotPictures.push_back(PayloadOf(p, kStreamVideo));
         }
         EXPECT_EQ(got, expected);

@@ -177,8 +177,6 @@ TEST(MediaGen, CommandLineWritesMediumAndDriveTable) {
     while (HD_FILE_FindNextFile(h, &r)) ++n;
     EXPECT_EQ(n, 6);
     HD_FILE_FindClose(h);
-    kel_test::ScopedEnv none("KEL_DRIVES", "");
-    wincompat::ReloadDriveTable();
 
     QProcess bad;
     bad.start(exe, {"--out", out, "--channels", "many"});

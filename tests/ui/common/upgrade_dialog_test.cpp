@@ -152,7 +152,9 @@ TEST(UpgradeTool, ClosingDuringACheckIsSafe) {
         EXPECT_EQ(answers, 0) << "dialog " << i;
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         EXPECT_TRUE(left.isEmpty() || left == QStringList{"KEL.pkg"}) << left.join(", ").toStdString();
-        if (left == QStringList{"KEL.pkg"}) EXPECT_EQ(kel_test::ReadFile(folder + "/KEL.pkg"), "package bytes");
+        if (left == QStringList{"KEL.pkg"}) {
+            EXPECT_EQ(kel_test::ReadFile(folder + "/KEL.pkg"), "package bytes");
+        }
     }
 }
 

@@ -66,7 +66,9 @@ TEST(TimeHelpers, RecorderTimesIgnoreTheMachinesTimeZone) {
                 std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", day.year(), day.month(), day.day(),
                               t.hour(), t.minute(), t.second());
                 const time_t v = StringToTime(text);
-                if (s > 0) ASSERT_EQ(v, previous + 1) << zone << " " << text;
+                if (s > 0) {
+                    ASSERT_EQ(v, previous + 1) << zone << " " << text;
+                }
                 previous = v;
                 ASSERT_EQ(TimeToString(v), text) << zone;
             }
