@@ -27,9 +27,11 @@
 namespace storage_test {
 
 // Letters are handed out once per process: the registry outlives each test.
+// Letters E: to Z: in turn, so that one test program can make more media
+// than there are letters (each test starts with no disk).
 inline char NextLetter() {
-    static std::atomic<char> next{'E'};
-    return next++;
+    static std::atomic<int> next{0};
+    return static_cast<char>('E' + next++ % ('Z' - 'E' + 1));
 }
 
 inline std::string Root(char letter) { return std::string(1, letter) + ":\\"; }
