@@ -192,11 +192,13 @@ int64_t FindOffsetForTime(const std::string& path, uint32_t time) {
         size_t count = 0;
         ScanPacks(f.get(), header, mid, std::min(hi, mid + 2 * kReadBlock), [&](const Packet& p) {
             if (count == 0) packOffset = p.offset;
-            clocks[count++] = p.scr;
+            if (count < 3) clocks[count++] = p.scr;
             return count < 3;
         });
-        std::sort(clocks, clocks + count);
-        if (count < 3 || TimeOf(header, clocks[1]) >= time)
+        // The middle of the three.
+        const uint64_t middle =
+            std::max(std::min(clocks[0], clocks[1]), std::min(std::max(clocks[0], clocks[1]), clocks[2]));
+        if (count < 3 || TimeOf(header, middle) >= time)
             hi = mid;
         else
             lo = packOffset;
