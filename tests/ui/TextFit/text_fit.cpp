@@ -155,7 +155,7 @@ void Walker::check(QWidget* w, const QString& where) {
     if (auto* label = qobject_cast<QLabel*>(w)) {
         const QString raw = label->text();
         if (raw.isEmpty() || label->movie()) return;
-        if (label->pixmap() && !label->pixmap()->isNull()) return;
+        if (!label->pixmap(Qt::ReturnByValue).isNull()) return;
         const bool rich = label->textFormat() == Qt::RichText ||
                           (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(raw));
         QString text = raw;

@@ -324,9 +324,10 @@ TEST(AxisSeries, LabelsNeverTouch) {
             EXPECT_GE(rects[i].width(), metrics.horizontalAdvance(labels[i]));
             EXPECT_GE(rects[i].left(), c.panel.xAxis().start());
             EXPECT_LE(rects[i].right(), c.panel.xAxis().end());
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(rects[i].left() - rects[i - 1].right() - 1, CAxisSeries::kLabelGap)
                     << labels[i - 1].toStdString() << " touches it";
+            }
         }
         // Every tick is drawn, labelled or not (counted where they stand apart).
         if (k.interval * k.plotWidth / (k.upper - k.lower) < 4) continue;

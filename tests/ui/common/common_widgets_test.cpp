@@ -309,9 +309,10 @@ TEST(MultiCheckCombox, HeadNeverShowsTheDotsAlone) {
                 EXPECT_LE(tag->fontMetrics().horizontalAdvance(tag->text()), tag->contentsRect().width())
                     << tag->text().toStdString();
             }
-            if (combo->dotLabel()->isVisible())
+            if (combo->dotLabel()->isVisible()) {
                 EXPECT_TRUE(head->rect().contains(
                     QRect(combo->dotLabel()->mapTo(head, QPoint(0, 0)), combo->dotLabel()->size())));
+            }
         }
     }
 }
