@@ -175,6 +175,40 @@ protected:
         return int64_t(Civil(t.year, t.month, t.day, t.hour, t.minute, t.second)) * 1000 + t.millisecond;
     }
 
+    // What a window's clip gave: the frames on screen when it started and
+    // when it stopped, its path, the window's last clip path right after
+    // the stop, and each end of a clip the window reported.
+    struct ClipRun {
+        int64_t first = -1, last = -1;
+        std::string path, lastPath;
+        std::vector<std::pair<QString, bool>> finished;
+        QObject receiver;   // the window's reports end with the run
+    };
+
+    // Plays `w` (its channel and files set) from `start` + 1 and clips from
+    // the frame on screen at 2.2 s to the one at 6.2 s, paused at each end
+    // so that the frame is noted; waits for the clip's end. The picture at
+    // 2.2 s starts at its key frame.
+    void RunClip(CPlayBackInteraction& w, uint32_t start, ClipRun* run) {
+        QObject::connect(&w, &CPlayBackInteraction::signalClipFinished, &run->receiver,
+                         [run](QString path, bool saved) { run->finished.emplace_back(path, saved); });
+        ASSERT_TRUE(w.StartPlayback(windows[0].get(), start + 1));
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start) * 1000 + 2200; }));
+        ASSERT_TRUE(w.Pause(true));
+        run->first = ShownMs(w);
+        ASSERT_TRUE(w.StartClip(-1));
+        ASSERT_TRUE(w.Resume());
+        // Into the second recording, past its first key frame and past what
+        // an earlier recording of the channel holds.
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start + 6) * 1000 + 200; }));
+        ASSERT_TRUE(w.Pause(true));
+        run->last = ShownMs(w);
+        run->path = w.StreamPlayer().GetPlayer()->GetClipPath();
+        w.StopClip();
+        run->lastPath = w.StreamPlayer().GetPlayer()->GetLastClipPath();
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return !run->finished.empty(); }));
+    }
+
     std::string folder;
     std::vector<std::unique_ptr<CSingleFile>> files;
     std::unique_ptr<QWidget> windows[3];
@@ -505,30 +539,19 @@ TEST_F(PlaybackInteractionTest, ClipHoldsThePicturesShownFromTheirKeyFrame) {
         w.SetChannel(Channel(4));
         w.SetFileList({recordings[c.enciphered][0].get(), recordings[c.enciphered][1].get()});
         w.SetBareDisk(c.direct);
-        std::vector<std::pair<QString, bool>> finished;
-        QObject::connect(&w, &CPlayBackInteraction::signalClipFinished, &w,
-                         [&](QString path, bool saved) { finished.emplace_back(path, saved); });
         // From second 1 on: the picture starts at its key frame at 1.5 s.
-        ASSERT_TRUE(w.StartPlayback(windows[0].get(), start + 1));
-        ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start) * 1000 + 2200; }));
-        ASSERT_TRUE(w.Pause(true));   // the frame on screen stays while it is noted
-        const int64_t first = ShownMs(w);
-        ASSERT_TRUE(w.StartClip(-1));
-        ASSERT_TRUE(w.Resume());
-        // Into the second recording, past its first key frame.
-        ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start + 6) * 1000 + 200; }));
-        ASSERT_TRUE(w.Pause(true));
-        const int64_t last = ShownMs(w);
-        const std::string path = w.StreamPlayer().GetPlayer()->GetClipPath();
-        w.StopClip();
-        EXPECT_EQ(w.StreamPlayer().GetPlayer()->GetLastClipPath(), path);
+        ClipRun run;
+        ASSERT_NO_FATAL_FAILURE(RunClip(w, start, &run));
+        const int64_t first = run.first, last = run.last;
+        const std::string& path = run.path;
+        const auto& finished = run.finished;
+        EXPECT_EQ(run.lastPath, path);
         // Named after its first picture: the key frame at 1.5 s, a second
         // before the frame on screen.
         auto firstKey = std::find_if(source.rbegin(), source.rend(), [&](const Picture& p) { return p.key && p.ms <= first; });
         ASSERT_NE(firstKey, source.rend());
         ASSERT_LT(firstKey->ms / 1000, first / 1000);
         EXPECT_EQ(QString::fromStdString(path), clips + "ch04_" + QString::fromStdString(TimeToString(firstKey->ms / 1000)) + ".mp4");
-        ASSERT_TRUE(kel_test::WaitUntil([&] { return !finished.empty(); }));
         ASSERT_EQ(finished.size(), 1u);
         EXPECT_EQ(finished[0], std::make_pair(QString::fromStdString(path), true));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(path) + ".part"));
@@ -602,22 +625,12 @@ TEST_F(PlaybackInteractionTest, AClipOverPartlyOverlappingDisksHoldsEachMomentOn
             w.SetChannel(Channel(4));
             w.SetFileList({recordings[0].get(), recordings[1].get()});
             w.SetBareDisk(direct);
-            std::vector<std::pair<QString, bool>> finished;
-            QObject::connect(&w, &CPlayBackInteraction::signalClipFinished, &w,
-                             [&](QString path, bool saved) { finished.emplace_back(path, saved); });
-            ASSERT_TRUE(w.StartPlayback(windows[0].get(), start + 1));
-            ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start) * 1000 + 2200; }));
-            ASSERT_TRUE(w.Pause(true));
-            const int64_t first = ShownMs(w);
-            ASSERT_TRUE(w.StartClip(-1));
-            ASSERT_TRUE(w.Resume());
             // Into the second disk's recording, past what the first one holds.
-            ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start + 6) * 1000 + 200; }));
-            ASSERT_TRUE(w.Pause(true));
-            const int64_t last = ShownMs(w);
-            const std::string path = w.StreamPlayer().GetPlayer()->GetClipPath();
-            w.StopClip();
-            ASSERT_TRUE(kel_test::WaitUntil([&] { return !finished.empty(); }));
+            ClipRun run;
+            ASSERT_NO_FATAL_FAILURE(RunClip(w, start, &run));
+            const int64_t first = run.first, last = run.last;
+            const std::string& path = run.path;
+            const auto& finished = run.finished;
             ASSERT_EQ(finished.size(), 1u);
             EXPECT_TRUE(finished[0].second);
             w.StopPlayback();
