@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "merrowfen/merrowfen.h"
+#include "recstream/checksum.h"
 
 namespace merrowfen_disk {
 
@@ -66,14 +67,6 @@ static_assert(sizeof(DayIndexEntry) == 64, "day index entry is 64 bytes");
 static_assert(sizeof(EventEntry) == 64, "event entry is 64 bytes");
 // Log entries are HD_LOG_RECORD (68 bytes), sorted by their time text.
 
-// 32-bit FNV-1a, continued from `hash`.
-inline uint32_t Fnv1a(const void* data, size_t size, uint32_t hash = 2166136261u) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= p[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
+using recstream::Fnv1a;   // the tables' checksum
 
 }  // namespace merrowfen_disk

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "recstream/checksum.h"
+
 namespace nembra_disk {
 
 constexpr const char* kMarkerName = "QORAUTO";            // binary marker at the root
@@ -57,13 +59,6 @@ static_assert(sizeof(Marker) == 64, "marker is 64 bytes");
 static_assert(sizeof(CatalogHeader) == 32, "catalogue header is 32 bytes");
 static_assert(sizeof(CatalogEntry) == 96, "catalogue entry is 96 bytes");
 
-inline uint32_t Fnv1a(const void* data, size_t size, uint32_t hash = 2166136261u) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= p[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
+using recstream::Fnv1a;   // the tables' checksum
 
 }  // namespace nembra_disk
