@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "recstream/recstream.h"
+
 namespace pellomir {
 namespace {
 
@@ -16,25 +18,6 @@ int DaysInMonth(int year, int month)
 {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return (month == 2 && IsLeap(year)) ? 29 : days[month - 1];
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date (any month value is
-// folded into the year).
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
-{
-    year += (month - 1) / 12;
-    month = (month - 1) % 12 + 1;
-    if (month < 1) {
-        month += 12;
-        year -= 1;
-    }
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yoe = year - era * 400;
-    const int64_t mp = (month + 9) % 12;
-    const int64_t doy = (153 * mp + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
 }
 
 int32_t ClampToInt32(int64_t v)
@@ -107,7 +90,7 @@ void DvrTimeToPacked(const DVR_FILE_TIME* time, PackedDateTime* out)
 
 int32_t DvrTimeToSeconds(const DVR_FILE_TIME& time)
 {
-    const int64_t days = DaysFromCivil(time.year, time.month, time.day);
+    const int64_t days = recstream::DaysFromCivil(time.year, time.month, time.day);
     return ClampToInt32(((days * 24 + time.hour) * 60 + time.minute) * 60 + time.second);
 }
 

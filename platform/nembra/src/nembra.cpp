@@ -56,21 +56,14 @@ bool ToSeconds(const STORAGE_TIME& t, int64_t* out) {
 }
 
 STORAGE_TIME FromSeconds(uint32_t secs) {
-    int64_t z = secs / 86400;
-    const int64_t rest = secs % 86400;
-    z += 719468;
-    const int64_t era = z / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
+    const recstream::CivilTime c = recstream::SecondsToCivil(secs);
     STORAGE_TIME t{};
-    t.day = int(doy - (153 * mp + 2) / 5 + 1);
-    t.month = int(mp < 10 ? mp + 3 : mp - 9);
-    t.year = int(int64_t(yoe) + era * 400 + (t.month <= 2));
-    t.hour = int(rest / 3600);
-    t.minute = int(rest / 60 % 60);
-    t.second = int(rest % 60);
+    t.year = c.year;
+    t.month = c.month;
+    t.day = c.day;
+    t.hour = c.hour;
+    t.minute = c.minute;
+    t.second = c.second;
     return t;
 }
 

@@ -3,13 +3,20 @@
 
 namespace recstream {
 
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    // A month outside 1-12 is folded into the year (13 is January of the next).
+    y += (m - 1) / 12;
+    m = (m - 1) % 12 + 1;
+    if (m < 1) {
+        m += 12;
+        y -= 1;
+    }
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
 
 void CivilFromDays(int64_t z, int* y, int* m, int* d) {
@@ -33,7 +40,7 @@ bool CivilToSeconds(const CivilTime& t, int64_t* seconds) {
     const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
     if (t.day > kDays[t.month - 1] + (t.month == 2 && leap ? 1 : 0)) return false;
     if (seconds)
-        *seconds = DaysFromCivil(t.year, unsigned(t.month), unsigned(t.day)) * 86400 + t.hour * 3600 +
+        *seconds = DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 +
                    t.minute * 60 + t.second;
     return true;
 }

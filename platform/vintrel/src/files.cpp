@@ -17,14 +17,7 @@
 namespace vintrel {
 
 int64_t RecorderSeconds(int year, int month, int day, int hour, int minute, int second) {
-    // days from civil (proleptic Gregorian)
-    int y = year - (month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = static_cast<unsigned>((153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1);
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    int64_t days = int64_t(era) * 146097 + int64_t(doe) - 719468;
-    return ((days * 24 + hour) * 60 + minute) * 60 + second;
+    return ((recstream::DaysFromCivil(year, month, day) * 24 + hour) * 60 + minute) * 60 + second;
 }
 
 namespace {

@@ -68,8 +68,11 @@ struct CivilTime {
     int minute = 0;
     int second = 0;
 };
-// Days since 1970-01-01 of a proleptic Gregorian date (month 1-12).
-int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
+// Days since 1970-01-01 of a proleptic Gregorian date. A month outside 1-12 is
+// folded into the year and a day outside the month runs on into the next ones,
+// as mktime does (month 13 is January of the next year, day 0 the last day of
+// the month before).
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
 // The date of a day count since 1970-01-01.
 void CivilFromDays(int64_t days, int* year, int* month, int* day);
 // Recorder seconds of a civil time; false when a field is out of range (year
