@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LorrimaxStartup.h"
+#include "Lorrimax/LorrimaxStartup.h"
 
 #include <QApplication>
 #include <QDebug>

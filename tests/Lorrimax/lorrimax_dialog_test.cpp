@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "LorrimaxStartup.h"
+#include "Lorrimax/LorrimaxStartup.h"
 #include "storage/QorAutoStorage.h"
 #include "wincompat/drives.h"
 

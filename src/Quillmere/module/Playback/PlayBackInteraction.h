@@ -150,9 +150,14 @@ signals:
 
 private:
     CStreamPlayer m_streamPlayer;
-    // The window's play mode as its controls set it (the speed is the
-    // player's): a start plays, Pause holds, single frames step; they stay
-    // as they were when the player ends by itself.
+    // The window's play mode as its controls set it, which the views read
+    // to enable their buttons. The port owns what actually plays (speed,
+    // pause, single steps; Ostrum_GetPlayState): these are set only by
+    // StartPlayback and StopPlayback (playing), Pause (paused), OneByOne and
+    // OneByOneBack (single frame) and Resume (playing again). Fast, Slow and
+    // SetSpeed leave them alone: after Fast while paused the port plays and
+    // these still say paused (the views keep Fast and Slow off while held).
+    // They stay as they were when the player ends by itself.
     bool m_bSingleFrame = false;
     bool m_bPause = false;
     bool m_bPlaying = false;

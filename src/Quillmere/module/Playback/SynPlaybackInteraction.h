@@ -75,6 +75,11 @@ private:
     static bool HasFile(CPlayBackInteraction* window);
 
     std::vector<CPlayBackInteraction*> m_windows;
+    // The group's play mode as its controls set it, which the views read.
+    // The ports own what plays; these are set only by Pause (held, paused),
+    // OneByOne (held, single frame), Play and SeekTo (playing again) and
+    // SetPlayState (the windows restarted at a time chosen on the axis).
+    // Fast, Slow and SetSpeed leave them alone.
     std::atomic<bool> m_held{false};   // read by the ticker
     bool m_paused = false;
     bool m_singleFrame = false;
