@@ -85,6 +85,7 @@ public:
     Ui::CUiPlayerWndCustomBottom& ui() { return m_ui; }
 
 signals:
+    // Declared for the strip's users; nothing emits it.
     void signalWndClicked();
 
 private:

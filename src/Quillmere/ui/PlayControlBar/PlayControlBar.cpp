@@ -394,18 +394,6 @@ void PlayControlBar::onControlBtnState(int id, void* ptr) {
     m_closeAll->setEnabled(closeAll);
 }
 
-void PlayControlBar::setPlayAllEnabled(bool on) { m_playAll->setEnabled(on); }
-void PlayControlBar::setPauseAllEnabled(bool on) { m_pauseAll->setEnabled(on); }
-void PlayControlBar::setRestoreAllEnabled(bool on) { m_restoreAll->setEnabled(on); }
-void PlayControlBar::setCloseAllEnabled(bool on) { m_closeAll->setEnabled(on); }
-void PlayControlBar::setStartEnabled(bool on) { m_start->setEnabled(on); }
-void PlayControlBar::setStopEnabled(bool on) { m_stop->setEnabled(on); }
-void PlayControlBar::setFrameEnabled(bool on) { m_singleFrame->setEnabled(on); }
-void PlayControlBar::setSlowEnabled(bool on) { m_slow->setEnabled(on); }
-void PlayControlBar::setFastEnabled(bool on) { m_fast->setEnabled(on); }
-void PlayControlBar::setSyncEnabled(bool on) { m_sync->setEnabled(on); }
-void PlayControlBar::setUnSyncEnabled(bool on) { m_unSync->setEnabled(on); }
-void PlayControlBar::setSoundEnabled(bool on) { m_sound->setEnabled(on); }
 
 void PlayControlBar::setAllButtonsEnabled(bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{m_start, m_stop, m_singleFrame, m_slow, m_fast, m_sync, m_unSync,

@@ -43,18 +43,6 @@ public:
     void setSpeedState(int step);
     void setVoiceState(bool soundOn, int volume);
 
-    void setPlayAllEnabled(bool on);
-    void setPauseAllEnabled(bool on);
-    void setRestoreAllEnabled(bool on);
-    void setCloseAllEnabled(bool on);
-    void setStartEnabled(bool on);
-    void setStopEnabled(bool on);
-    void setFrameEnabled(bool on);
-    void setSlowEnabled(bool on);
-    void setFastEnabled(bool on);
-    void setSyncEnabled(bool on);
-    void setUnSyncEnabled(bool on);
-    void setSoundEnabled(bool on);
     void setAllButtonsEnabled(bool on);
 
     // The map dialog (null when the map is not part of the program).

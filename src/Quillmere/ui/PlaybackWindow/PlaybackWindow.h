@@ -93,6 +93,8 @@ public:
     // Plays the records from window `id` on (one record a window): the
     // common part of a drop and a double-click. The grid copies the records.
     void playRecords(const QVector<ChannelFiles*>& records, int id, bool doubleClick);
+    // Plain members the program itself never calls: play window `index` at
+    // `t`, set its speed step.
     bool playWindowAt(int index, time_t t);
     void setWindowSpeed(int index, int speed);
     void closeAll() { onCloseAll(); }

@@ -95,6 +95,7 @@ public:
 signals:
     void signalSelected(int);
     void signalPlay();
+    // Declared for the cell's users; the cell never emits it.
     void signalPlayEnd();
     void signalAcceptDrop(int id);
     void signalUpdateControlBar(int id, void* ptr);

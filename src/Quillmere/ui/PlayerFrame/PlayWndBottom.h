@@ -65,6 +65,7 @@ public slots:
     void ShowExtendWnd();
 
 signals:
+    // Declared for the bar's users; nothing emits it.
     void SignalWndClicked();
 
 protected:
@@ -73,8 +74,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    int fillToolRow(int available);
-
     Ui::CUiPlayerWndBottom m_ui;
     QFrame* m_pExtendWnd = nullptr;
     int m_nExtendWidth = 0;

@@ -28,6 +28,7 @@ public:
     ziraz::PlaneMenu* aboutMenu() const { return m_aboutMenu; }
 
 signals:
+    // Declared; never emitted (the download button stays hidden).
     void signalDownloadClicked();
     void signalCheckUpdate();
 

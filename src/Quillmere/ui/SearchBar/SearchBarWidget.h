@@ -102,9 +102,11 @@ public:
     Ui::SearchBarWidget* form() const { return ui; }
 
 signals:
+    // Declared for the panel's users; nothing emits it.
     void signalStartSearchFiles();
     void signalSearchFilesFinished();
     void signalItemDoubleClickedMessage(QModelIndex);
+    // Declared for the panel's users; nothing emits it.
     void signalSearchFileLocation(int type);
     void signalReloadDisk();
     void signalCover(bool);

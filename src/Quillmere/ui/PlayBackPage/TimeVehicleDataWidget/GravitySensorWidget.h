@@ -25,6 +25,7 @@ public:
     QCustomPlot* plotSpeed() const { return ui.widgetSpeed; }
 
 signals:
+    // Declared for the panel's users; nothing emits it.
     void signalVehInfoGSensor(VEH_META_INFO vehInfo);
 
 public slots:
