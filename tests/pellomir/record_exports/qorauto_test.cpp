@@ -61,14 +61,17 @@ std::vector<Listed> LibraryFinds(const Medium& m, int channel, int32_t type, std
     return out;
 }
 
-// The same by the viewer's storage layer.
-std::vector<Listed> StorageLayerFinds(const Medium& m, int channel)
+// The same by the viewer's storage layer, of the disk named `disk`: by its
+// drive letter through the record storage library, by its physical drive
+// through the hard-disk file library.
+std::vector<Listed> StorageLayerFinds(const Medium& m, const std::string& disk, int channel)
 {
-    QorAutoStorage::GetInstance()->JudgeDiskTypes({m.root});
-    EXPECT_EQ(QorAutoStorage::GetInstance()->GetQorvaneDiskType(m.root), QorAutoStorage::kTypeQorAuto);
+    QorAutoStorage::GetInstance()->JudgeDiskTypes({disk});
+    EXPECT_EQ(QorAutoStorage::GetInstance()->GetQorvaneDiskType(disk),
+              disk == m.root ? QorAutoStorage::kTypeQorAuto : QorAutoStorage::kTypeOther);
     StorageOper oper;
     std::vector<Listed> out;
-    for (const FoundDataRecord& r : storage_test::SearchDay(oper, m.root, m.info.firstDay)) {
+    for (const FoundDataRecord& r : storage_test::SearchDay(oper, disk, m.info.firstDay)) {
         if (int(r.channel) == channel)
             out.push_back({r.channel, Text14(storage_test::ToTime(r.start)), Text14(storage_test::ToTime(r.end)),
                            r.fileSize});
@@ -115,10 +118,11 @@ TEST_F(QorautoDisk, TheLibraryFindsWhatTheStorageLayerLists)
     ASSERT_NE(m, nullptr);
     for (int channel : {1, 2}) {
         SCOPED_TRACE(channel);
-        const std::vector<Listed> viewer = StorageLayerFinds(*m, channel);
+        const std::vector<Listed> viewer = StorageLayerFinds(*m, m->root, channel);
         ASSERT_EQ(viewer.size(), 3u);
         std::vector<std::string> names;
         EXPECT_EQ(LibraryFinds(*m, channel, 9, &names), viewer);
+        EXPECT_EQ(StorageLayerFinds(*m, "\\\\.\\PHYSICALDRIVE1", channel), viewer);
         // Each name opens: a copy by file holds the recording as stored.
         const auto planned = Planned(channel);
         ASSERT_EQ(names.size(), planned.size());
