@@ -223,71 +223,87 @@ void ExpectDecodes(const std::string& bytes, int frames, const std::string& what
     EXPECT_EQ(probe.decodeErrors, 0) << what;
 }
 
-// A memory card's FAT file system takes names that differ only in case for
-// the same name. Both families are written onto such a card and read back
-// through their libraries: every recording listed, read whole and decoded.
-TEST(MediaGen, BothFamiliesOnAFatCard) {
-    for (int family : {1, 2}) {
-        SCOPED_TRACE(family);
-        kel_test::ScopedMount card = kel_test::ScopedMount::FuseFat(
-            (kel_test::ProgramFolder() + "/card" + QString::number(family)).toStdString(), 32ul << 20);
-        if (!card.ok()) GTEST_SKIP() << "no FAT card to write to: " << card.why();
-        const std::string root = card.path();
-        recmedia::MediumInfo info;
-        std::string error;
-        ASSERT_TRUE(recmedia::WriteMedium(CardSpec(root, family), &info, &error)) << error;
-        ASSERT_EQ(info.recordings.size(), 4u);
-        const int frames = 2 * 25;
+// Writes a small medium of `family` onto `root` and reads it back through
+// the libraries: every recording listed, read whole and decoded.
+void WriteAndReadBack(const std::string& root, int family) {
+    recmedia::MediumInfo info;
+    std::string error;
+    ASSERT_TRUE(recmedia::WriteMedium(CardSpec(root, family), &info, &error)) << error;
+    ASSERT_EQ(info.recordings.size(), 4u);
+    const int frames = 2 * 25;
 
-        // The hard-disk file library lists both families.
-        const HD_FILE_TIME s = recmedia::ToHdTime(info.firstDay), e = recmedia::ToHdTime(info.firstDay + 86399);
-        const int find = HD_FILE_FindFile(root.c_str(), -1, HD_FILE_TYPE_ALL, &s, &e);
-        ASSERT_GE(find, 0) << HD_FILE_GetLastError();
-        HD_FIND_FILE_RECORD r;
-        size_t found = 0;
-        while (HD_FILE_FindNextFile(find, &r)) ++found;
-        HD_FILE_FindClose(find);
-        EXPECT_EQ(found, info.recordings.size());
+    // The hard-disk file library lists both families.
+    const HD_FILE_TIME s = recmedia::ToHdTime(info.firstDay), e = recmedia::ToHdTime(info.firstDay + 86399);
+    const int find = HD_FILE_FindFile(root.c_str(), -1, HD_FILE_TYPE_ALL, &s, &e);
+    ASSERT_GE(find, 0) << HD_FILE_GetLastError();
+    HD_FIND_FILE_RECORD r;
+    size_t found = 0;
+    while (HD_FILE_FindNextFile(find, &r)) ++found;
+    HD_FILE_FindClose(find);
+    EXPECT_EQ(found, info.recordings.size());
 
-        if (family == 2) {
-            for (const recmedia::PlannedRecording& p : info.recordings)
-                ExpectDecodes(ReadAll(root + "/" + p.relPath), frames, p.relPath);
-            continue;
-        }
-        // The record storage library knows the card and reads every
-        // recording through its record names.
-        ASSERT_EQ(storage_type_judge(root.c_str()), STORAGE_TYPE_QORAUTO);
-        const int media = storage_init(root.c_str());
-        ASSERT_GE(media, 0);
-        size_t read = 0;
-        for (uint32_t channel : {1u, 2u}) {
-            StorageSearchRecord cond{};
-            cond.media = media;
-            cond.channel = channel;
-            const HD_FILE_TIME& a = s;
-            const HD_FILE_TIME& b = e;
-            cond.start = STORAGE_TIME{a.year, a.month, a.day, a.hour, a.minute, a.second};
-            cond.end = STORAGE_TIME{b.year, b.month, b.day, b.hour, b.minute, b.second};
-            STORAGE_LIST_HANDLE list = storage_record_list_create(&cond);
-            ASSERT_NE(list, nullptr);
-            StorageRecordEntry entry;
-            while (storage_record_list_dequeue(list, &entry) == 0) {
-                const int record = storage_record_open(entry.name);
-                ASSERT_GT(record, 0) << entry.name;
-                std::string bytes;
-                char buffer[8192];
-                int n;
-                while ((n = storage_record_read(record, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(n));
-                storage_record_close(record);
-                EXPECT_EQ(bytes.size(), entry.fileSize) << entry.name;
-                ExpectDecodes(bytes, frames, entry.name);
-                ++read;
-            }
-            storage_record_list_release(list);
-        }
-        EXPECT_EQ(read, info.recordings.size());
-        storage_deinit(media);
+    if (family == 2) {
+        for (const recmedia::PlannedRecording& p : info.recordings)
+            ExpectDecodes(ReadAll(root + "/" + p.relPath), frames, p.relPath);
+        return;
     }
+    // The record storage library knows the card and reads every
+    // recording through its record names.
+    ASSERT_EQ(storage_type_judge(root.c_str()), STORAGE_TYPE_QORAUTO);
+    const int media = storage_init(root.c_str());
+    ASSERT_GE(media, 0);
+    size_t read = 0;
+    for (uint32_t channel : {1u, 2u}) {
+        StorageSearchRecord cond{};
+        cond.media = media;
+        cond.channel = channel;
+        cond.start = STORAGE_TIME{s.year, s.month, s.day, s.hour, s.minute, s.second};
+        cond.end = STORAGE_TIME{e.year, e.month, e.day, e.hour, e.minute, e.second};
+        STORAGE_LIST_HANDLE list = storage_record_list_create(&cond);
+        ASSERT_NE(list, nullptr);
+        StorageRecordEntry entry;
+        while (storage_record_list_dequeue(list, &entry) == 0) {
+            const int record = storage_record_open(entry.name);
+            ASSERT_GT(record, 0) << entry.name;
+            std::string bytes;
+            char buffer[8192];
+            int got;
+            while ((got = storage_record_read(record, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(got));
+            storage_record_close(record);
+            EXPECT_EQ(bytes.size(), entry.fileSize) << entry.name;
+            ExpectDecodes(bytes, frames, entry.name);
+            ++read;
+        }
+        storage_record_list_release(list);
+    }
+    EXPECT_EQ(read, info.recordings.size());
+    storage_deinit(media);
+}
+
+// A memory card's FAT or exFAT file system takes names that differ only in
+// case for the same name. Both families are written onto such a card and
+// read back.
+TEST(MediaGen, BothFamiliesOnAMemoryCard) {
+    const struct {
+        const char* what;
+        kel_test::ScopedMount (*mount)(const std::string&, unsigned long);
+    } systems[] = {{"FAT", &kel_test::ScopedMount::FuseFat}, {"exFAT", &kel_test::ScopedMount::FuseExfat}};
+    int n = 0;
+    std::string skipped;
+    for (const auto& system : systems) {
+        for (int family : {1, 2}) {
+            SCOPED_TRACE(std::string(system.what) + ", family " + std::to_string(family));
+            kel_test::ScopedMount card =
+                system.mount((kel_test::ProgramFolder() + "/card" + QString::number(n++)).toStdString(), 32ul << 20);
+            if (!card.ok()) {
+                skipped += std::string(system.what) + ": " + card.why() + "\n";
+                break;
+            }
+            WriteAndReadBack(card.path(), family);
+        }
+    }
+    // A machine that cannot mount such a card skips it, and says why.
+    if (!skipped.empty()) GTEST_SKIP() << "no card to write to:\n" << skipped;
 }
 
 // A write that fails says which file or folder and why.
