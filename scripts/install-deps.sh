@@ -20,7 +20,7 @@ PACKAGES=(
   # the desktop's opener (user manual, licence folder)
   xdg-utils
   # card images mounted as a loop device and through FUSE (tests)
-  dosfstools fuse3 fusefat exfat-fuse
+  dosfstools fuse3 fusefat exfat-fuse exfatprogs
   # Qt's own catalogues (its file dialogs in the operator's language)
   qttranslations5-l10n
   # hardening-check: the package's programs and libraries are built hardened;

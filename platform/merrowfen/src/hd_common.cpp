@@ -182,9 +182,15 @@ bool ListRecordings(const std::string& root, int64_t start, int64_t end, int cha
     return true;
 }
 
+std::string RecordingPath(const Listed& l) {
+    if (!l.relPath.empty()) return l.relPath;
+    return std::string(merrowfen_disk::kRecordDir) + "/" + DayFolderName(l.day) + "/" +
+           std::string(l.entry.name, strnlen(l.entry.name, sizeof l.entry.name));
+}
+
 std::string FoundName(const std::string& diskPath, const Listed& l, size_t capacity) {
-    std::string rel = std::string(merrowfen_disk::kRecordDir) + "\\" + DayFolderName(l.day) + "\\" +
-                      std::string(l.entry.name, strnlen(l.entry.name, sizeof l.entry.name));
+    std::string rel = RecordingPath(l);
+    std::replace(rel.begin(), rel.end(), '/', '\\');
     std::string full = diskPath;
     if (!full.empty() && full.back() != '\\' && full.back() != '/') full += '\\';
     full += rel;

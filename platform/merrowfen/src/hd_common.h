@@ -44,14 +44,27 @@ bool LoadEvents(const std::string& root, std::vector<merrowfen_disk::EventEntry>
 struct Listed {
     merrowfen_disk::DayIndexEntry entry;
     int64_t day;
+    // Path below the disk's root, '/' separated, of a recording that is not
+    // in a day folder (a qorauto disk's catalogue); empty for a day index's
+    // recording, which lies at record/<day>/<name>.
+    std::string relPath = {};
 };
 // Recordings of [start, end] (channel -1 = all, fileType 0 = all), in start
 // order, at most `limit`; `cancel` (may be null) is polled between days.
 // False when the disk does not resolve or has no marker.
 bool ListRecordings(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
                     std::vector<Listed>* out, const volatile bool* cancel = nullptr);
-// Name of a listed recording as handed out: disk path + "\record\<day>\<name>",
-// or the relative form when that does not fit `capacity` - 1 bytes.
+// The recordings of a disk for the searches and streams: those of its day
+// indexes (ListRecordings) and, on a qorauto disk, those of its catalogue,
+// so that a qorauto disk shows here what the record storage library lists.
+// In start order; same arguments and result as ListRecordings.
+bool ListDiskRecordings(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
+                        std::vector<Listed>* out, const volatile bool* cancel = nullptr);
+// Path of a listed recording below the disk's root, '/' separated.
+std::string RecordingPath(const Listed& l);
+// Name of a listed recording as handed out: disk path + "\record\<day>\<name>"
+// (a qorauto disk's: disk path + "\qorauto\<path>"), or the relative form
+// when that does not fit `capacity` - 1 bytes.
 std::string FoundName(const std::string& diskPath, const Listed& l, size_t capacity);
 // Copies a string into a fixed field, always zero-terminated.
 void CopyText(char* dst, size_t capacity, const std::string& src);

@@ -127,7 +127,7 @@ bool AllZero(const HD_FILE_TIME& t) {
 void FindDataThread(std::shared_ptr<Job> job, std::string diskPath, std::string root, int64_t start, int64_t end,
                     int channel, HD_FIND_DATA_CALLBACK callback, void* user) {
     std::vector<Listed> listed;
-    ListRecordings(root, start, end, channel, HD_FILE_TYPE_ALL, &listed, &job->cancel);
+    ListDiskRecordings(root, start, end, channel, HD_FILE_TYPE_ALL, &listed, &job->cancel);
     FoundDataRecord rec;
     for (const Listed& l : listed) {
         if (job->cancel) break;
@@ -206,7 +206,7 @@ int HD_FILE_FindFile(const char* drive, int channel, int type, const HD_FILE_TIM
         return -1;
     }
     std::vector<Listed> listed;
-    if (!ListRecordings(root, s, e, channel < 0 ? -1 : channel, type, &listed)) {
+    if (!ListDiskRecordings(root, s, e, channel < 0 ? -1 : channel, type, &listed)) {
         SetError(HD_ERR_OPEN_FILE);
         return -1;
     }

@@ -398,7 +398,7 @@ int HD_FILE_GetStreamByTime(const char* const* paths, const HD_FILE_TIME* start,
     for (int i = 0; i < maxPaths && paths[i]; ++i) {
         const std::string root = ResolveDiskRoot(std::string(paths[i], strnlen(paths[i], 4096)));
         std::vector<Listed> listed;
-        if (root.empty() || !ListRecordings(root, s, e, channel, HD_FILE_TYPE_ALL, &listed)) continue;
+        if (root.empty() || !ListDiskRecordings(root, s, e, channel, HD_FILE_TYPE_ALL, &listed)) continue;
         anyDisk = true;
         RememberDisk(root);
         for (const Listed& l : listed) items.push_back(Item{l, root});
@@ -413,8 +413,7 @@ int HD_FILE_GetStreamByTime(const char* const* paths, const HD_FILE_TIME* start,
     st->byTime = true;
     for (const Item& it : items) {
         Segment seg;
-        const std::string path = it.root + "/" + merrowfen_disk::kRecordDir + "/" + DayFolderName(it.listed.day) + "/" +
-                                 std::string(it.listed.entry.name, strnlen(it.listed.entry.name, sizeof it.listed.entry.name));
+        const std::string path = it.root + "/" + RecordingPath(it.listed);
         if (OpenSegment(path, &seg) != HD_ERR_NONE) continue;  // a damaged recording is left out
         if (!st->segs.empty() && seg.firstTime <= st->segs.back().lastTime) continue;  // overlaps the previous one
         if (s > seg.firstTime) seg.begin = OffsetForTime(seg, uint32_t(s));

@@ -144,7 +144,7 @@ TEST(Nembra, DamagedMediaAndNamesFail) {
     const int media = storage_init(Root().c_str());
     ASSERT_GE(media, 0);
     char bad[64];
-    std::snprintf(bad, sizeof bad, "Q%08X/../QORAUTO", info.serial);
+    std::snprintf(bad, sizeof bad, "Q%08X/../QORAUTO.QAM", info.serial);
     for (const char* name : {"", "nonsense", "QFFFFFFFF/20240301/c01_080000.qar", static_cast<const char*>(bad)})
         EXPECT_EQ(storage_record_open(name), 0) << name;
 
@@ -177,7 +177,7 @@ TEST(Nembra, DamagedMediaAndNamesFail) {
     EXPECT_EQ(storage_record_list_create(&cond), nullptr);
 
     // A damaged marker makes the disk an ordinary one.
-    std::ofstream(Root() + "/QORAUTO", std::ios::binary | std::ios::app) << "x";
+    std::ofstream(Root() + "/" + nembra_disk::kMarkerName, std::ios::binary | std::ios::app) << "x";
     EXPECT_EQ(storage_type_judge(Root().c_str()), STORAGE_TYPE_OTHER);
 }
 

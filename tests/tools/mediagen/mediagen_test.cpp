@@ -6,8 +6,17 @@
 #include <QDirIterator>
 #include <QProcess>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "kel_test/scoped_mount.h"
 #include "kel_test/test_support.h"
 #include "merrowfen/merrowfen.h"
+#include "nembra/nembra.h"
+#include "nembra/nembra_disk.h"
+#include "platform/fallowin/mp4_probe.h"
+#include "recmedia/disk_writer.h"
 #include "recmedia/media_plan.h"
 #include "wincompat/drives.h"
 
@@ -53,7 +62,7 @@ TEST(MediaGen, SameSeedGivesTheSameMediumBothFamilies) {
         EXPECT_GT(info.vehicleSamples, 0u);
         EXPECT_TRUE(sa.count("QORWS") && sa.count("devlog.qrl") && sa.count("events.qre") && sa.count("index00p.bin") &&
                     sa.count("vehinfo1.veh") && sa.count("vehseg2.veh"));
-        EXPECT_EQ(sa.count("QORAUTO"), family == 1 ? 1u : 0u);
+        EXPECT_EQ(sa.count("QORAUTO.QAM"), family == 1 ? 1u : 0u);
         EXPECT_TRUE(sa == sb);
         EXPECT_FALSE(sa == sc);
     }
@@ -182,6 +191,175 @@ TEST(MediaGen, CommandLineWritesMediumAndDriveTable) {
     bad.start(exe, {"--out", out, "--channels", "many"});
     ASSERT_TRUE(bad.waitForFinished(60000));
     EXPECT_EQ(bad.exitCode(), 2);
+}
+
+// Small decodable media of either family.
+recmedia::MediaSpec CardSpec(const std::string& out, int family) {
+    recmedia::MediaSpec spec;
+    spec.outDir = out;
+    spec.family = family;
+    spec.channels = 2;
+    spec.perDay = 2;
+    spec.seconds = 2;
+    spec.width = 176;
+    spec.height = 144;
+    spec.pictureWidth = 32;
+    spec.pictureHeight = 32;
+    return spec;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// What a recording read back holds: every picture decodes.
+void ExpectDecodes(const std::string& bytes, int frames, const std::string& what) {
+    const std::string copy = kel_test::ProgramFolder().toStdString() + "/read back.qar";
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
+    const kel_test::Mp4Probe probe = kel_test::ProbeMp4(copy, true, true);
+    EXPECT_TRUE(probe.opened) << what;
+    EXPECT_EQ(probe.decodedFrames, frames) << what;
+    EXPECT_EQ(probe.decodeErrors, 0) << what;
+}
+
+// Writes a small medium of `family` onto `root` and reads it back through
+// the libraries: every recording listed, read whole and decoded.
+void WriteAndReadBack(const std::string& root, int family) {
+    recmedia::MediumInfo info;
+    std::string error;
+    ASSERT_TRUE(recmedia::WriteMedium(CardSpec(root, family), &info, &error)) << error;
+    ASSERT_EQ(info.recordings.size(), 4u);
+    const int frames = 2 * 25;
+
+    // The hard-disk file library lists both families.
+    const HD_FILE_TIME s = recmedia::ToHdTime(info.firstDay), e = recmedia::ToHdTime(info.firstDay + 86399);
+    const int find = HD_FILE_FindFile(root.c_str(), -1, HD_FILE_TYPE_ALL, &s, &e);
+    ASSERT_GE(find, 0) << HD_FILE_GetLastError();
+    HD_FIND_FILE_RECORD r;
+    size_t found = 0;
+    while (HD_FILE_FindNextFile(find, &r)) ++found;
+    HD_FILE_FindClose(find);
+    EXPECT_EQ(found, info.recordings.size());
+
+    if (family == 2) {
+        for (const recmedia::PlannedRecording& p : info.recordings)
+            ExpectDecodes(ReadAll(root + "/" + p.relPath), frames, p.relPath);
+        return;
+    }
+    // The record storage library knows the card and reads every
+    // recording through its record names.
+    ASSERT_EQ(storage_type_judge(root.c_str()), STORAGE_TYPE_QORAUTO);
+    const int media = storage_init(root.c_str());
+    ASSERT_GE(media, 0);
+    size_t read = 0;
+    for (uint32_t channel : {1u, 2u}) {
+        StorageSearchRecord cond{};
+        cond.media = media;
+        cond.channel = channel;
+        cond.start = STORAGE_TIME{s.year, s.month, s.day, s.hour, s.minute, s.second};
+        cond.end = STORAGE_TIME{e.year, e.month, e.day, e.hour, e.minute, e.second};
+        STORAGE_LIST_HANDLE list = storage_record_list_create(&cond);
+        ASSERT_NE(list, nullptr);
+        StorageRecordEntry entry;
+        while (storage_record_list_dequeue(list, &entry) == 0) {
+            const int record = storage_record_open(entry.name);
+            ASSERT_GT(record, 0) << entry.name;
+            std::string bytes;
+            char buffer[8192];
+            int got;
+            while ((got = storage_record_read(record, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(got));
+            storage_record_close(record);
+            EXPECT_EQ(bytes.size(), entry.fileSize) << entry.name;
+            ExpectDecodes(bytes, frames, entry.name);
+            ++read;
+        }
+        storage_record_list_release(list);
+    }
+    EXPECT_EQ(read, info.recordings.size());
+    storage_deinit(media);
+}
+
+// A memory card's FAT or exFAT file system takes names that differ only in
+// case for the same name. Both families are written onto such a card and
+// read back.
+TEST(MediaGen, BothFamiliesOnAMemoryCard) {
+    const struct {
+        const char* what;
+        kel_test::ScopedMount (*mount)(const std::string&, unsigned long);
+    } systems[] = {{"FAT", &kel_test::ScopedMount::FuseFat}, {"exFAT", &kel_test::ScopedMount::FuseExfat}};
+    int n = 0;
+    std::string skipped;
+    for (const auto& system : systems) {
+        for (int family : {1, 2}) {
+            SCOPED_TRACE(std::string(system.what) + ", family " + std::to_string(family));
+            kel_test::ScopedMount card =
+                system.mount((kel_test::ProgramFolder() + "/card" + QString::number(n++)).toStdString(), 32ul << 20);
+            if (!card.ok()) {
+                skipped += std::string(system.what) + ": " + card.why() + "\n";
+                break;
+            }
+            WriteAndReadBack(card.path(), family);
+        }
+    }
+    // A machine that cannot mount such a card skips it, and says why.
+    if (!skipped.empty()) GTEST_SKIP() << "no card to write to:\n" << skipped;
+}
+
+// A write that fails says which file or folder and why.
+TEST(MediaGen, AFailedWriteSaysWhy) {
+    const std::string base = kel_test::ProgramFolder().toStdString() + "/why";
+    QDir().mkpath(QString::fromStdString(base));
+    struct Case {
+        const char* what;
+        int family;
+        std::string out;
+        std::string blocked;   // an entry made first below `out`, a file
+        std::string says;
+        unsigned long tmpfsBytes;   // > 0: `out` is a memory file system this small
+    };
+    const Case cases[] = {
+        {"a file where the data folder goes", 1, base + "/q1", "qorauto",
+         base + "/q1/qorauto: a file of that name is there", 0},
+        {"a file where a day folder goes", 2, base + "/q2", "record",
+         base + "/q2/record: a file of that name is there", 0},
+        {"a folder name longer than the file system takes", 2, base + "/" + std::string(300, 'n'), "",
+         "cannot create the folder " + base + "/" + std::string(300, 'n') + ": " + std::strerror(ENAMETOOLONG), 0},
+        {"a full card", 1, base + "/full", "", std::string(": ") + std::strerror(ENOSPC), 96 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<kel_test::ScopedMount> small;
+        if (c.tmpfsBytes) {
+            small.reset(new kel_test::ScopedMount(kel_test::ScopedMount::Tmpfs(c.out, c.tmpfsBytes)));
+            if (!small->ok()) {
+                std::printf("skipped \"%s\": %s\n", c.what, small->why().c_str());
+                continue;
+            }
+        }
+        if (!c.blocked.empty()) {
+            QDir().mkpath(QString::fromStdString(c.out));
+            std::ofstream(c.out + "/" + c.blocked) << "x";
+        }
+        recmedia::MediaSpec spec = CardSpec(c.out, c.family);
+        std::string error;
+        EXPECT_FALSE(recmedia::WriteMedium(spec, &error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    // The command line prints it.
+    const std::string out = base + "/cli";
+    QDir().mkpath(QString::fromStdString(out));
+    std::ofstream(out + "/qorauto") << "x";
+    QProcess p;
+    p.start(kel_test::BinaryDir() + "/bin/kel-mediagen",
+            {"--out", QString::fromStdString(out), "--family", "1", "--channels", "1", "--per-day", "1", "--seconds",
+             "2", "--size", "176x144"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_TRUE(err.contains(QByteArray::fromStdString("kel-mediagen: cannot create the folder " + out +
+                                                        "/qorauto: a file of that name is there")))
+        << err.toStdString();
 }
 
 }  // namespace

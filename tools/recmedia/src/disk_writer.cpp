@@ -19,26 +19,48 @@ bool Fail(std::string* error, const std::string& message) {
     return false;
 }
 
-bool MakeDirs(const std::string& path) {
+}  // namespace
+
+std::string SystemReason(int code) { return code ? std::string(": ") + std::strerror(code) : std::string(); }
+
+namespace {
+
+bool MakeDirs(const std::string& path, std::string* error) {
     size_t from = 0;
     while (from <= path.size()) {
         size_t slash = path.find('/', from);
         if (slash == std::string::npos) slash = path.size();
         const std::string cur = path.substr(0, slash);
-        if (!cur.empty() && ::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
         from = slash + 1;
+        if (cur.empty() || ::mkdir(cur.c_str(), 0755) == 0) continue;
+        const int code = errno;
+        struct stat st;
+        if (::stat(cur.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            // On a file system that ignores case (FAT, exFAT: memory cards)
+            // a file whose name differs only in case is the same name.
+            return Fail(error, "cannot create the folder " + cur +
+                                   ": a file of that name is there (where case is ignored, as on FAT or exFAT, "
+                                   "also one whose name differs only in case)");
+        }
+        return Fail(error, "cannot create the folder " + cur + SystemReason(code));
     }
     return true;
 }
 
 bool WriteBytes(const std::string& path, const void* data, size_t size, std::string* error) {
     const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && !MakeDirs(path.substr(0, slash)))
-        return Fail(error, "cannot create the folder of " + path);
+    if (slash != std::string::npos && !MakeDirs(path.substr(0, slash), error)) return false;
+    errno = 0;
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return Fail(error, "cannot create " + path);
-    const bool ok = (size == 0 || std::fwrite(data, 1, size, f) == size);
-    if (std::fclose(f) != 0 || !ok) return Fail(error, "cannot write " + path);
+    if (!f) return Fail(error, "cannot create " + path + SystemReason(errno));
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    int code = ok ? 0 : errno;
+    if (std::fclose(f) != 0) {
+        if (ok) code = errno;
+        ok = false;
+    }
+    if (!ok) return Fail(error, "cannot write " + path + SystemReason(code));
     return true;
 }
 
@@ -60,7 +82,7 @@ bool WriteTable(const std::string& path, const char magic[4], uint32_t tag, cons
 
 }  // namespace
 
-bool MakeFolders(const std::string& path) { return MakeDirs(path); }
+bool MakeFolders(const std::string& path, std::string* error) { return MakeDirs(path, error); }
 
 HD_FILE_TIME ToHdTime(int64_t seconds) {
     const recstream::CivilTime c = recstream::SecondsToCivil(seconds);
@@ -173,8 +195,7 @@ bool WriteEventRecords(const std::string& root, std::vector<merrowfen_disk::Even
 
 bool WriteFakeRecording(const std::string& path, const FakeRecording& spec, uint64_t* size, std::string* error) {
     const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && !MakeDirs(path.substr(0, slash)))
-        return Fail(error, "cannot create the folder of " + path);
+    if (slash != std::string::npos && !MakeDirs(path.substr(0, slash), error)) return false;
     recstream::StreamHeader h = recstream::MakeHeader();
     h.videoCodec = recstream::kVideoH264;
     h.audioCodec = recstream::kAudioNone;
@@ -185,7 +206,8 @@ bool WriteFakeRecording(const std::string& path, const FakeRecording& spec, uint
     h.startTime = spec.start;
     if (!spec.key.empty()) h.flags |= recstream::kFlagEnciphered;
     recstream::StreamWriter w;
-    if (!w.Open(path, h, spec.key)) return Fail(error, "cannot create " + path);
+    errno = 0;
+    if (!w.Open(path, h, spec.key)) return Fail(error, "cannot create " + path + SystemReason(errno));
     std::vector<uint8_t> payload(std::max<size_t>(std::max(spec.keyBytes, spec.packBytes), 1));
     uint32_t x = spec.seed * 2654435761u + uint32_t(spec.channel) * 40503u + spec.start;
     if (x == 0) x = 1;
@@ -199,10 +221,12 @@ bool WriteFakeRecording(const std::string& path, const FakeRecording& spec, uint
                 payload[i] = uint8_t(x | 0x01);  // never zero: no start-code prefixes in the filler
             }
             const uint64_t pts = uint64_t(s) * 90000 + uint64_t(p) * 90000 / uint64_t(spec.extraPacks + 1);
-            if (!w.WriteVideo(pts, p == 0, payload.data(), n)) return Fail(error, "cannot write " + path);
+            if (!w.WriteVideo(pts, p == 0, payload.data(), n))
+                return Fail(error, "cannot write " + path + SystemReason(errno));
         }
     }
-    if (!w.Close()) return Fail(error, "cannot finish " + path);
+    errno = 0;
+    if (!w.Close()) return Fail(error, "cannot finish " + path + SystemReason(errno));
     if (size) *size = w.BytesWritten();
     return true;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recmedia/encoder.h"
 
+#include "recmedia/disk_writer.h"
 #include "recmedia/vehicle_block.h"
 #include "scene.h"
 #include "recstream/recstream.h"
@@ -22,6 +23,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -419,10 +421,12 @@ bool EncodeRecording(const RecordingSpec& spec, std::string* error) {
     if (!spec.key.empty()) SpecNonce(spec, header.nonce);
 
     recstream::StreamWriter writer;
+    errno = 0;
     if (!writer.Open(spec.path, header, spec.key)) {
-        *error = "cannot create " + spec.path;
+        *error = "cannot create " + spec.path + SystemReason(errno);
         return false;
     }
+    auto writeFailed = [&] { return "cannot write " + spec.path + SystemReason(errno); };
     auto fail = [&](const std::string& why) {
         writer.Close();
         std::remove(wincompat::MapPath(spec.path).c_str());
@@ -441,11 +445,11 @@ bool EncodeRecording(const RecordingSpec& spec, std::string* error) {
             if (const TrackSample* s = SampleAt(spec.track, spec.start + second, second)) {
                 std::string block = MakeVehicleBlock(*s, spec.encipherVehicleData, spec.channel);
                 if (!writer.WritePrivate(pts, reinterpret_cast<const uint8_t*>(block.data()), block.size()))
-                    return fail("write failed");
+                    return fail(writeFailed());
             }
         }
         if (!video.Get(n, total, &frame, error)) return fail(*error);
-        if (!writer.WriteVideo(pts, frame.key, frame.data.data(), frame.data.size())) return fail("write failed");
+        if (!writer.WriteVideo(pts, frame.key, frame.data.data(), frame.data.size())) return fail(writeFailed());
 
         if (spec.withAudio) {
             // Audio up to the next video frame.
@@ -457,14 +461,15 @@ bool EncodeRecording(const RecordingSpec& spec, std::string* error) {
                     soundPending = true;
                 }
                 if (soundPts >= until) break;
-                if (!writer.WriteAudio(soundPts, sound.data.data(), sound.data.size())) return fail("write failed");
+                if (!writer.WriteAudio(soundPts, sound.data.data(), sound.data.size())) return fail(writeFailed());
                 soundPending = false;
             }
         }
     }
+    errno = 0;
     if (!writer.Close()) {
+        *error = writeFailed();
         std::remove(wincompat::MapPath(spec.path).c_str());
-        *error = "write failed";
         return false;
     }
     return true;

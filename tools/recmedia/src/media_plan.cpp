@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +104,7 @@ bool WriteMedium(const MediaSpec& spec, MediumInfo* info, std::string* error) {
     out.serial = spec.serial ? spec.serial : (Mix(spec.seed, 0x51u, 0x7u) | 1u);
     out.firstDay = firstDay;
     const std::string& root = spec.outDir;
-    if (!MakeFolders(root)) return Fail(error, "cannot create " + root);
+    if (!MakeFolders(root, error)) return false;
     if (!WriteDiskMarker(root, spec.family, out.serial, spec.picVersion, error)) return false;
     if (spec.family == 1 &&
         !WriteQorautoMarker(root, out.serial, 1, uint32_t(spec.channels), 1, 0, error))
@@ -153,9 +154,11 @@ bool WriteMedium(const MediaSpec& spec, MediumInfo* info, std::string* error) {
                         rs.fastRepeat = spec.repeatGop;
                         rs.realistic = spec.realistic;
                         rs.track = MakeTrack(spec.seed, r.start, uint32_t(spec.seconds));
-                        if (!MakeFolders(path.substr(0, path.rfind('/'))) || !EncodeRecording(rs, error)) return false;
+                        if (!MakeFolders(path.substr(0, path.rfind('/')), error) || !EncodeRecording(rs, error))
+                            return false;
                         struct stat st;
-                        if (::stat(path.c_str(), &st) != 0) return Fail(error, "cannot read back " + path);
+                        if (::stat(path.c_str(), &st) != 0)
+                            return Fail(error, "cannot read back " + path + SystemReason(errno));
                         size = uint64_t(st.st_size);
                     }
                     r.size = uint32_t(size);
@@ -244,7 +247,9 @@ bool WriteMedium(const MediaSpec& spec, MediumInfo* info, std::string* error) {
             p.bytes = MakeSamplePicture(shot.channel, p.time, spec.pictureWidth, spec.pictureHeight);
             if (!pictures.Add(p)) return Fail(error, "cannot place a picture in the picture index");
         }
-        if (!shots.empty() && !pictures.Write(root)) return Fail(error, "cannot write the picture index");
+        errno = 0;
+        if (!shots.empty() && !pictures.Write(root))
+            return Fail(error, "cannot write the picture index in " + root + SystemReason(errno));
         out.pictures = shots.size();
     }
     if (spec.vehicleFiles && !spec.indexOnly) {
@@ -259,7 +264,9 @@ bool WriteMedium(const MediaSpec& spec, MediumInfo* info, std::string* error) {
                 samples.insert(samples.end(), part.begin(), part.end());
             }
             if (samples.empty()) continue;
-            if (!WriteVehicleFiles(root, d + 1, samples)) return Fail(error, "cannot write the vehicle-data files");
+            errno = 0;
+            if (!WriteVehicleFiles(root, d + 1, samples))
+                return Fail(error, "cannot write the vehicle-data files in " + root + SystemReason(errno));
             out.vehicleSamples += samples.size();
         }
     }
@@ -270,10 +277,15 @@ bool WriteMedium(const MediaSpec& spec, MediumInfo* info, std::string* error) {
         std::snprintf(text, sizeof text, "# sample recorder medium\ndisk %d %s\nletter %c %d removable vfat %s\n",
                       spec.physicalDrive, abs.c_str(), letter, spec.physicalDrive, abs.c_str());
         FILE* f = std::fopen(spec.driveTable.c_str(), "wb");
-        if (!f) return Fail(error, "cannot create " + spec.driveTable);
+        if (!f) return Fail(error, "cannot create " + spec.driveTable + SystemReason(errno));
         const size_t len = std::strlen(text);
-        const bool ok = std::fwrite(text, 1, len, f) == len;
-        if (std::fclose(f) != 0 || !ok) return Fail(error, "cannot write " + spec.driveTable);
+        bool ok = std::fwrite(text, 1, len, f) == len;
+        int code = ok ? 0 : errno;
+        if (std::fclose(f) != 0) {
+            if (ok) code = errno;
+            ok = false;
+        }
+        if (!ok) return Fail(error, "cannot write " + spec.driveTable + SystemReason(code));
     }
     if (info) *info = std::move(out);
     return true;

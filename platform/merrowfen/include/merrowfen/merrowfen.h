@@ -2,7 +2,10 @@
 #pragma once
 // Merrowfen: the hard-disk file library. Finds recordings, device logs and
 // event records on recorder media of the second family (every disk, physical
-// drive or folder that is not a qorauto disk) and streams recordings.
+// drive or folder that is not a qorauto disk) and streams recordings. On a
+// qorauto disk it finds and streams the recordings of the disk's catalogue
+// as well (the ones the record storage library lists), so that a program
+// that reads every disk through this library sees them too.
 //
 // Paths: "E:", "E:\", "\\.\PHYSICALDRIVE1" and plain folders are accepted
 // everywhere a disk is named; they are resolved through the drive table

@@ -3,7 +3,7 @@
 // Nembra: the record storage library of the qorauto disks (disk type 1).
 //
 // A qorauto disk is a drive root (a letter such as "E:\", resolved through
-// the drive table) that holds the "QORAUTO" marker; its recordings are listed
+// the drive table) that holds the "QORAUTO.QAM" marker; its recordings are listed
 // through its own catalogue (docs/recorder-disk.md). The library keeps a
 // process-wide table of initialised media; record names it hands out carry
 // the disk's serial, so storage_record_open needs nothing but the name.
@@ -99,7 +99,7 @@ typedef void* STORAGE_LIST_HANDLE;
 
 // ---- disks ----------------------------------------------------------------------
 
-// STORAGE_TYPE_QORAUTO when the path's root holds a valid "QORAUTO" marker,
+// STORAGE_TYPE_QORAUTO when the path's root holds a valid "QORAUTO.QAM" marker,
 // STORAGE_TYPE_OTHER for any other existing disk or folder, else
 // STORAGE_TYPE_INVALID.
 int storage_type_judge(const char* path);

@@ -10,7 +10,9 @@
 
 namespace nembra_disk {
 
-constexpr const char* kMarkerName = "QORAUTO";            // binary marker at the root
+// Every name differs from the others in more than case: a memory card's FAT
+// or exFAT file system takes "QORAUTO" and "qorauto" for the same name.
+constexpr const char* kMarkerName = "QORAUTO.QAM";        // binary marker at the root
 constexpr const char* kDataDir = "qorauto";               // qorauto/<YYYYMMDD>/...
 constexpr const char* kCatalogName = "qorauto/catalog.qac";
 
@@ -19,7 +21,7 @@ constexpr char kCatalogMagic[4] = {'Q', 'A', 'C', 'T'};
 constexpr uint32_t kFormatVersion = 1;
 
 #pragma pack(push, 1)
-// The "QORAUTO" marker (64 bytes).
+// The "QORAUTO.QAM" marker (64 bytes).
 struct Marker {
     char magic[8];          // kMarkerMagic
     uint32_t version;       // kFormatVersion

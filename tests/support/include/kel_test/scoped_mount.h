@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File systems mounted for a test on a folder of its own (the tests run as
-// root): a small memory file system that fills up, or a FAT image through
-// the user-space FAT driver, as a USB stick is often seen. A machine that
+// root): a small memory file system that fills up, or a FAT or exFAT image
+// through the user-space drivers, as a USB stick or memory card is often seen. A machine that
 // cannot mount leaves the mount not ok, with the reason for a skip.
 #include <string>
 
@@ -15,6 +15,10 @@ public:
     // A FAT file system in an image file of `bytes` beside `folder`, mounted
     // writable on `folder` through the user-space driver.
     static ScopedMount FuseFat(const std::string& folder, unsigned long bytes);
+    // An exFAT file system in an image file of `bytes` beside `folder`,
+    // mounted writable on `folder` through the user-space driver (which
+    // takes it from a loop device).
+    static ScopedMount FuseExfat(const std::string& folder, unsigned long bytes);
 
     ScopedMount(ScopedMount&& other) noexcept;
     ScopedMount& operator=(ScopedMount&&) = delete;
@@ -31,6 +35,7 @@ private:
     ScopedMount() = default;
     std::string m_folder;
     std::string m_image;
+    std::string m_loop;       // the loop device the image is on, when it is on one
     bool m_mounted = false;
     std::string m_why;
 };

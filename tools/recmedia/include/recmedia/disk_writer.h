@@ -16,7 +16,7 @@ namespace recmedia {
 
 // "QORWS" text marker. family 1 or 2; picVersion 1 or 2 (0 leaves the line out).
 bool WriteDiskMarker(const std::string& root, int family, uint32_t serial, int picVersion, std::string* error);
-// "QORAUTO" binary marker of a qorauto disk.
+// "QORAUTO.QAM" binary marker of a qorauto disk.
 bool WriteQorautoMarker(const std::string& root, uint32_t serial, uint32_t mainFirst, uint32_t mainLast,
                         uint32_t subFirst, uint32_t subLast, std::string* error);
 
@@ -58,8 +58,11 @@ struct FakeRecording {
 // Writes the file; `size` (may be null) receives its size.
 bool WriteFakeRecording(const std::string& path, const FakeRecording& spec, uint64_t* size, std::string* error);
 
-// Creates a folder and its parents ('/' separated).
-bool MakeFolders(const std::string& path);
+// Creates a folder and its parents ('/' separated); false with the reason
+// in `error` (may be null).
+bool MakeFolders(const std::string& path, std::string* error = nullptr);
+// ": " and the system's text for an errno value; empty for 0.
+std::string SystemReason(int code);
 
 // Six-field date-time of recorder seconds, and back.
 HD_FILE_TIME ToHdTime(int64_t seconds);
