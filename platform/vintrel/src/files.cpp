@@ -191,8 +191,15 @@ bool WriteImageFile(const QImage& image, const char* format, const char* path) {
     if (bytes.isEmpty()) return false;
     QFile file(QString::fromLocal8Bit(wincompat::MapPath(path).c_str()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    if (file.write(bytes) != bytes.size()) {
+    // Every byte and the close checked: a disk that fills is told, not left
+    // as a short picture.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.close();
+        file.remove();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
         file.remove();
         return false;
     }

@@ -10,6 +10,8 @@
 #include <map>
 #include <tuple>
 #include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "storage/RecorderTime.h"
@@ -19,6 +21,7 @@
 #include "storage/Settings.h"
 #include "storage/SingleFile.h"
 #include "recstream/stream_cut.h"
+#include "savefile/savefile.h"
 #include "wincompat/drives.h"
 #include "ziraz/ziraz.h"
 #include "storage/KelLogging.h"
@@ -487,13 +490,19 @@ bool CPlayerInterface::CaptureFolder(std::string* folder) {
                  : page == 1 ? SettingText(SettingKey::EvidencePictureSavePath, &value)
                              : false;
     if (!found) return false;
-    *folder = value.toLocal8Bit().toStdString() + "Capture/";
+    // Mapped to this machine's path once: the snapshot is named, written,
+    // reported and removed under it.
+    *folder = wincompat::MapPath(value.toLocal8Bit().toStdString() + "Capture/");
+    if (folder->empty()) return false;
+    if (folder->back() != '/') *folder += '/';
     return true;
 }
 
 // Folder + "<device>_<time><ms>.jpg|bmp" or "channel<n>_<time><ms>.jpg|bmp".
 // The counter is a monotonic millisecond clock, so two snapshots of one
-// second get different names.
+// second get different names. The name is claimed by creating the file
+// empty, never opening one that exists (another program's snapshot of the
+// same name stays; this one takes " (1)").
 bool CPlayerInterface::MakeCapturePath(const std::shared_ptr<CSingleFile>& record, bool* jpeg) {
     time_t t = GetPlayedTime();
     if (t == -1) return false;
@@ -507,28 +516,54 @@ bool CPlayerInterface::MakeCapturePath(const std::shared_ptr<CSingleFile>& recor
     int channel = record ? record->ChannelNumber : 0;
     std::string name = device.empty() ? "channel" + std::to_string(channel) : device;
     name += "_" + TimeToString(t) + std::to_string(ZUN_MonotonicMs()) + (*jpeg ? ".jpg" : ".bmp");
+    const std::string path = savefile::TakeFreeName(folder + name, [](const std::string& candidate) {
+        const int fd = savefile::CreateNew(candidate);
+        if (fd < 0) return false;
+        ::close(fd);
+        return true;
+    });
+    if (path.empty()) return false;
     std::lock_guard<std::mutex> lk(m_captureMutex);
-    m_capturePath = folder + name;
+    m_capturePath = path;
+    m_captureJpeg = *jpeg;
     return true;
+}
+
+// The snapshot written into the file MakeCapturePath claimed is on the disk
+// (its bytes and its name); else that file, which this program made, goes.
+bool CPlayerInterface::FinishCapture(bool written) {
+    const std::string path = GetCapturePath();
+    struct stat st{};
+    if (written && ::stat(path.c_str(), &st) == 0 && st.st_size > 0 && savefile::SyncFileAt(path) &&
+        savefile::SyncFolderOf(path))
+        return true;
+    ::unlink(path.c_str());
+    return false;
 }
 
 bool CPlayerInterface::CaptureFromPicture(const std::shared_ptr<CSingleFile>& record) {
     bool jpeg = true;
     if (!MakeCapturePath(record, &jpeg)) return false;
     int width = 0, height = 0;
-    if (!Ostrum_GetPictureSize(m_port, &width, &height) || width <= 0 || height <= 0) return false;
+    if (!Ostrum_GetPictureSize(m_port, &width, &height) || width <= 0 || height <= 0) return FinishCapture(false);
     uint32_t size = jpeg ? static_cast<uint32_t>(width * height * 3 / 2) : static_cast<uint32_t>(width * height * 5);
     std::vector<uint8_t> buffer(size, 0);
     uint32_t got = 0;
     bool ok = jpeg ? Ostrum_GetJPEG(m_port, buffer.data(), size, &got) : Ostrum_GetBMP(m_port, buffer.data(), size, &got);
-    if (!ok) return false;
-    std::string path = GetCapturePath();
-    ZUN_FILE f = ZUN_OpenFile(path.c_str(), ZUN_FILE_WRITE);
-    if (!f) return false;
-    bool written = ZUN_WriteFile(f, buffer.data(), got) == static_cast<int64_t>(got);
-    ZUN_CloseFile(f);
-    if (!written) ZUN_DeleteFile(path.c_str());
-    return written;
+    if (!ok) return FinishCapture(false);
+    // The file is the one just claimed: written from its start, every byte
+    // and the close checked (a full disk is told, not a short picture).
+    const int fd = ::open(GetCapturePath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return FinishCapture(false);
+    bool written = true;
+    for (uint32_t at = 0; written && at < got;) {
+        const ssize_t n = ::write(fd, buffer.data() + at, got - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) written = false;
+        else at += static_cast<uint32_t>(n);
+    }
+    if (::close(fd) != 0) written = false;
+    return FinishCapture(written);
 }
 
 bool CPlayerInterface::Capture(std::shared_ptr<CSingleFile> record) {
@@ -538,7 +573,7 @@ bool CPlayerInterface::Capture(std::shared_ptr<CSingleFile> record) {
     bool jpeg = true;
     if (!MakeCapturePath(record, &jpeg)) return false;
     ZUN_SEM sem = ZUN_SemCreate(0);
-    if (sem == -1) return false;
+    if (sem == -1) return FinishCapture(false);
     {
         std::lock_guard<std::mutex> lk(m_captureMutex);
         m_captureSem = sem;
@@ -547,13 +582,17 @@ bool CPlayerInterface::Capture(std::shared_ptr<CSingleFile> record) {
         Ostrum_SetDisplayCallBack(m_port, DisplayCallbackFor(true));
     }
     ZUN_SemTimedWait(sem, 1000);
-    std::lock_guard<std::mutex> lk(m_captureMutex);
-    // A frame drawn after this point finds no request and is not saved.
-    m_captureRequested = false;
-    m_captureSem = -1;
-    ZUN_SemDestroy(sem);
-    Ostrum_SetDisplayCallBack(m_port, DisplayCallbackFor(false));
-    return m_captureDone;
+    bool done = false;
+    {
+        std::lock_guard<std::mutex> lk(m_captureMutex);
+        // A frame drawn after this point finds no request and is not saved.
+        m_captureRequested = false;
+        m_captureSem = -1;
+        ZUN_SemDestroy(sem);
+        Ostrum_SetDisplayCallBack(m_port, DisplayCallbackFor(false));
+        done = m_captureDone;
+    }
+    return FinishCapture(done);
 }
 
 bool CPlayerInterface::PlaySound() {
@@ -852,14 +891,11 @@ void CPlayerInterface::OnDisplay(int port, const char* buffer, int size, int wid
     }
     std::lock_guard<std::mutex> lk(self->m_captureMutex);
     if (!self->m_captureRequested || self->m_captureSem == -1) return;
-    std::string folder;
-    QString type0;
-    if (CaptureFolder(&folder) && SettingText(SettingKey::CaptureSaveType, &type0)) {
-        bool ok = type0 == QLatin1String("0")
-                      ? Ostrum_ConvertToJpegFile(buffer, size, width, height, type, self->m_capturePath.c_str())
-                      : Ostrum_ConvertToBmpFile(buffer, size, width, height, type, self->m_capturePath.c_str());
-        if (ok) self->m_captureDone = true;
-    }
+    // Of the kind the name was made for (the setting may have changed since).
+    const bool ok = self->m_captureJpeg
+                        ? Ostrum_ConvertToJpegFile(buffer, size, width, height, type, self->m_capturePath.c_str())
+                        : Ostrum_ConvertToBmpFile(buffer, size, width, height, type, self->m_capturePath.c_str());
+    if (ok) self->m_captureDone = true;
     ZUN_SemPost(self->m_captureSem);
     self->m_captureRequested = false;
 }

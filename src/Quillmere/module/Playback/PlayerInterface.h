@@ -167,6 +167,7 @@ private:
     static bool CaptureFolder(std::string* folder);
     bool MakeCapturePath(const std::shared_ptr<CSingleFile>& record, bool* jpeg);
     bool CaptureFromPicture(const std::shared_ptr<CSingleFile>& record);
+    bool FinishCapture(bool written);
     // The running clip ends (under m_mutex) and is cut on a thread of its own.
     void StopClipCut();
     // Runs `cut`, which writes the clip claimed at `path` and returns the
@@ -194,7 +195,8 @@ private:
     ZUN_SEM m_captureSem = -1;
     bool m_captureRequested = false;
     bool m_captureDone = false;
-    std::string m_capturePath;
+    bool m_captureJpeg = true;   // the kind the name was made for
+    std::string m_capturePath;   // this machine's path, claimed (empty) by MakeCapturePath
 
     std::mutex m_shownMutex;
     std::function<void(time_t)> m_shownCallback;

@@ -20,12 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "storage/CommonHelpers.h"
 #include "storage/OutputFileWriter.h"
 #include "Playback/PlaybackGlobals.h"
 #include "Playback/PlayerInterface.h"
 #include "storage/Settings.h"
 #include "storage/SingleFile.h"
+#include "kel_test/scoped_mount.h"
 #include "kel_test/test_support.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "platform/vintrel/recording_fixture.h"
@@ -386,6 +389,61 @@ TEST_F(PlayerInterfaceTest, CaptureFailsWithoutFolderSettingOrFrame) {
     EXPECT_FALSE(player.StartClip(1709294400, Record(1, "")));
     EXPECT_FALSE(player.IsClipping());
     EXPECT_FALSE(QDir(m_folder + "Clip/").exists("ch01_20240301120000.mp4.part"));
+}
+
+// A snapshot onto a disk that is full is told as failed and leaves no file
+// (not an empty or short picture reported as saved); what was on the disk
+// stays. With room again both kinds are saved whole.
+TEST_F(PlayerInterfaceTest, ASnapshotOnAFullDiskIsToldAndLeavesNothing) {
+    const QString base = kel_test::ProgramFolder() + "/fullshots/";
+    QDir().mkpath(base + "Capture");
+    kel_test::ScopedMount disk = kel_test::ScopedMount::Tmpfs((base + "Capture").toStdString(), 64 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::CaptureSavePath, base);
+    const std::string filler = disk.path() + "/filler.bin";
+    {
+        std::ofstream out(filler, std::ios::binary);
+        const std::vector<char> block(4096, 'x');
+        while (out.write(block.data(), block.size())) out.flush();
+    }
+    const auto sizeOf = [](const std::string& path) {
+        return std::ifstream(path, std::ios::binary | std::ios::ate).tellg();
+    };
+    const std::streamoff fillerSize = sizeOf(filler);
+    ASSERT_GT(fillerSize, 0);
+    const auto entries = [&] { return QDir(QString::fromStdString(disk.path())).entryList(QDir::Files); };
+
+    auto bytes = Recording("fullshot.rec", 3);
+    std::atomic<bool> shown{false};
+    CPlayerInterface player;
+    player.SetShownCallback([&shown](time_t) { shown = true; });
+    ASSERT_TRUE(player.OpenStream(bytes.data(), 40, &m_window));
+    StartFeeding(&player, bytes, 40, bytes.size());
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return shown.load(); }));
+
+    for (const char* type : {"0", "1"}) {
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::CaptureSaveType, type);
+        EXPECT_FALSE(player.Capture(Record(2, ""))) << "playing, type " << type;
+        EXPECT_EQ(entries().join(",").toStdString(), "filler.bin") << "playing, type " << type;
+    }
+    ASSERT_TRUE(player.Pause(true));
+    for (const char* type : {"0", "1"}) {
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::CaptureSaveType, type);
+        EXPECT_FALSE(player.Capture(Record(2, ""))) << "paused, type " << type;
+        EXPECT_EQ(entries().join(",").toStdString(), "filler.bin") << "paused, type " << type;
+    }
+    EXPECT_EQ(sizeOf(filler), fillerSize);
+
+    // Room again: the paused picture, then the next one drawn, saved whole.
+    ASSERT_EQ(::unlink(filler.c_str()), 0);
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::CaptureSaveType, "0");
+    ASSERT_TRUE(player.Capture(Record(2, "")));
+    EXPECT_EQ(QImage(QString::fromStdString(player.GetCapturePath())).size(), QSize(320, 240));
+    ASSERT_TRUE(player.Resume());
+    ASSERT_TRUE(player.Capture(Record(2, "")));
+    EXPECT_FALSE(QImage(QString::fromStdString(player.GetCapturePath())).isNull()) << player.GetCapturePath();
+    if (m_feeder.joinable()) m_feeder.join();
+    player.CloseStream();
 }
 
 TEST_F(PlayerInterfaceTest, BlockedInputGivesUpWhenAsked) {
