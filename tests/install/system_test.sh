@@ -98,6 +98,8 @@ check "an install into /usr/local/lib/KEL works" test "$rc" -eq 0
 check "its menu entry is the local administrator's" test -f "$t/own/r/usr/local/share/applications/KEL/KEL.desktop"
 check "written only below its folder, the local menu, the registry and root's home" \
   only_below own /usr/local/lib/KEL /usr/local/share/applications /var/lib/kel /root "$build"
+# What it wrote besides its folder's contents, for the log.
+grep -v -e "^/usr/local/lib/KEL/" -e "^$build/" "$t/own.written" | sed 's/^/  wrote: /'
 
 # 3. The package on a system without /opt: /opt is made, and stays after
 #    purge; after remove, an install over the folder is told to purge.
