@@ -54,9 +54,85 @@ install(CODE [[
       endforeach()
     endif()
     if(_kel_owner)
+      # What frees the folder depends on what is left of the package: its
+      # programs (installed), or only its settings and saved files (removed).
+      set(_kel_status "")
+      if(_kel_dpkg_query)
+        execute_process(COMMAND "${_kel_dpkg_query}" -W "-f=\${db:Status-Abbrev}" "${_kel_owner}"
+                        OUTPUT_VARIABLE _kel_status ERROR_QUIET)
+      endif()
+      if(_kel_status MATCHES "^.[iUHFWt]")
+        set(_kel_advice "Purge the package first (sudo apt purge ${_kel_owner}: it removes the programs, the "
+          "settings and the working files; saved videos and pictures stay)")
+      elseif(_kel_status MATCHES "^.c")
+        set(_kel_advice "The package was removed, and its settings and working files stay until it is purged: "
+          "sudo apt purge ${_kel_owner} removes them and frees the folder (saved videos and pictures stay)")
+      else()
+        set(_kel_advice "The package is no longer known to the package manager: move the folder aside "
+          "(sudo mv ${_kel_prefix} ${_kel_prefix}.old) after saving what you want to keep")
+      endif()
+      string(CONCAT _kel_advice ${_kel_advice})
       message(FATAL_ERROR "${_kel_prefix} holds the installation of the package ${_kel_owner}: "
-        "nothing was installed or changed. Remove the package first (sudo apt remove ${_kel_owner}), "
-        "or install into another folder (--prefix).")
+        "nothing was installed or changed. ${_kel_advice}; or install into another folder (--prefix).")
+    endif()
+    # KEL keeps its programs, settings, saved files and working files in one
+    # folder: a hierarchy that many programs share is not one.
+    get_filename_component(_kel_real "${_kel_prefix}" REALPATH)
+    set(_kel_shared / /usr /usr/local /opt /home /var /srv /etc)
+    if(NOT "$ENV{HOME}" STREQUAL "")
+      get_filename_component(_kel_home "$ENV{HOME}" REALPATH)
+      list(APPEND _kel_shared "${_kel_home}" "${_kel_home}/.local")
+    endif()
+    list(FIND _kel_shared "${_kel_real}" _kel_at)
+    if(_kel_at GREATER_EQUAL 0)
+      if(_kel_real MATCHES "^(/usr/local|.*/\\.local)$")
+        set(_kel_good "${_kel_real}/lib/KEL")
+      else()
+        set(_kel_good "/opt/KEL")
+      endif()
+      message(FATAL_ERROR "${_kel_prefix} is a folder many programs share: nothing was installed. "
+        "KEL installs into a folder of its own: choose one with --prefix, such as ${_kel_good}.")
+    endif()
+    # Everything the install writes must be writable before the first file
+    # is copied: the prefix (or the folder it is made in), the folders of it
+    # that exist, and the build folder, where the record's draft and CMake's
+    # own list of installed files (install_manifest.txt) are written.
+    set(_kel_unwritable "")
+    set(_kel_need "${_kel_build}" "${_kel_build}/install")
+    if(EXISTS "${_kel_build}/install_manifest.txt")
+      list(APPEND _kel_need "${_kel_build}/install_manifest.txt")
+    endif()
+    set(_kel_up "${_kel_real}")
+    while(NOT EXISTS "${_kel_up}")
+      get_filename_component(_kel_up "${_kel_up}" DIRECTORY)
+    endwhile()
+    list(APPEND _kel_need "${_kel_up}")
+    foreach(_kel_d ${_kel_install_folders} ${_kel_copied_folders})
+      if(IS_DIRECTORY "${_kel_real}/${_kel_d}")
+        list(APPEND _kel_need "${_kel_real}/${_kel_d}")
+      endif()
+    endforeach()
+    if(EXISTS "${_kel_real}/InstallManifest.txt")
+      list(APPEND _kel_need "${_kel_real}/InstallManifest.txt")
+    endif()
+    foreach(_kel_n ${_kel_need})
+      execute_process(COMMAND test -w "${_kel_n}" RESULT_VARIABLE _kel_rc)
+      if(NOT _kel_rc EQUAL 0)
+        list(APPEND _kel_unwritable "${_kel_n}")
+      endif()
+    endforeach()
+    if(_kel_unwritable)
+      list(GET _kel_unwritable 0 _kel_first)
+      list(JOIN _kel_unwritable ", " _kel_unwritable)
+      if(_kel_first STREQUAL "${_kel_build}" OR _kel_first STREQUAL "${_kel_build}/install"
+         OR _kel_first STREQUAL "${_kel_build}/install_manifest.txt")
+        set(_kel_advice "Install as the user who made the build (sudo cmake --install for a build made by root), "
+          "or make a build of your own")
+      else()
+        set(_kel_advice "Choose a folder you may write with --prefix, or install with sudo")
+      endif()
+      string(CONCAT _kel_advice ${_kel_advice})
+      message(FATAL_ERROR "This user cannot write ${_kel_unwritable}: nothing was installed. ${_kel_advice}.")
     endif()
   endif()
   # Which of those folders are missing.
@@ -134,9 +210,14 @@ install(CODE [[
     file(WRITE "${_kel_draft}" "${_kel_text}")
     execute_process(COMMAND "${_kel_prefix}/kel-register" install "${_kel_prefix}" --manifest "${_kel_draft}"
                     RESULT_VARIABLE _kel_rc)
+    if(NOT _kel_rc EQUAL 0 AND NOT EXISTS "${_kel_prefix}/InstallManifest.txt")
+      # What was copied stays recorded, so that it can be told and removed.
+      file(COPY_FILE "${_kel_draft}" "${_kel_prefix}/InstallManifest.txt")
+    endif()
     file(REMOVE "${_kel_draft}")
     if(NOT _kel_rc EQUAL 0)
-      message(FATAL_ERROR "kel-register failed: the installation is not registered")
+      message(FATAL_ERROR "kel-register failed: the installation is not registered. What was copied is listed "
+        "in ${_kel_prefix}/InstallManifest.txt; install again once the reason above is dealt with.")
     endif()
   else()
     message(STATUS "Staged install: the installation is registered when the package is installed")
@@ -159,7 +240,22 @@ find_program(KEL_GZIP gzip)
 add_custom_command(OUTPUT ${_kel_deb}/changelog.gz
   COMMAND ${KEL_GZIP} -9n -c ${CMAKE_SOURCE_DIR}/cmake/install/changelog > ${_kel_deb}/changelog.gz
   DEPENDS ${CMAKE_SOURCE_DIR}/cmake/install/changelog VERBATIM)
-add_custom_target(kel_package_files ALL DEPENDS ${_kel_deb}/changelog.gz)
+# Manual pages, compressed the same way.
+set(_kel_man_pages)
+foreach(_kel_page KEL Lorrimax kel-uninstaller)
+  add_custom_command(OUTPUT ${_kel_deb}/${_kel_page}.1.gz
+    COMMAND ${KEL_GZIP} -9n -c ${CMAKE_SOURCE_DIR}/cmake/install/man/${_kel_page}.1 > ${_kel_deb}/${_kel_page}.1.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/cmake/install/man/${_kel_page}.1 VERBATIM)
+  list(APPEND _kel_man_pages ${_kel_deb}/${_kel_page}.1.gz)
+endforeach()
+add_custom_target(kel_package_files ALL DEPENDS ${_kel_deb}/changelog.gz ${_kel_man_pages})
+# The programs on every user's PATH: links into the program folder.
+file(MAKE_DIRECTORY ${_kel_deb}/bin)
+foreach(_kel_program KEL Lorrimax)
+  file(CREATE_LINK /opt/KEL/${_kel_program} ${_kel_deb}/bin/${_kel_program} SYMBOLIC)
+  install(FILES ${_kel_deb}/bin/${_kel_program} DESTINATION /usr/bin COMPONENT debian EXCLUDE_FROM_ALL)
+endforeach()
+install(FILES ${_kel_man_pages} DESTINATION /usr/share/man/man1 COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${_kel_deb}/kel.desktop DESTINATION /usr/share/applications COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/kel.svg DESTINATION /usr/share/icons/hicolor/scalable/apps
   COMPONENT debian EXCLUDE_FROM_ALL)
@@ -184,7 +280,7 @@ and snapshots.
 The package also holds Lorrimax, the batch downloader that KEL starts, and
 Pellomir, the disk library with a plain C interface, with its header,
 pkg-config file and CMake package for other programs. Everything lies in the
-program folder /opt/KEL.")
+program folder /opt/KEL; KEL and Lorrimax are also reached through /usr/bin.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /opt/KEL)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};KEL;ALL;/" "${CMAKE_BINARY_DIR};KEL;debian;/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -208,10 +304,14 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-alsa")
 # build folder's path, which dpkg cannot check).
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-  ${CMAKE_SOURCE_DIR}/cmake/install/postinst ${CMAKE_SOURCE_DIR}/cmake/install/prerm
+  ${CMAKE_SOURCE_DIR}/cmake/install/preinst ${CMAKE_SOURCE_DIR}/cmake/install/postinst ${CMAKE_SOURCE_DIR}/cmake/install/prerm
   ${CMAKE_SOURCE_DIR}/cmake/install/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Every folder of the package is readable by all, whatever the umask of the
 # one who builds it.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/install/package-folders.cmake)
+# The package the same byte for byte from any build folder, without /opt
+# itself (deb-repack.sh).
+set(CPACK_KEL_INSTALL_FILES ${CMAKE_SOURCE_DIR}/cmake/install)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/install/deb-post-build.cmake)
 include(CPack)

@@ -33,8 +33,39 @@ t=$(mktemp -d)
 mount -t tmpfs kel-deb-test "$t"
 (cd "$build" && cpack -G DEB -B "$t/package" >"$t/cpack.log" 2>&1) || { cat "$t/cpack.log"; exit 1; }
 deb=$(ls "$t"/package/kel_*.deb)
-lintian_clean() { lintian --fail-on error "$deb" >"$t/lintian.log" 2>&1 || { cat "$t/lintian.log"; return 1; }; }
-check "lintian finds no error" lintian_clean
+lintian_clean() { lintian --fail-on error,warning "$deb" >"$t/lintian.log" 2>&1 || { cat "$t/lintian.log"; return 1; }; }
+check "lintian finds no error and no warning" lintian_clean
+# The copyright file names the package of every library of the system that
+# a program or library of the package links, and no other.
+mkdir "$t/files"
+dpkg-deb -x "$deb" "$t/files"
+copyright=$t/files/usr/share/doc/kel/copyright
+find "$t/files" -type f | while IFS= read -r f; do
+  readelf -d "$f" 2>/dev/null | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'
+done | sort -u | grep -v -e '^libc\.so' -e '^libm\.so' -e '^libstdc++' -e '^libgcc_s' -e '^ld-linux' \
+  -e '^libPellomir' -e '^libvintrel' > "$t/needed"
+: > "$t/linked-packages"
+while IFS= read -r lib; do
+  dpkg -S "*/$lib" 2>/dev/null | sed -n 's/^\([^:]*\):.*/\1/p' | head -n 1 >> "$t/linked-packages"
+done < "$t/needed"
+sort -u -o "$t/linked-packages" "$t/linked-packages"
+named_in_copyright() {
+  missing=""
+  while IFS= read -r p; do grep -qw -- "$p" "$copyright" || missing="$missing $p"; done < "$t/linked-packages"
+  [ -z "$missing" ] || { echo "  not in the copyright file:$missing"; return 1; }
+}
+check "the copyright file names every linked library's package" named_in_copyright
+# The packages it names in parentheses as linked (what is loaded at run time
+# is named after "loads").
+only_linked_named() {
+  extra=""
+  for p in $(sed -n '/^Comment:/,/^$/p' "$copyright" | tr '\n' ' ' | sed 's/ loads .*//' |
+             grep -o '([^)]*)' | grep -v 'KEL,' | grep -o 'lib[a-z0-9.+-]*[a-z0-9]'); do
+    grep -qx -- "$p" "$t/linked-packages" || extra="$extra $p"
+  done
+  [ -z "$extra" ] || { echo "  named but linked by nothing:$extra"; return 1; }
+}
+check "the copyright file names no library nothing links" only_linked_named
 for d in /var/lib /opt /usr/share /etc; do
   n=$(echo "$d" | tr / _)
   mkdir -p "$t/upper$n" "$t/work$n"
@@ -65,6 +96,7 @@ before=$(cd "$disk" && find . | sort)
 dpkg --purge kel >"$t/purge.log" 2>&1 || { cat "$t/purge.log"; failures=$((failures + 1)); }
 check "purge follows no link" test "$(cd "$disk" && find . | sort)" = "$before"
 check "purge keeps the download" test "$(cat "$disk/output/Download/ch01.mp4")" = video
+check "purge names the moved output folder" grep -q "left $dir/output: a link to $disk/output" "$t/purge.log"
 check "purge leaves only the links" test "$(cd "$dir" && find . -mindepth 1 | sort | tr '\n' ' ')" = "./maintain ./output "
 check "purge leaves no state" test ! -e /var/lib/kel
 

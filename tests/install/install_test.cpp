@@ -315,6 +315,48 @@ TEST_F(Install, SharedPrefixKeepsWhatWasThere) {
     for (const auto& f : foreign) EXPECT_EQ(kel_test::ReadFile(shared + "/" + f.path), QByteArray(f.bytes)) << f.path;
 }
 
+// A user who cannot write the build folder (a build made by root) is told
+// so before anything is copied: nothing lands in the prefix, and the message
+// says what to do.
+TEST_F(Install, UserWhoCannotWriteTheBuildFolderGetsNothingHalfInstalled) {
+    if (geteuid() != 0) GTEST_SKIP() << "runs the install as another user: needs root";
+    const uint nobody = 65534;
+    ASSERT_NE(access(QFile::encodeName(kel_test::BinaryDir()).constData(), R_OK | X_OK), -1);
+    ASSERT_TRUE(QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    const QString home = base + "/user-home";
+    const QString target = home + "/apps/KEL";
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_EQ(Execute("chown", {"-R", QString("%1:%1").arg(nobody), home}, env).code, 0);
+    QProcessEnvironment user = env;
+    user.insert("HOME", home);
+    const Outcome install =
+        Execute("setpriv", {"--reuid", QString::number(nobody), "--regid", QString::number(nobody), "--clear-groups",
+                            "cmake", "--install", kel_test::BinaryDir(), "--prefix", target},
+                user, home);
+    EXPECT_NE(install.code, 0) << install.out.toStdString();
+    EXPECT_TRUE(install.out.simplified().contains("This user cannot write " + kel_test::BinaryDir()))
+        << install.out.toStdString();
+    EXPECT_TRUE(install.out.simplified().contains("nothing was installed. Install as the user who made the build"))
+        << install.out.toStdString();
+    EXPECT_EQ(Tree(home), QStringList()) << Tree(home).join(" ").toStdString();
+}
+
+// A hierarchy many programs share is no program folder: the install stops
+// before it copies anything and names a folder of its own below it.
+TEST_F(Install, SharedHierarchyIsRefusedWithAGoodFolderNamed) {
+    const QString home = base + "/home-of-user";
+    ASSERT_TRUE(QDir().mkpath(home + "/.local/bin"));
+    env.insert("HOME", home);
+    const Outcome install = InstallTo(home + "/.local");
+    EXPECT_NE(install.code, 0) << install.out.toStdString();
+    EXPECT_TRUE(install.out.simplified().contains(home + "/.local is a folder many programs share: nothing was installed."))
+        << install.out.toStdString();
+    EXPECT_TRUE(install.out.simplified().contains("such as " + home + "/.local/lib/KEL")) << install.out.toStdString();
+    EXPECT_EQ(Tree(home), (QStringList{".local", ".local/bin"}));
+    EXPECT_EQ(Tree(base + "/kel_registry_dir"), QStringList());
+}
+
 // Every file of `root` with its contents and time of change, links with
 // their targets: what an install must leave exactly as it was.
 QStringList Snapshot(const QString& root) {
@@ -550,9 +592,22 @@ TEST_F(Install, UsersFolderOfEachInstallation) {
         EXPECT_FALSE(texts.contains(QString::fromUtf8(text))) << text << ": " << texts.join(" | ").toStdString();
     noLinkLeadsNowhere(folderOfSecond);
     EXPECT_EQ(QFileInfo(folderOfSecond + "translations").symLinkTarget(), second + "/translations");
+    // The start after the first installation went cleaned the user's folder
+    // of it: its links and copies are gone, what the user saved stays.
+    noLinkLeadsNowhere(folderOfFirst);
+    EXPECT_FALSE(QFileInfo::exists(folderOfFirst + "AppConfig.xml"));
+    EXPECT_EQ(kel_test::ReadFile(folderOfFirst + "output/Download/ch01_20240301.mp4"), "saved video");
 
+    // The user removes the second: the user's own folder of it goes too.
     ASSERT_TRUE(QFile::remove(second + "/kel-shown-texts"));
-    EXPECT_TRUE(Uninstall(second).ok());
+    {
+        kel_test::ScopedEnv data("XDG_DATA_HOME", (home + "/.local/share").toStdString());
+        const appinstaller::UninstallReport last = Uninstall(second);
+        EXPECT_TRUE(last.ok()) << last.failures.join("\n").toStdString();
+        EXPECT_EQ(last.kept, QStringList()) << last.kept.join("\n").toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folderOfSecond)) << Tree(folderOfSecond).join(" ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folderOfFirst + "output/Download/ch01_20240301.mp4"));
 }
 
 }  // namespace

@@ -148,8 +148,24 @@ check "purge keeps what is mounted" test "$(cat "$disk/mounted/keep.txt")" = "on
 check "purge says which mount point it left" \
   grep -q "left $dir/Target/mnt: a mount point: not entered" "$work/purge.err"
 check "purge leaves the links as they are" test -L "$dir/maintain" -a -L "$dir/output"
+check "purge names the moved output folder and where it leads" \
+  grep -qx "kel-purge: left $dir/output: a link to $disk/output: not followed, left with what it leads to" "$work/purge.err"
+check "purge names the moved helper folder once" \
+  test "$(grep -c "left $dir/maintain: a link to $disk/maintain" "$work/purge.err")" -eq 1
 umount "$dir/Target/mnt"
 rm -rf "${dir:?}" "$disk"
+
+# The settings' helper folder is a mount point: it is named once, whatever
+# the record lists in it.
+unpack
+sh "$scripts/postinst" configure >/dev/null
+mkdir -p "$work/other-disk"
+mount --bind "$work/other-disk" "$dir/maintain"
+dpkg_purge 2> "$work/purge.err" || true
+check "purge names the mount point once" \
+  test "$(grep -c "left $dir/maintain: a mount point" "$work/purge.err")" -eq 1
+umount "$dir/maintain"
+rm -rf "${dir:?}" "$work/other-disk"
 
 # An upgrade from a release that kept no record of what its set-up step made
 # (configuration, settings, set-up files, output folders, menu entries)

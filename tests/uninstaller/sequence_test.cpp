@@ -155,7 +155,8 @@ TEST_F(UninstallSequence, OnlyWhatTheInstallationMadeIsRemoved) {
 
 // A listed path that now leads through a link, or that names a folder where
 // a file was installed, is not what the installation made: nothing is removed
-// through it.
+// through it, and the report names each such path once, with where a link
+// leads.
 TEST_F(UninstallSequence, ListedPathsAreNotFollowedThroughLinks) {
     uninstall_test::FakeInstall install;
     using Kind = appinstaller::InstallManifest::Kind;
@@ -171,7 +172,10 @@ TEST_F(UninstallSequence, ListedPathsAreNotFollowedThroughLinks) {
 
     Steps steps;
     const UninstallReport report = Run(*install.config, &steps);
-    EXPECT_TRUE(report.ok()) << report.failures.join('\n').toStdString();
+    const QString dir = QFileInfo(install.installDir).canonicalFilePath();
+    EXPECT_EQ(report.failures,
+              (QStringList{dir + "/bin/KEL: a folder, not what was installed: left",
+                           dir + "/maps: a link to " + outside + ": not followed, left with what it leads to"}));
     EXPECT_EQ(kel_test::ReadFile(outside + "/inner.txt"), "keep");
     EXPECT_EQ(kel_test::ReadFile(outside + "/Target/keep.jpg"), "keep");
     EXPECT_TRUE(QFileInfo(install.installDir + "/maps").isSymLink());

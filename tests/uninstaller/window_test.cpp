@@ -142,6 +142,29 @@ TEST_F(UninstallWindow, CompletedPageNamesTheFoldersKept) {
     EXPECT_EQ(kel_test::ReadFile(install.installDir + "/output/Download/ch01.mp4"), "video");
 }
 
+// The output folder was moved to another disk and left as a link: the
+// completed page names it, with where the saved files are.
+TEST_F(UninstallWindow, CompletedPageNamesAMovedOutputFolder) {
+    uninstall_test::FakeInstall install;
+    const QString disk = install.base + "/other-disk";
+    kel_test::WriteFile(disk + "/output/Download/ch01.mp4", "video");
+    ASSERT_TRUE(QFile::link(disk + "/output", install.installDir + "/output"));
+    install.record(appinstaller::InstallManifest::Kind::Folder, "output");
+    install.record(appinstaller::InstallManifest::Kind::Folder, "output/Download");
+    MainWindow w(nullptr, install.config.get());
+    w.show();
+    w.onUninstall();
+    ASSERT_TRUE(WaitForCompletedPage(w));
+    const Ui::UnInstallCompletedUI& done = w.completedPage()->ui();
+    EXPECT_FALSE(done.m_pLeftoverLabel->isHidden());
+    const QString line = QFileInfo(install.installDir).canonicalFilePath() + "/output: a link to " + disk +
+                         "/output: not followed, left with what it leads to";
+    EXPECT_EQ(done.m_pLeftoverLabel->toolTip(), line);
+    const QFontMetrics metrics(done.m_pLeftoverLabel->font());
+    EXPECT_EQ(done.m_pLeftoverLabel->text(), metrics.elidedText(line, Qt::ElideMiddle, 520));
+    EXPECT_EQ(kel_test::ReadFile(disk + "/output/Download/ch01.mp4"), "video");
+}
+
 TEST_F(UninstallWindow, IncompleteUninstallIsNotShownAsSuccess) {
     uninstall_test::FakeInstall install;
     InstallProcessMgr::instance()->setRemover(std::make_shared<FailingRemover>());

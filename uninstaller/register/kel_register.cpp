@@ -125,6 +125,7 @@ bool RemoveMenuEntries(const QString& name, const QString& folder) {
     if (!InstallProcessMgr::IsUsableName(name)) return true;
     bool ok = true;
     for (bool own : Menus()) ok &= RemoveMenuEntriesIn(MenuFolder(name, own), folder);
+    for (const QString& older : sysinstall::OlderStartMenuFolders()) ok &= RemoveMenuEntriesIn(older + '/' + name, folder);
     return ok;
 }
 
@@ -262,6 +263,9 @@ int Install(const QString& folder, const QString& draftPath, const QString& pack
     // user sees.
     const QString shared = menu + "/Uninstall KEL" + suffix;
     if (ownMenu != menu && InstallProcessMgr::IsShortcutInto(shared, folder)) QFile::remove(shared);
+    // An earlier release put the administrator's entries into the package
+    // manager's menu: they move to the local one.
+    for (const QString& older : sysinstall::OlderStartMenuFolders()) RemoveMenuEntriesIn(older + '/' + name, folder);
     if (!sysinstall::WriteShortcut(menu + "/KEL" + suffix, name, folder + "/KEL", folder + "/icons/kel.svg",
                                    kCategories) ||
         !sysinstall::WriteShortcut(ownMenu + "/Uninstall KEL" + suffix, "Uninstall " + name, folder + "/uninstaller",

@@ -14,6 +14,7 @@
 #include "TreeRemover.h"
 #include "treeremove/InstallRecord.h"
 #include "sysinstall/sysinstall.h"
+#include "ziraz/ziraz.h"
 
 namespace appinstaller {
 
@@ -192,6 +193,7 @@ void InstallProcessMgr::DeleteShortcuts(const AppConfig& config, const QString& 
     auto removeMenu = [&](const QString& name) {
         removeMenuIn(startMenu, name);
         if (privateMenu != startMenu) removeMenuIn(privateMenu, name);
+        for (const QString& older : sysinstall::OlderStartMenuFolders()) removeMenuIn(older, name);
     };
     remove(desktop, nameEN, suffix);
     remove(desktop, nameCH, suffix);
@@ -212,6 +214,45 @@ void InstallProcessMgr::RemoveInstalledFiles(const QString& folder, UninstallRep
     treeremove::LoadRecord(QFile::encodeName(folder).toStdString(), &record, nullptr);
     treeremove::RemovalReport removal;
     treeremove::RemoveRecorded(*m_remover, QFile::encodeName(folder).toStdString(), record, &removal);
+    const QStringList failures = ToStringList(removal.failures);
+    for (const QString& f : failures) qWarning().noquote() << "InstallProcessMgr::UnInstall cannot remove" << f;
+    report->failures += failures;
+    report->kept += ToStringList(removal.kept);
+}
+
+void InstallProcessMgr::RemoveUserFolder(const QString& userFolder, const QString& location,
+                                         const treeremove::InstallRecord& record, UninstallReport* report) {
+    const QString folder = QDir::cleanPath(userFolder);
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || info.isSymLink() || !info.isDir()) return;
+    using treeremove::Kind;
+    treeremove::InstallRecord own;
+    auto add = [&own](Kind kind, const QString& path) {
+        own.entries.push_back({kind, QFile::encodeName(path).toStdString()});
+    };
+    // The mirror's links into the installation and its copies of the files
+    // at the installation's top.
+    const QString install = QDir::cleanPath(location);
+    for (const QFileInfo& e : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                          QDir::NoDotAndDotDot)) {
+        if (e.isSymLink() && QDir::cleanPath(e.symLinkTarget()) == install + '/' + e.fileName())
+            add(Kind::File, e.fileName());
+    }
+    for (const treeremove::RecordEntry& e : record.entries) {
+        if (e.kind == Kind::File && e.path.find('/') == std::string::npos)
+            add(Kind::File, QFile::decodeName(e.path.c_str()));
+    }
+    // What the programs make in a user's folder (the program folder's own
+    // set-up: settings, set-up file, the settings' helper, output folders;
+    // and their working files).
+    for (const char* f : {"Settings.xml", "setup.xml", "maintain/DESetup.xml.benchmark"}) add(Kind::File, f);
+    for (const char* f : {"DESetup.xml", "SearchedFile.xml", "DiskFile.xml"}) add(Kind::WorkFile, f);
+    for (const char* f : {"Target", "Other"}) add(Kind::WorkFolder, f);
+    for (const char* f : {".", "maintain", "output", "output/Capture", "output/Clip", "output/Download",
+                          "output/EvidenceVideo", "output/EvidencePicture"})
+        add(Kind::Folder, f);
+    treeremove::RemovalReport removal;
+    treeremove::RemoveRecorded(*m_remover, QFile::encodeName(folder).toStdString(), own, &removal);
     const QStringList failures = ToStringList(removal.failures);
     for (const QString& f : failures) qWarning().noquote() << "InstallProcessMgr::UnInstall cannot remove" << f;
     report->failures += failures;
@@ -257,7 +298,17 @@ UninstallReport InstallProcessMgr::UnInstall(const AppConfig& config) {
         return report;
     }
     const QFileInfo folder(location);
-    if (folder.exists()) RemoveInstalledFiles(folder.canonicalFilePath(), &report);
+    if (folder.exists()) {
+        // This user's own folder of the installation is named by the
+        // installation's id: it is read, with the record, before the
+        // installation goes.
+        const QString canonical = folder.canonicalFilePath();
+        const QString userFolder = ziraz::UserProgramFolder(canonical);
+        treeremove::InstallRecord record;
+        treeremove::LoadRecord(QFile::encodeName(canonical).toStdString(), &record, nullptr);
+        RemoveInstalledFiles(canonical, &report);
+        RemoveUserFolder(userFolder, canonical, record, &report);
+    }
 
     emit signalProcess(30, QObject::tr("DeleteShortcutULXVgdVTs"));
     DeleteShortcuts(config, location, &report);

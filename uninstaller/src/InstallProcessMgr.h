@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include "treeremove/InstallRecord.h"
+
 #include <memory>
 
 #include "Singleton.h"
@@ -60,6 +62,14 @@ public:
     // only when empty; without a manifest, or for an installation of the
     // package manager, nothing is removed and the reason is reported.
     void RemoveInstalledFiles(const QString& folder, UninstallReport* report);
+    // Removes the removing user's own folder of the installation in
+    // `location` (made when the installation could not be written by the
+    // user): the links into the installation, the copies of the files
+    // `record` lists at its top, and the settings, set-up and working files
+    // and folders the programs make there; the folders when empty. Saved
+    // files stay, and the folders holding them are reported as kept.
+    void RemoveUserFolder(const QString& userFolder, const QString& location, const treeremove::InstallRecord& record,
+                          UninstallReport* report);
     // The folder has a usable record of an installation of its own (not the
     // package manager's); otherwise false with the reason.
     static bool CanRemoveInstalledFiles(const QString& folder, QString* why);

@@ -54,10 +54,16 @@ QString PublicDesktopFolder() {
 
 QString StartMenuFolder() {
     QString dir = FromEnv("KEL_APPLICATIONS_DIR");
-    // The administrator's start menu is every user's.
-    if (dir.isEmpty()) dir = geteuid() == 0 ? QStringLiteral("/usr/share/applications")
+    // The administrator's start menu is every user's: the local one, beside
+    // (not inside) the package manager's.
+    if (dir.isEmpty()) dir = geteuid() == 0 ? QStringLiteral("/usr/local/share/applications")
                                             : QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
     return QDir::cleanPath(dir);
+}
+
+QStringList OlderStartMenuFolders() {
+    if (geteuid() != 0 || !FromEnv("KEL_APPLICATIONS_DIR").isEmpty()) return {};
+    return {QStringLiteral("/usr/share/applications")};
 }
 
 QString PrivateStartMenuFolder() {

@@ -130,14 +130,22 @@ bool LoadRecord(const std::string& folder, InstallRecord* record, std::string* e
     }
     std::string text;
     char buf[65536];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) {
+    ssize_t n = 0;
+    // Never more than one byte past the largest record (the file may have
+    // grown since it was looked at).
+    std::size_t room = static_cast<std::size_t>(kMaxRecordSize) + 1;
+    while (room > 0 && (n = read(fd, buf, std::min(sizeof buf, room))) > 0) {
         text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > static_cast<std::size_t>(kMaxRecordSize)) break;
+        room -= static_cast<std::size_t>(n);
     }
+    if (room == 0) n = 0;
     close(fd);
     if (n < 0) {
         if (error) *error = std::string(kRecordFileName) + " cannot be read";
+        return false;
+    }
+    if (text.size() > static_cast<std::size_t>(kMaxRecordSize)) {
+        if (error) *error = std::string(kRecordFileName) + " is too large";
         return false;
     }
     std::string why;
@@ -151,20 +159,23 @@ bool LoadRecord(const std::string& folder, InstallRecord* record, std::string* e
 void RemoveRecorded(TreeRemover& remover, const std::string& folder, const InstallRecord& record,
                     RemovalReport* report) {
     Lines failures;
+    // Paths named because they now lead through a link (or are not what was
+    // installed) hold nothing of the installation: the record may go.
+    bool allDone = true;
     for (const RecordEntry& e : record.entries) {
         switch (e.kind) {
         case Kind::File:
         case Kind::WorkFile:
-            remover.removeBelow(folder, e.path, Listed::File, &failures);
+            allDone &= remover.removeBelow(folder, e.path, Listed::File, &failures);
             break;
         case Kind::WorkFolder:
-            remover.removeBelow(folder, e.path, Listed::Tree, &failures);
+            allDone &= remover.removeBelow(folder, e.path, Listed::Tree, &failures);
             break;
         case Kind::Folder:
             break;
         }
     }
-    if (failures.empty()) remover.removeBelow(folder, kRecordFileName, Listed::File, &failures);
+    if (allDone) remover.removeBelow(folder, kRecordFileName, Listed::File, &failures);
     std::vector<RecordEntry> folders;
     for (const RecordEntry& e : record.entries)
         if (e.kind == Kind::Folder) folders.push_back(e);
@@ -175,7 +186,12 @@ void RemoveRecorded(TreeRemover& remover, const std::string& folder, const Insta
         remover.removeBelow(folder, e.path, Listed::Folder, &failures, &kept);
         if (kept) report->kept.push_back(e.path == "." ? folder : folder + '/' + e.path);
     }
-    report->failures.insert(report->failures.end(), failures.begin(), failures.end());
+    // Several listed paths may be left for one reason (a folder moved away
+    // and left as a link, a mount point): each is named once.
+    for (const std::string& f : failures) {
+        if (std::find(report->failures.begin(), report->failures.end(), f) == report->failures.end())
+            report->failures.push_back(f);
+    }
 }
 
 }  // namespace treeremove

@@ -40,6 +40,18 @@ void AddFailure(Lines* failures, const std::string& path, const std::string& rea
 }
 void AddFailure(Lines* failures, const std::string& path, int err) { AddFailure(failures, path, std::strerror(err)); }
 
+// What a listed path that now leads through a link or a file is given as,
+// so that whoever removed the installation knows what stays and where.
+std::string LinkReason(int dirFd, const std::string& name, const struct stat& st) {
+    if (!S_ISLNK(st.st_mode)) return S_ISDIR(st.st_mode) ? "a folder, not what was installed: left"
+                                                         : "not the folder that was installed: left";
+    char target[4096];
+    const ssize_t n = readlinkat(dirFd, name.c_str(), target, sizeof target - 1);
+    if (n <= 0) return "a link: not followed, left with what it leads to";
+    target[n] = '\0';
+    return std::string("a link to ") + target + ": not followed, left with what it leads to";
+}
+
 std::string CleanPath(const std::string& path) {
     std::vector<std::string> parts;
     std::size_t i = 0;
@@ -181,7 +193,12 @@ bool TreeRemover::removeBelow(const std::string& root, const std::string& relati
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT) return true;
-        if (err == ELOOP || err == ENOTDIR) return true;  // not the folder that was installed
+        if (err == ELOOP || err == ENOTDIR) {
+            // Not the folder that was installed: nothing below it is removed.
+            struct stat st {};
+            if (lstat(start.c_str(), &st) == 0) AddFailure(failures, start, LinkReason(AT_FDCWD, start, st));
+            return true;
+        }
         AddFailure(failures, shown, err);
         return false;
     }
@@ -203,8 +220,11 @@ bool TreeRemover::removeBelow(const std::string& root, const std::string& relati
             return false;
         }
         if (!S_ISDIR(st.st_mode)) {
+            // Leads through a link or a file: not what was listed. Nothing
+            // behind it is removed, and what stays is named.
+            AddFailure(failures, reached, LinkReason(fd, parts[i], st));
             close(fd);
-            return true;  // leads through a link or a file: not what was listed
+            return true;
         }
         if (IsMountPoint(fd, parts[i], where, static_cast<unsigned long long>(st.st_dev), true)) {
             close(fd);
@@ -213,12 +233,20 @@ bool TreeRemover::removeBelow(const std::string& root, const std::string& relati
         }
         const int next = openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int err = errno;
-        close(fd);
         if (next < 0) {
-            if (err == ENOENT || err == ELOOP || err == ENOTDIR) return true;
+            struct stat now {};
+            if ((err == ELOOP || err == ENOTDIR) && fstatat(fd, parts[i].c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+                // Swapped for a link or a file since it was looked at.
+                AddFailure(failures, reached, LinkReason(fd, parts[i], now));
+                close(fd);
+                return true;
+            }
+            close(fd);
+            if (err == ENOENT) return true;
             AddFailure(failures, shown, err);
             return false;
         }
+        close(fd);
         fd = next;
         if (!WhereOf(fd, &where)) {
             AddFailure(failures, shown, errno);
@@ -241,7 +269,16 @@ bool TreeRemover::removeListed(int dirFd, const Where& where, const std::string&
     }
     if (what == Listed::Tree) return removeChild(dirFd, where, name, shown, failures, 0);
     const bool isDir = S_ISDIR(st.st_mode);
-    if (isDir != (what == Listed::Folder)) return true;  // not what the installation made
+    if (what == Listed::Folder && !isDir) {
+        // A link (or a file) where the installation made a folder: not
+        // followed, and named.
+        AddFailure(failures, shown, LinkReason(dirFd, name, st));
+        return true;
+    }
+    if (what == Listed::File && isDir) {
+        AddFailure(failures, shown, LinkReason(dirFd, name, st));
+        return true;
+    }
     if (IsMountPoint(dirFd, name, where, static_cast<unsigned long long>(st.st_dev), isDir)) {
         AddFailure(failures, shown, kMountPointReason);
         return false;

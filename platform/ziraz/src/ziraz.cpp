@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -136,6 +137,68 @@ QString UserProgramFolder(const QString& installFolder) {
     return UserDataBase() + '/' + InstallationKey(installFolder) + '/';
 }
 
+namespace {
+// The names at the top of an installation that its record lists as its own
+// (files, folders, working files): the mirror links nothing else of a
+// folder the installation shares with other programs. Empty when there is
+// no record to tell (an installation of an older release, a build folder),
+// and for a package's folder, which is the package's alone (its record
+// lists only what its set-up step made).
+QStringList RecordedNames(const QString& installFolder) {
+    QFile record(QDir(installFolder).filePath(QStringLiteral("InstallManifest.txt")));
+    if (QFileInfo(record.fileName()).isSymLink() || record.size() > 16 * 1024 * 1024 ||
+        !record.open(QIODevice::ReadOnly))
+        return {};
+    QStringList names;
+    for (const QByteArray& raw : record.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const QString kind = line.section('\t', 0, 0);
+        const QString path = line.section('\t', 1);
+        if (kind == QLatin1String("package")) return {};
+        if (path.isEmpty() || path == QLatin1String(".")) continue;
+        const QString top = path.section('/', 0, 0);
+        if (!top.isEmpty() && !names.contains(top)) names << top;
+    }
+    return names;
+}
+
+// A folder of a user's folders whose installation is gone: it holds links
+// the mirror made, and none of them leads anywhere any more.
+bool InstallationGone(const QString& folder) {
+    bool sawLink = false;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entries) {
+        if (!e.isSymLink() || QFileInfo(e.symLinkTarget()).fileName() != e.fileName()) continue;
+        if (e.exists()) return false;
+        sawLink = true;
+    }
+    return sawLink;
+}
+}  // namespace
+
+QStringList CleanUserFoldersOfRemovedInstallations(const QString& base, const QString& keep) {
+    QStringList left;
+    const QString own = QDir::cleanPath(keep);
+    const QFileInfoList folders = QDir(base).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& f : folders) {
+        if (f.isSymLink() || !IsInstallationKey(f.fileName()) || QDir::cleanPath(f.absoluteFilePath()) == own) continue;
+        if (!InstallationGone(f.absoluteFilePath())) continue;
+        // The links to the installation, and the copies of its
+        // configuration and record, which name it alone, go. What the user
+        // made there (settings, saved files) stays and is named.
+        const QDir dir(f.absoluteFilePath());
+        for (const QFileInfo& e : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const bool mirrorLink = e.isSymLink() && !e.exists() && QFileInfo(e.symLinkTarget()).fileName() == e.fileName();
+            const bool copy = !e.isSymLink() && e.isFile() &&
+                              (e.fileName() == QLatin1String("AppConfig.xml") || e.fileName() == QLatin1String("InstallManifest.txt"));
+            if (mirrorLink || copy) QFile::remove(e.absoluteFilePath());
+        }
+        if (!dir.rmdir(dir.absolutePath())) left << dir.absolutePath();
+    }
+    return left;
+}
+
 QString OpenUserProgramFolder(const QString& installFolder, const QStringList& skip) {
     const QString user = UserProgramFolder(installFolder);
     const QString base = UserDataBase();
@@ -149,6 +212,11 @@ QString OpenUserProgramFolder(const QString& installFolder, const QStringList& s
         const QString install = QFileInfo(installFolder).canonicalFilePath();
         if (owner.isEmpty() || owner == install) TakeOverSharedFolder(base, QDir::cleanPath(user), skip);
     }
+    if (locked) {
+        for (const QString& left : CleanUserFoldersOfRemovedInstallations(base, user))
+            qWarning().noquote() << "The installation of" << left
+                                 << "was removed; what you kept there (settings, saved files) stays in that folder";
+    }
     MirrorInstallFolder(installFolder, user, skip);
     return user;
 }
@@ -159,9 +227,12 @@ bool MirrorInstallFolder(const QString& installFolder, const QString& userFolder
     if (!QDir().mkpath(userFolder)) return false;
     bool ok = true;
     const QDir install(installFolder);
+    const QStringList own = RecordedNames(installFolder);
     const QFileInfoList entries = install.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& e : entries) {
         if (skip.contains(e.fileName())) continue;
+        // In a folder shared with other programs, only the installation's own.
+        if (!own.isEmpty() && !own.contains(e.fileName())) continue;
         const QString target = QDir(userFolder).filePath(e.fileName());
         const QFileInfo existing(target);
         // A link that leads nowhere any more (an entry an earlier release

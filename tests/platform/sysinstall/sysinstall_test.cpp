@@ -100,13 +100,17 @@ TEST(SysinstallShortcuts, PrivateMenuIsTheUsersOwn) {
     ScopedEnv p("KEL_PRIVATE_APPLICATIONS_DIR", "");
     ScopedEnv h("HOME", (base + "/caller").toStdString());
     if (geteuid() == 0) {
-        EXPECT_EQ(sysinstall::StartMenuFolder(), "/usr/share/applications");
+        // The local administrator's menu; the package manager's is only
+        // looked into for what older releases put there.
+        EXPECT_EQ(sysinstall::StartMenuFolder(), "/usr/local/share/applications");
+        EXPECT_EQ(sysinstall::OlderStartMenuFolders(), QStringList{"/usr/share/applications"});
         const passwd* pw = getpwuid(0);
         ASSERT_NE(pw, nullptr);
         EXPECT_EQ(sysinstall::PrivateStartMenuFolder(),
                   QDir::cleanPath(QString::fromLocal8Bit(pw->pw_dir) + "/.local/share/applications"));
     } else {
         EXPECT_EQ(sysinstall::PrivateStartMenuFolder(), sysinstall::StartMenuFolder());
+        EXPECT_EQ(sysinstall::OlderStartMenuFolders(), QStringList());
     }
 }
 

@@ -190,8 +190,9 @@ TEST(TreeRemover, NeverEntersAMountPoint) {
         const std::string left = how == "through" ? p + "/Other/mnt" : mnt;
         Lines expected{left + ": " + reason};
         // Through the mount point: the listed file within it, and the tree.
-        if (how == "through" || (how == "record" && std::string(c.mount) != "file"))
-            expected.push_back(left + ": " + reason);
+        // A record names what it left once, however many of its lines lead
+        // there.
+        if (how == "through") expected.push_back(left + ": " + reason);
         if (how == "record") {
             // The record stays with what is left; the folders that hold the
             // mount point are kept.
@@ -209,6 +210,8 @@ TEST(TreeRemover, NeverEntersAMountPoint) {
 }
 
 // Links in the tree go as links; what they name stays (no mounts needed).
+// A listed path that leads through a link is not removed, and the link is
+// named with where it leads.
 TEST(TreeRemover, LinksGoAsLinks) {
     const std::string base = Base() + "/links";
     const std::string p = base + "/P";
@@ -218,11 +221,48 @@ TEST(TreeRemover, LinksGoAsLinks) {
     ASSERT_EQ(symlink((base + "/outside/keep.txt").c_str(), (p + "/file-link").c_str()), 0);
     Lines failures;
     treeremove::TreeRemover remover;
-    EXPECT_TRUE(remover.removeBelow(p, "output/keep.txt", Listed::File, &failures));  // leads through a link
+    EXPECT_TRUE(remover.removeBelow(p, "output/keep.txt", Listed::File, &failures));
+    EXPECT_EQ(failures, Lines{p + "/output: a link to " + base + "/outside: not followed, left with what it leads to"});
+    failures.clear();
     EXPECT_TRUE(remover.removePath(p, &failures));
     EXPECT_TRUE(failures.empty());
     EXPECT_FALSE(Exists(p));
     EXPECT_EQ(Read(base + "/outside/keep.txt"), "outside");
+}
+
+// What a record lists behind a folder that was moved away and left as a link
+// (the saved videos' output folder, the settings' helper folder), or behind a
+// file put where a folder was, stays, and each such path is named once: the
+// one who removed the installation learns where the saved files are.
+TEST(TreeRemover, RecordNamesEveryPathLeftBehindALink) {
+    const std::string base = Base() + "/moved";
+    const std::string p = base + "/P";
+    Write(base + "/disk/output/Download/ch01.mp4", "video");
+    Write(base + "/disk/maintain/DESetup.xml.benchmark", "benchmark");
+    Write(p + "/KEL", "program");
+    Write(p + "/Target", "a file where the working folder was");
+    ASSERT_EQ(symlink((base + "/disk/output").c_str(), (p + "/output").c_str()), 0);
+    ASSERT_EQ(symlink((base + "/disk/maintain").c_str(), (p + "/maintain").c_str()), 0);
+    Write(p + "/" + treeremove::kRecordFileName,
+          "folder\t.\nfile\tKEL\nfolder\toutput\nfolder\toutput/Download\nfolder\toutput/Capture\n"
+          "folder\tmaintain\nfile\tmaintain/DESetup.xml.benchmark\nwork-file\tTarget/pic.jpg\n");
+    treeremove::InstallRecord record;
+    std::string error;
+    ASSERT_TRUE(treeremove::LoadRecord(p, &record, &error)) << error;
+    treeremove::TreeRemover remover;
+    treeremove::RemovalReport report;
+    treeremove::RemoveRecorded(remover, p, record, &report);
+    const std::string followed = ": not followed, left with what it leads to";
+    EXPECT_EQ(report.failures,
+              (Lines{p + "/maintain: a link to " + base + "/disk/maintain" + followed,
+                     p + "/Target: not the folder that was installed: left",
+                     p + "/output: a link to " + base + "/disk/output" + followed}));
+    EXPECT_EQ(report.kept, std::vector<std::string>{p});
+    EXPECT_FALSE(Exists(p + "/KEL"));
+    // Nothing of the installation is left behind the links: the record goes.
+    EXPECT_FALSE(Exists(p + "/" + treeremove::kRecordFileName));
+    EXPECT_EQ(Read(base + "/disk/output/Download/ch01.mp4"), "video");
+    EXPECT_EQ(Read(base + "/disk/maintain/DESetup.xml.benchmark"), "benchmark");
 }
 
 // On an overlay of two file systems a file reports the device of the layer it

@@ -455,3 +455,65 @@ TEST(ZirazUserFolder, MirrorRemakesLinksThatLeadNowhere) {
     // A link of the user's own that the installation has no entry for stays.
     EXPECT_TRUE(QFileInfo(user + "/notes").isSymLink());
 }
+
+namespace {
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+}  // namespace
+
+// An installation in a folder shared with other programs: the user's folder
+// links only what the installation's record lists (a package's record lists
+// only its set-up files: its folder is its own whole).
+TEST(ZirazUserFolder, MirrorLinksOnlyTheInstallationsOwnEntries) {
+    const QString base = kel_test::ProgramFolder();
+    const QString install = base + "/usr-local";
+    MakeInstallation(install, QByteArray());
+    for (const char* other : {"bin/other-tool", "etc/other.conf", "games/other", "src/other.c"})
+        ASSERT_TRUE(kel_test::WriteFile(install + "/" + other, "other"));
+    ASSERT_TRUE(kel_test::WriteFile(install + "/InstallManifest.txt",
+                                    "folder\ttranslations\nfile\ttranslations/Quillmere_zh.qm\nfile\tKEL\n"
+                                    "file\tsetup.xml\nfile\tInstallManifest.txt\n"));
+    const QString user = base + "/user/KEL";
+    EXPECT_TRUE(ziraz::MirrorInstallFolder(install, user, {}));
+    EXPECT_EQ(Entries(user), (QStringList{"InstallManifest.txt", "KEL", "setup.xml", "translations"}));
+
+    ASSERT_TRUE(kel_test::WriteFile(install + "/InstallManifest.txt", "package\tkel\nfile\tsetup.xml\n"));
+    const QString packaged = base + "/user/packaged";
+    EXPECT_TRUE(ziraz::MirrorInstallFolder(install, packaged, {}));
+    EXPECT_EQ(Entries(packaged),
+              (QStringList{"InstallManifest.txt", "KEL", "bin", "etc", "games", "setup.xml", "src", "translations"}));
+}
+
+// The user's folder of an installation that was removed loses its links and
+// the copies of the installation's configuration and record on the next
+// start of another installation; what the user made there stays, and the
+// folder is named. Folders of installations that are there are not touched.
+TEST(ZirazUserFolder, FoldersOfRemovedInstallationsAreCleaned) {
+    const QString base = kel_test::ProgramFolder();
+    const QString data = base + "/data/KEL";
+    const QString gone = base + "/gone/KEL";
+    const QString there = base + "/there/KEL";
+    MakeInstallation(gone, "{11111111-2222-3333-4444-555555555555}");
+    MakeInstallation(there, "{66666666-7777-8888-9999-AAAAAAAAAAAA}");
+    const QString goneUser = data + "/11111111-2222-3333-4444-555555555555";
+    const QString emptyUser = data + "/12121212-3434-5656-7878-909090909090";
+    const QString thereUser = data + "/66666666-7777-8888-9999-AAAAAAAAAAAA";
+    for (const QString& user : {goneUser, thereUser}) {
+        const QString install = user == goneUser ? gone : there;
+        ASSERT_TRUE(ziraz::MirrorInstallFolder(install, user, {}));
+        ASSERT_TRUE(QFileInfo(user + "/AppConfig.xml").isFile());  // the mirror's copy
+    }
+    ASSERT_TRUE(kel_test::WriteFile(goneUser + "/output/Download/ch01.mp4", "saved video"));
+    // A folder of a removed installation that holds nothing of the user's.
+    ASSERT_TRUE(QDir().mkpath(emptyUser));
+    ASSERT_TRUE(QFile::link(base + "/removed/KEL/translations", emptyUser + "/translations"));
+    ASSERT_TRUE(QDir(base + "/gone").removeRecursively());
+
+    const QStringList left = ziraz::CleanUserFoldersOfRemovedInstallations(data, thereUser);
+    EXPECT_EQ(left, QStringList{goneUser});
+    EXPECT_EQ(Entries(goneUser), (QStringList{"output", "setup.xml"}));
+    EXPECT_EQ(kel_test::ReadFile(goneUser + "/output/Download/ch01.mp4"), "saved video");
+    EXPECT_FALSE(QFileInfo::exists(emptyUser));
+    EXPECT_EQ(Entries(thereUser), (QStringList{"AppConfig.xml", "KEL", "setup.xml", "translations"}));
+}

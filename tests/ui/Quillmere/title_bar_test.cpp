@@ -216,7 +216,8 @@ TEST(AboutBox, LicenceTextsAgree) {
     EXPECT_TRUE(copyright.contains("\nFiles: *\nCopyright: 2026 KEL developers\nLicense: GPL-3+\n"));
     EXPECT_TRUE(copyright.contains("\n\nLicense: GPL-3+\n"));
     EXPECT_TRUE(copyright.contains("/usr/share/common-licenses/GPL-3"));
-    for (const char* library : {"libqt5core5a", "libqt5webenginecore5", "libavcodec59", "libqcustomplot2.1", "libssl3"})
+    for (const char* library : {"libqt5core5a", "libqt5network5", "libqt5webenginewidgets5", "libavcodec59",
+                                "libqcustomplot2.1", "libssl3"})
         EXPECT_TRUE(copyright.contains(QLatin1String(library))) << library;
 }
 

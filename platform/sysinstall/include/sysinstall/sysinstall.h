@@ -7,6 +7,7 @@
 // - native system info tells the processor architecture and word size.
 // The folders can be moved with environment variables (see docs/uninstaller.md).
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -45,8 +46,14 @@ QString DesktopFolder();
 // The desktop shared by all users: $KEL_PUBLIC_DESKTOP_DIR; empty when unset
 // (this system has no shared desktop of its own).
 QString PublicDesktopFolder();
-// The start menu: $KEL_APPLICATIONS_DIR, else the standard applications location.
+// The start menu: $KEL_APPLICATIONS_DIR, else the standard applications
+// location; for the administrator, whose menu is every user's, the local
+// administrator's one (/usr/local/share/applications): the package manager's
+// (/usr/share/applications) is left to packages.
 QString StartMenuFolder();
+// Start menus that installations of older releases wrote into and that
+// StartMenuFolder() no longer names: their entries are still taken back.
+QStringList OlderStartMenuFolders();
 // The start menu only this user sees. For the administrator, whose start menu
 // is every user's, the applications folder of the administrator's own home;
 // for anyone else StartMenuFolder(). $KEL_PRIVATE_APPLICATIONS_DIR when set,

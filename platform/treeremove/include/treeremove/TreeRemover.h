@@ -44,12 +44,15 @@ public:
 
     // Removes `relative` (a clean relative path, or "." for the folder
     // itself) below the folder `root`, reaching it without following any link
-    // and without entering a mount point on the way: a path that now leads
-    // through a link or a file is not the one that was listed, and nothing is
-    // removed; one that leads through a mount point is left and reported.
-    // Something missing counts as removed. A folder left because it holds
-    // something sets `*kept` and is no failure. False with a line in
-    // `failures` when something was left for another reason.
+    // and without entering a mount point on the way. A path that now leads
+    // through a link or a file is not the one that was listed: nothing is
+    // removed, and the link (with where it leads) or the file is named in
+    // `failures`; so is a link or a file found where a folder was listed, or
+    // a folder where a file was. Nothing of the installation is left there,
+    // so these count as done (true). One that leads through a mount point is
+    // left and reported. Something missing counts as removed. A folder left
+    // because it holds something sets `*kept` and is no failure. False with a
+    // line in `failures` when something was left for another reason.
     bool removeBelow(const std::string& root, const std::string& relative, Listed what, Lines* failures,
                      bool* kept = nullptr);
 

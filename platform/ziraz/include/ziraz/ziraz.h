@@ -45,11 +45,18 @@ QString UserProgramFolder(const QString& installFolder);
 // installation it was made for, or by the first one to start when that
 // installation is gone; then MirrorInstallFolder fills it.
 QString OpenUserProgramFolder(const QString& installFolder, const QStringList& skip);
-// Fills `userFolder` from `installFolder` as described at GetTargetPath:
+// Fills `userFolder` from `installFolder` as described at GetTargetPath
+// (only the entries the installation's record names, when it has one):
 // entries that exist in `userFolder` are kept, links that lead nowhere any
 // more are made anew. Entries named in `skip` are left out. False when an
 // entry could not be made.
 bool MirrorInstallFolder(const QString& installFolder, const QString& userFolder, const QStringList& skip);
+// The user's folders (in `base`) of installations that were removed, other
+// than `keep`: the links to the installation and the copies of its
+// configuration and record go, and each folder that is then empty. Returns
+// the folders that stay because they hold what the user made there.
+// OpenUserProgramFolder does this on every start, and says what stays.
+QStringList CleanUserFoldersOfRemovedInstallations(const QString& base, const QString& keep);
 // GetTargetPath() + name.
 QString GetTargetPathFile(const QString& name);
 
