@@ -687,7 +687,9 @@ bool Lorrimax::checkTimePeriods() {
         if (!p.box->isChecked()) continue;
         const qint64 s = p.begin->dateTime().toSecsSinceEpoch();
         const qint64 e = p.end->dateTime().toSecsSinceEpoch();
-        if (s >= e) {
+        // Whole seconds, both ends included: a period of one second
+        // (start == end) holds that second.
+        if (s > e) {
             onTabTwo();
             Warn(2000, tr("The segment") + QStringLiteral(" %1, ").arg(i + 1) +
                            tr("the start time should be earlier than end time."));
@@ -897,7 +899,7 @@ void Lorrimax::PlanTimeJobs() {
             p.box->setChecked(false);
             continue;
         }
-        if (s >= e || s < 0) continue;
+        if (s > e || s < 0) continue;
         // One file per channel: only that channel's records, in time order,
         // so the file holds one time line and ends where its content ends.
         // Records and periods give whole seconds, both ends included.
