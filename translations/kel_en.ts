@@ -1067,6 +1067,36 @@
         <translation>disk full</translation>
     </message>
     <message>
+        <source>recording cannot be read</source>
+        <translation>recording cannot be read</translation>
+    </message>
+    <message>
+        <source>recording cannot be read: %1</source>
+        <translation>recording cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>read error</source>
+        <translation>read error</translation>
+    </message>
+    <message>
+        <source>%1, incomplete file kept</source>
+        <translation>%1, incomplete file kept</translation>
+    </message>
+    <message>
+        <source>Unfinished downloads</source>
+        <translation>Unfinished downloads</translation>
+    </message>
+    <message>
+        <source>These unfinished files are in the save folder. A download that did not end left them, or one that runs now is writing them. They are kept; remove them when they are no longer needed:
+%1</source>
+        <translation>These unfinished files are in the save folder. A download that did not end left them, or one that runs now is writing them. They are kept; remove them when they are no longer needed:
+%1</translation>
+    </message>
+    <message>
         <source>Download Exception: %1</source>
         <translation>Download Failed: %1</translation>
     </message>

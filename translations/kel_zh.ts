@@ -1067,6 +1067,36 @@
         <translation>磁盘空间已满</translation>
     </message>
     <message>
+        <source>recording cannot be read</source>
+        <translation>录像文件无法读取</translation>
+    </message>
+    <message>
+        <source>recording cannot be read: %1</source>
+        <translation>录像文件无法读取：%1</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>没有访问权限</translation>
+    </message>
+    <message>
+        <source>read error</source>
+        <translation>读取错误</translation>
+    </message>
+    <message>
+        <source>%1, incomplete file kept</source>
+        <translation>%1，已保留未完成的文件</translation>
+    </message>
+    <message>
+        <source>Unfinished downloads</source>
+        <translation>未完成的下载</translation>
+    </message>
+    <message>
+        <source>These unfinished files are in the save folder. A download that did not end left them, or one that runs now is writing them. They are kept; remove them when they are no longer needed:
+%1</source>
+        <translation>保存文件夹中有以下未完成的文件：它们由未正常结束的下载留下，或正由正在进行的下载写入。这些文件已保留，不再需要时请自行删除：
+%1</translation>
+    </message>
+    <message>
         <source>Download Exception: %1</source>
         <translation>下载异常：%1</translation>
     </message>

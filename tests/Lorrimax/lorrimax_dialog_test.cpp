@@ -263,12 +263,19 @@ TEST_F(DialogTest, PeriodChecks) {
         e->setDateTime(QDateTime(day, QTime(h2, 0)));
     };
     EXPECT_FALSE(f.m_pThirdBeginTime->isEnabled());
-    set(f.m_pThirdPeriodCheckBox, f.m_pThirdBeginTime, f.m_pThirdEndTime, 10, 10);
+    set(f.m_pThirdPeriodCheckBox, f.m_pThirdBeginTime, f.m_pThirdEndTime, 11, 10);
     EXPECT_TRUE(f.m_pThirdBeginTime->isEnabled());
     d.OnDownLoad();
     EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Warning),
               QStringList{QStringLiteral("The segment 3, the start time should be earlier than end time.")});
     EXPECT_EQ(f.m_pDownloadTabWidget->currentIndex(), 1);
+
+    // One second (start and end the same second) is a period: whole
+    // seconds, both ends included. Nothing is recorded in it here.
+    presenter.calls.clear();
+    set(f.m_pThirdPeriodCheckBox, f.m_pThirdBeginTime, f.m_pThirdEndTime, 10, 10);
+    d.OnDownLoad();
+    EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Warning), QStringList{QStringLiteral("No file to download.")});
 
     presenter.calls.clear();
     f.m_pThirdPeriodCheckBox->setChecked(false);

@@ -12,12 +12,18 @@
 #include <QRegExp>
 #include <QTest>
 
+#include <linux/capability.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,19 +32,32 @@
 #include "storage/QorAutoStorage.h"
 #include "storage/StorageOper.h"
 #include "recmedia/media_plan.h"
+#include "kel_test/scoped_mount.h"
 #include "kel_test/signal_log.h"
 #include "module/Playback/stream_frame_times.h"
 #include "wincompat/drives.h"
 #include "ziraz/mainwindow.h"
 
-// A folder whose path holds "/full_on_write" has room when the dialog looks
-// (on the main thread) and is full when the downloader's worker looks.
 static const pthread_t g_mainThread = pthread_self();
+// A folder whose path holds "/floor_at_end" falls below the free-space floor
+// for the worker once the file being written has taken g_floorBytes (and
+// stays there).
+static std::atomic<APT_QMR::CStreamDownloader*> g_floorDownloader{nullptr};
+static std::atomic<uint64_t> g_floorBytes{0};
+static std::atomic<bool> g_floorReached{false};
 extern "C" int __real_statvfs(const char* path, struct statvfs* buf);
 extern "C" int __wrap_statvfs(const char* path, struct statvfs* buf) {
     const int rc = __real_statvfs(path, buf);
-    if (rc == 0 && path && std::strstr(path, "/full_on_write") && !pthread_equal(pthread_self(), g_mainThread))
-        buf->f_bavail = 16;
+    if (rc != 0 || !path) return rc;
+    const bool worker = !pthread_equal(pthread_self(), g_mainThread);
+    if (std::strstr(path, "/floor_at_end") && worker) {
+        APT_QMR::CStreamDownloader* d = g_floorDownloader.load();
+        if (d && d->CurrentFileBytes() >= g_floorBytes.load()) g_floorReached = true;
+        if (g_floorReached.load()) buf->f_bavail = 16;
+    }
+    // A small memory file system that the floor lets pass: it fills up
+    // under the file being written.
+    if (std::strstr(path, "/tmpfs_small") && buf->f_bsize > 0) buf->f_bavail = (uint64_t(8) << 30) / buf->f_bsize;
     return rc;
 }
 
@@ -96,7 +115,7 @@ protected:
         spec.family = 2;
         spec.channels = 2;
         spec.perDay = PerDay();
-        spec.seconds = 4;
+        spec.seconds = Seconds();
         spec.fast = true;
         spec.logs = spec.events = spec.pictures = spec.vehicleFiles = false;
         std::string error;
@@ -149,6 +168,7 @@ protected:
     }
 
     virtual int PerDay() const { return 2; }
+    virtual int Seconds() const { return 4; }
 
     QStringList Outputs(const QString& folder = QStringLiteral("/dl/Downloads")) const {
         return QDir(Home() + folder).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);
@@ -435,7 +455,8 @@ TEST_F(DownloadTest, TheRowBeingDownloadedShowsItsProgress) {
 }
 
 // A row that fails says why: the folder cannot take the file, the recording
-// is not on the disk, the drive filled up while the file was written.
+// is not on the disk (a drive that fills up: see
+// AFullDriveKeepsWhatIsWholeAndStopsTheBatch and AWholeFileAtTheFloorIsComplete).
 TEST_F(DownloadTest, AFailedRowSaysWhy) {
     const QString dl = Home() + "/dl";
     const struct Case {
@@ -449,12 +470,6 @@ TEST_F(DownloadTest, AFailedRowSaysWhy) {
         {"folder not writable",
          [&] { ASSERT_TRUE(kel_test::WriteFile(dl + "/Downloads", "a file where the folder should be")); },
          "Download Failed: folder not writable", "0 of 1 files downloaded completely.\nFailed: 1.", nullptr, false},
-        {"disk full",
-         [&] {
-             CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadSavePath, Home() + "/full_on_write");
-         },
-         "Download Failed: disk full", nullptr, "Not enough disk space. At least 2 GB of free disk space is needed.",
-         true},
         {"recording missing",
          [&] { ASSERT_TRUE(QFile::remove(QString::fromStdString(m_folder + "/" + m_info.recordings[0].relPath))); },
          "Download Failed: recording missing", "0 of 1 files downloaded completely.\nFailed: 1.", nullptr, false},
@@ -462,7 +477,6 @@ TEST_F(DownloadTest, AFailedRowSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(dl).removeRecursively();
-        QDir(Home() + "/full_on_write").removeRecursively();
         CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadSavePath, dl);
         presenter.calls.clear();
         c.arrange();
@@ -494,9 +508,7 @@ TEST_F(DownloadTest, AFailedRowSaysWhy) {
             EXPECT_EQ(presenter.Texts(ziraz::DialogKind::MessageInfo), QStringList{QString::fromUtf8(c.message)});
         }
         // Nothing that looks complete was written.
-        for (const QString& folder : {QStringLiteral("/dl/Downloads"), QStringLiteral("/full_on_write/Downloads")})
-            for (const QString& f : Outputs(folder))
-                EXPECT_TRUE(CStreamDownloader::IsIncompleteFile(f)) << f.toStdString();
+        for (const QString& f : Outputs()) EXPECT_TRUE(CStreamDownloader::IsIncompleteFile(f)) << f.toStdString();
     }
 }
 
@@ -682,6 +694,253 @@ TEST_F(DownloadTest, ClosingTheWindowDuringADownloadIsRefusedAndTheDownloadGoesO
         EXPECT_EQ(files.size(), 4);
         for (const QString& f : files) EXPECT_FALSE(CStreamDownloader::IsIncompleteFile(f)) << f.toStdString();
     }
+}
+
+// The planned recording a row of the table shows.
+const recmedia::PlannedRecording* PlannedOf(const recmedia::MediumInfo& info, const CSingleFile* file, int channel) {
+    if (!file) return nullptr;
+    for (const recmedia::PlannedRecording& r : info.recordings)
+        if (r.channel == channel && r.start == file->StartTime) return &r;
+    return nullptr;
+}
+
+QString SecondsText(int64_t ms) { return QString::fromStdString(TimeToString(time_t(ms / 1000))); }
+
+// Recordings of ten minutes: many pages of memory each.
+class LongRecordingsTest : public DownloadTest {
+protected:
+    int Seconds() const override { return 600; }
+};
+
+// The drive fills up while the first of four ticked rows is written: what of
+// its file reached the disk whole is kept as an incomplete file named after
+// the pictures it holds, the row says so and stays ticked with the rows
+// after it, the batch stops there, and the operator is told which file was
+// kept.
+TEST_F(LongRecordingsTest, AFullDriveKeepsWhatIsWholeAndStopsTheBatch) {
+    Lorrimax& probe = Make();
+    probe.LoadSearchedFiles();
+    ASSERT_EQ(probe.tableModel()->rowCount(), 4);
+    const CSingleFile* first = probe.tableModel()->file(0);
+    const int channel = probe.tableModel()->channel(0);
+    const recmedia::PlannedRecording* planned = PlannedOf(m_info, first, channel);
+    ASSERT_NE(planned, nullptr);
+    const std::vector<int64_t> source =
+        kel_test::StreamFrameTimes(kel_test::ReadFile(QString::fromStdString(m_folder + "/" + planned->relPath)));
+    ASSERT_GT(source.size(), 4u);
+    // Room for about half of the first file.
+    const unsigned long room = (RowFileSize(0) / 2) & ~4095ul;
+    ASSERT_GE(room, 8192ul);
+    const QString small = Home() + "/tmpfs_small";
+    kel_test::ScopedMount mount = kel_test::ScopedMount::Tmpfs(small.toStdString(), room);
+    if (!mount.ok()) GTEST_SKIP() << mount.why();
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadSavePath, small);
+
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    d.tableModel()->setHeaderData(0, Qt::Horizontal, int(Qt::Checked), Qt::CheckStateRole);
+    kel_test::SignalLog codes(&d.downloader(), &APT_QMR::CStreamDownloader::DownloadSignal);
+    d.OnDownLoad();
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] {
+            return !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
+                   !presenter.Texts(ziraz::DialogKind::MessageInfo).isEmpty();
+        },
+        120));
+    EXPECT_EQ(Codes(codes).back(), APT_QMR::DownloadDiskSpaceLow);
+    EXPECT_EQ(Cell(0, 6), QStringLiteral("Download Failed: disk full, incomplete file kept"));
+    for (int r = 0; r < 4; ++r) EXPECT_TRUE(Ticked(r)) << r;
+    for (int r = 1; r < 4; ++r) EXPECT_EQ(Cell(r, 6), QStringLiteral("Waiting")) << r;
+    EXPECT_EQ(presenter.Texts(ziraz::DialogKind::MessageInfo),
+              QStringList{QStringLiteral("Not enough disk space. At least 2 GB of free disk space is needed.")});
+
+    // One file, nothing left under a temporary name.
+    const QString folder = small + "/Downloads/";
+    const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
+    const QString kept = folder + all[0];
+    // Decoded: the first pictures of the recording, each at its recorder
+    // time, and the name gives the seconds of the first and the last.
+    const std::vector<int64_t> saved = kel_test::StreamFrameTimes(kel_test::ReadFile(kept));
+    ASSERT_FALSE(saved.empty());
+    ASSERT_LT(saved.size(), source.size());
+    EXPECT_EQ(saved, std::vector<int64_t>(source.begin(), source.begin() + saved.size()));
+    EXPECT_EQ(all[0], QStringLiteral("ch%1_%2_%3_partial.mp4")
+                          .arg(channel, 2, 10, QLatin1Char('0'))
+                          .arg(SecondsText(saved.front()), SecondsText(saved.back())));
+    std::cout << "[ frames ] full drive: recording " << source.size() << ", kept " << saved.size() << "\n";
+    // The operator is told which file was kept.
+    EXPECT_TRUE(presenter.Texts(ziraz::DialogKind::Information).contains(CStreamDownloader::FileNotice(kept)))
+        << presenter.Texts(ziraz::DialogKind::Information).join('|').toStdString();
+}
+
+// The drive falls below the free-space floor just as the first of two
+// ticked recordings has been read whole: its file is complete (every
+// picture, no incomplete mark) and its row says so; the second is not
+// started and stays ticked.
+TEST_F(DownloadTest, AWholeFileAtTheFloorIsComplete) {
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadSavePath, Home() + "/floor_at_end");
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    ASSERT_EQ(d.tableModel()->rowCount(), 4);
+    const int channel = d.tableModel()->channel(0);
+    const recmedia::PlannedRecording* planned = PlannedOf(m_info, d.tableModel()->file(0), channel);
+    ASSERT_NE(planned, nullptr);
+    const std::vector<int64_t> source =
+        kel_test::StreamFrameTimes(kel_test::ReadFile(QString::fromStdString(m_folder + "/" + planned->relPath)));
+    ASSERT_FALSE(source.empty());
+    Tick(0);
+    Tick(1);
+    g_floorReached = false;
+    g_floorBytes = RowFileSize(0);
+    g_floorDownloader = &d.downloader();
+    struct Reset {
+        ~Reset() {
+            g_floorDownloader = nullptr;
+            g_floorReached = false;
+        }
+    } reset;
+    d.OnDownLoad();
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] {
+            return !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
+                   !presenter.Texts(ziraz::DialogKind::MessageInfo).isEmpty();
+        },
+        120));
+    EXPECT_TRUE(g_floorReached.load());
+    EXPECT_EQ(Cell(0, 6), QStringLiteral("Download Completed"));
+    EXPECT_FALSE(Ticked(0));
+    EXPECT_EQ(Cell(1, 6), QStringLiteral("Download Failed: disk full"));
+    EXPECT_TRUE(Ticked(1));
+    const QStringList files = Outputs(QStringLiteral("/floor_at_end/Downloads"));
+    ASSERT_EQ(files.size(), 1) << files.join('|').toStdString();
+    const std::vector<int64_t> saved =
+        kel_test::StreamFrameTimes(kel_test::ReadFile(Home() + "/floor_at_end/Downloads/" + files[0]));
+    EXPECT_EQ(saved, source);
+    EXPECT_EQ(files[0], QStringLiteral("ch%1_%2_%3.mp4")
+                            .arg(channel, 2, 10, QLatin1Char('0'))
+                            .arg(SecondsText(source.front()), SecondsText(source.back())));
+    std::cout << "[ frames ] floor at the end: recording " << source.size() << ", saved " << saved.size() << "\n";
+}
+
+// The calling thread reads files as a user without the super-user's right to
+// pass over permissions (threads it starts meanwhile inherit that), for a
+// file that exists but may not be read.
+class ScopedNoReadOverride {
+public:
+    ScopedNoReadOverride() {
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0;
+        if (syscall(SYS_capget, &m_header, m_old) != 0) return;
+        __user_cap_data_struct now[2];
+        std::memcpy(now, m_old, sizeof now);
+        now[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_ok = syscall(SYS_capset, &m_header, now) == 0;
+    }
+    ~ScopedNoReadOverride() {
+        if (m_ok) syscall(SYS_capset, &m_header, m_old);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_old[2]{};
+    bool m_ok = false;
+};
+
+// A recording that is on the disk but may not be read is reported as one
+// that cannot be read, with why, not as missing.
+TEST_F(DownloadTest, ARecordingThatCannotBeReadSaysWhy) {
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    ASSERT_EQ(d.tableModel()->rowCount(), 4);
+    const CSingleFile* f = d.tableModel()->file(0);
+    const int channel = d.tableModel()->channel(0);
+    const recmedia::PlannedRecording* planned = PlannedOf(m_info, f, channel);
+    ASSERT_NE(planned, nullptr);
+    const std::string path = m_folder + "/" + planned->relPath;
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    ScopedNoReadOverride user;
+    if (!user.ok()) GTEST_SKIP() << "cannot give up the right to read any file";
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::close(fd);
+        GTEST_SKIP() << "the recording can still be read";
+    }
+    ASSERT_EQ(errno, EACCES);
+    Tick(0);
+    d.OnDownLoad();
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] {
+            return !presenter.Texts(ziraz::DialogKind::Information).isEmpty() && !d.downloader().IsDownloading() &&
+                   d.form().m_pDownloadBtn->isEnabled();
+        },
+        120));
+    EXPECT_EQ(Cell(0, 6), QStringLiteral("Download Failed: recording cannot be read: permission denied"));
+    EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information),
+              QStringList{QStringLiteral("0 of 1 files downloaded completely.\nFailed: 1.\n") +
+                          FailureLine(channel, f->StartTime, f->EndTime, "recording cannot be read: permission denied")});
+    EXPECT_TRUE(Outputs().isEmpty());
+}
+
+// A period of one second (start and end the same second: periods count
+// whole seconds, both ends included) saves the pictures of that second.
+TEST_F(DownloadTest, AOneSecondPeriodSavesThatSecond) {
+    std::vector<const CSingleFile*> found;
+    for (const auto& file : m_files)
+        if (file->ChannelNumber == 1) found.push_back(file.get());
+    std::sort(found.begin(), found.end(), [](const CSingleFile* a, const CSingleFile* b) { return a->StartTime < b->StartTime; });
+    ASSERT_FALSE(found.empty());
+    const time_t second = found[0]->StartTime + 1;
+    const recmedia::PlannedRecording* planned = PlannedOf(m_info, found[0], 1);
+    ASSERT_NE(planned, nullptr);
+    std::vector<int64_t> expected;
+    for (int64_t ms : kel_test::StreamFrameTimes(kel_test::ReadFile(QString::fromStdString(m_folder + "/" + planned->relPath))))
+        if (ms / 1000 == int64_t(second)) expected.push_back(ms);
+    ASSERT_FALSE(expected.empty());
+
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    d.onTabTwo();
+    auto& f = d.form();
+    f.m_pFirstBeginTime->setDateTime(QDateTime::fromSecsSinceEpoch(second));
+    f.m_pFirstEndTime->setDateTime(QDateTime::fromSecsSinceEpoch(second));
+    f.m_pFirstPeriodCheckBox->setChecked(true);
+    d.channelBoxes()[1]->setChecked(false);
+    EXPECT_GT(d.selectedSize(), 0u);
+    kel_test::SignalLog codes(&d.downloader(), &APT_QMR::CStreamDownloader::DownloadSignal);
+    d.OnDownLoad();
+    EXPECT_TRUE(presenter.Texts(ziraz::DialogKind::Warning).isEmpty())
+        << presenter.Texts(ziraz::DialogKind::Warning).join('|').toStdString();
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return Ended(codes); }, 120));
+    EXPECT_EQ(Codes(codes).back(), DownloadAllDone);
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return f.m_pDownloadBtn->isEnabled(); }, 120));
+    EXPECT_FALSE(f.m_pFirstPeriodCheckBox->isChecked());
+    const QStringList files = Outputs();
+    ASSERT_EQ(files.size(), 1) << files.join('|').toStdString();
+    const QString text = QString::fromStdString(TimeToString(second));
+    EXPECT_EQ(files[0], QStringLiteral("ch01_%1_%1.mp4").arg(text));
+    const std::vector<int64_t> saved = kel_test::StreamFrameTimes(kel_test::ReadFile(Home() + "/dl/Downloads/" + files[0]));
+    EXPECT_EQ(saved, expected);
+    std::cout << "[ frames ] one-second period: expected " << expected.size() << ", saved " << saved.size() << "\n";
+}
+
+// Unfinished files ("<name>.part") in the save folder and its sub-folders
+// are told when the program starts, and left as they are.
+TEST_F(DownloadTest, UnfinishedFilesInTheSaveFolderAreToldAtStart) {
+    const QString a = Home() + "/dl/Downloads/ch01_20240301080000_20240301080003.mp4.part";
+    const QString b = Home() + "/dl/ch02_20240301080000_20240301080003.mp4.part";
+    ASSERT_TRUE(QDir().mkpath(Home() + "/dl/Downloads"));
+    ASSERT_TRUE(kel_test::WriteFile(a, "first"));
+    ASSERT_TRUE(kel_test::WriteFile(b, "second"));
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    const QStringList messages = presenter.Texts(ziraz::DialogKind::MessageInfo);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(a)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(b)) << messages[0].toStdString();
+    EXPECT_EQ(kel_test::ReadFile(a), QByteArray("first"));
+    EXPECT_EQ(kel_test::ReadFile(b), QByteArray("second"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -26,6 +27,7 @@
 #include "platform/fallowin/mp4_probe.h"
 #include "recmedia/encoder.h"
 #include "recstream/recstream.h"
+#include "module/Playback/stream_frame_times.h"
 #include "ziraz/controls.h"
 #include "ziraz/datetimeedit.h"
 #include "wincompat/drives.h"
@@ -189,7 +191,7 @@ TEST_F(PlaybackDownload, PeriodChecksAndRefusedStarts) {
         std::vector<std::tuple<int, uint32_t, uint32_t>> periods;
         QString warning;
     } cases[] = {
-        {{{1, T + 7200, T + 7200}}, "The segment 2, the start time should be earlier than end time."},
+        {{{1, T + 7200, T + 7199}}, "The segment 2, the start time should be earlier than end time."},
         {{{0, T, T + 3600}, {1, T + 3600, T + 7200}}, "The time cross."},
         {{{0, T, T + 4 * 3600}, {2, T + 3600, T + 7200}}, "The time cross."},
         {{{0, T + 86400, T + 86400 + 60}}, "No file to download."},
@@ -271,6 +273,33 @@ TEST_F(PlaybackDownload, FilesThenPeriodsDownloadToMp4) {
     EXPECT_FALSE(dialog->ui().m_pStopBtn->isEnabled());
     EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadAllDone), 2);
     EXPECT_TRUE(sawBusy);
+}
+
+// A period of one second (start and end the same second: periods count
+// whole seconds, both ends included) saves the pictures of that second.
+TEST_F(PlaybackDownload, AOneSecondPeriodSavesThatSecond) {
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, "0");
+    const uint32_t second = kStarts[1] + 1;
+    std::vector<int64_t> expected;
+    for (int64_t ms : kel_test::StreamFrameTimes(kel_test::ReadFile(QString::fromStdString(files[1]->FileName))))
+        if (ms / 1000 == int64_t(second)) expected.push_back(ms);
+    ASSERT_FALSE(expected.empty());
+    std::vector<int> codes;
+    QObject::connect(&dialog->downloader(), &APT_QMR::CStreamDownloader::DownloadSignal, dialog.get(),
+                     [&codes](int code, int, int) { codes.push_back(code); });
+    SetPeriod(0, second, second);
+    EXPECT_GT(dialog->selectedSize(), 0u);
+    calls.clear();
+    dialog->OnDownLoad();
+    EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join("|").toStdString();
+    ASSERT_TRUE(WaitPeriodsDone(codes, 1));
+    const QString dir = kel_test::ProgramFolder() + "/dl/RodoroZOD/";
+    const QString text = QString::fromStdString(TimeToString(second));
+    const QString name = QString("ch01_%1_%1.mp4").arg(text);
+    EXPECT_EQ(QDir(dir).entryList({"*.mp4"}, QDir::Files), QStringList{name});
+    const std::vector<int64_t> saved = kel_test::StreamFrameTimes(kel_test::ReadFile(dir + name));
+    EXPECT_EQ(saved, expected);
+    std::cout << "[ frames ] one-second period: expected " << expected.size() << ", saved " << saved.size() << "\n";
 }
 
 TEST_F(PlaybackDownload, ClosingIsRefusedWhileAJobRuns) {

@@ -124,7 +124,7 @@ TEST_F(ClipDialogTest, RefusedInputsStartNothing) {
         QString warning;
     };
     const Case cases[] = {
-        {T + 5, T + 5, "A1", "the start time should be earlier than end time."},
+        {T + 6, T + 5, "A1", "the start time should be earlier than end time."},
         {T + 5, T + 9, "", "Car Number can not be empty."},
         {T + 5, T + 9, "..", "Car Number is invalid."},
         {T + 5, T + 9, "a/b", "Car Number is invalid."},
@@ -206,6 +206,23 @@ TEST_F(ClipDialogTest, ClipIsWrittenUnderTheCarNumber) {
     EXPECT_TRUE(dialogs.saw(ziraz::DialogKind::Information, dialog->currentFile()));
 }
 
+
+// A clip of one second (begin and end the same second: whole seconds, both
+// ends included) holds the pictures of that second.
+TEST_F(ClipDialogTest, AOneSecondClipHoldsThatSecond) {
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, "1");
+    dialog->beginEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(T + 5));
+    dialog->endEdit()->setDateTime(QDateTime::fromSecsSinceEpoch(T + 5));
+    dialog->carNumberEdit()->setText("CAR1");
+    dialog->onVideoCutClicked();
+    EXPECT_FALSE(dialogs.find(ziraz::DialogKind::Warning));
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return !dialog->clipping() && !dialog->downloader()->IsDownloading(); }, 120));
+    EXPECT_EQ(dialog->stateLabel()->text(), "Download Completed");
+    const QString second = QString::fromStdString(TimeToString(T + 5));
+    EXPECT_EQ(dialog->currentFile(),
+              QString("%1/clips/CAR1/ch01_%2_%2.mp4").arg(kel_test::ProgramFolder()).arg(second));
+    ExpectClipOfChannel(dialog->currentFile(), 1, 1);
+}
 
 // A recording found in a local folder that was converted to .mp4 before:
 // the clip is cut from it (from the key frame at or before the first second

@@ -23,6 +23,9 @@
 #include <QTextCodec>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <functional>
 #include <set>
@@ -41,6 +44,7 @@
 #include "SearchBar/SearchBarWidgetForm.h"
 #include "VideoColorTipWidget/VideoColorTipWidget.h"
 #include "kel_test/read_only_folder.h"
+#include "kel_test/scoped_mount.h"
 #include "kel_test/test_support.h"
 #include "recmedia/encoder.h"
 #include "recmedia/media_plan.h"
@@ -721,6 +725,57 @@ TEST_F(Panel, DownloadFromAReadOnlyProgramFolderSaysSo) {
                               .arg(kel_test::ProgramFolder())});
     EXPECT_EQ(cover.count(), 0);
     EXPECT_FALSE(QFile::exists(kel_test::ProgramFolder() + "/args.txt"));
+}
+
+// The program folder on a drive that is full: Download says which file
+// could not be written and why, keeps the lists of the last hand-over as
+// they were, leaves no file behind and starts nothing. With room again the
+// lists are written and the downloader starts.
+TEST_F(Panel, HandOverToAFullDriveKeepsTheLastListsAndSaysWhy) {
+    const QString folder = kel_test::ProgramFolder() + "/full_home";
+    kel_test::ScopedMount mount = kel_test::ScopedMount::Tmpfs(folder.toStdString(), 64 * 1024);
+    if (!mount.ok()) GTEST_SKIP() << mount.why();
+    kel_test::ScopedEnv home("KEL_HOME", folder.toStdString());
+    QTextCodec* gb = QTextCodec::codecForName("GB2312");
+    ASSERT_NE(gb, nullptr);
+    const QByteArray oldSearched = gb->fromUnicode(
+        Declaration() + "<SearchedFile><PlaybackFilesOfChannel><DiskName>E:\\</DiskName></PlaybackFilesOfChannel></SearchedFile>");
+    const QByteArray oldDisks = gb->fromUnicode(Declaration() + "<DiskInfos><Disk><DiskName>E:\\</DiskName></Disk></DiskInfos>");
+    ASSERT_TRUE(kel_test::WriteFile(folder + "/SearchedFile.xml", oldSearched));
+    ASSERT_TRUE(kel_test::WriteFile(folder + "/DiskFile.xml", oldDisks));
+    // Everything else of the drive taken.
+    const QByteArray filler = QFile::encodeName(folder + "/filler");
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::vector<char> block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+
+    SearchBarWidget panel;
+    panel.setLorrimaxProgram(FakeDownloader());
+    QSignalSpy cover(&panel, &SearchBarWidget::signalCover);
+    panel.onLorrimax();
+    EXPECT_EQ(dialogs.warnings(),
+              QStringList{QString("2 The batch downloader cannot be started: %1/SearchedFile.xml cannot be written "
+                                  "(No space left on device).")
+                              .arg(folder)});
+    EXPECT_EQ(cover.count(), 0);
+    EXPECT_FALSE(QFile::exists(kel_test::ProgramFolder() + "/args.txt"));
+    EXPECT_EQ(kel_test::ReadFile(folder + "/SearchedFile.xml"), oldSearched);
+    EXPECT_EQ(kel_test::ReadFile(folder + "/DiskFile.xml"), oldDisks);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"DiskFile.xml", "SearchedFile.xml", "filler"}));
+
+    ASSERT_TRUE(QFile::remove(folder + "/filler"));
+    dialogs.calls.clear();
+    panel.onLorrimax();
+    EXPECT_TRUE(dialogs.warnings().isEmpty()) << dialogs.warnings().join("|").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cover.count() == 2; }, kWaitMs));
+    EXPECT_EQ(kel_test::ReadFile(kel_test::ProgramFolder() + "/args.txt"), "0\n");
+    EXPECT_EQ(ReadGb2312(folder + "/SearchedFile.xml"), Declaration() + "<SearchedFile></SearchedFile>");
+    EXPECT_TRUE(ReadGb2312(folder + "/DiskFile.xml").startsWith(Declaration() + "<DiskInfos>"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"DiskFile.xml", "SearchedFile.xml"}));
 }
 
 TEST_F(Panel, FolderSearchListsRbsChannels) {

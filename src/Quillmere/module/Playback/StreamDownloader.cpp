@@ -6,9 +6,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "storage/CommonHelpers.h"
@@ -33,6 +36,19 @@ constexpr float kLowSpaceGiB = kDownloadMinFreeGiB;
 
 void DeleteFile(const std::string& path) {
     if (!path.empty()) std::remove(path.c_str());
+}
+
+// Why a recording could not be opened, as far as its file tells (see
+// CStreamDownloader::LastFailureError).
+int RecordingFileError(const CSingleFile& file) {
+    const std::string path = wincompat::MapPath(file.FileName);
+    if (path.empty()) return -1;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
 }
 
 std::string TwoDigits(int channel) { return (channel >= 0 && channel < 10 ? "0" : "") + std::to_string(channel); }
@@ -287,6 +303,7 @@ bool CStreamDownloader::StartFileTask(const std::shared_ptr<CSingleFile>& task, 
     // Another program or window may have claimed the name since it was
     // found free: the writer then took the next one.
     SetOutputPath(m_writer.Path());
+    m_lowAtOpen = IsDiskSpaceLow(kLowSpaceGiB, -1, LocalToUnicode(m_folder.c_str(), false));
     return OpenTask(task);
 }
 
@@ -359,6 +376,7 @@ bool CStreamDownloader::NameOutputFile(const std::shared_ptr<CSingleFile>& task,
     m_fileFirstMs = -1;
     m_fileLastMs = -1;
     m_fileShort = false;
+    m_fileOutOfSpace = false;
     return true;
 }
 
@@ -379,6 +397,7 @@ bool CStreamDownloader::OpenTask(const std::shared_ptr<CSingleFile>& task, bool 
         qCDebug(lcKelPlayback, "CStreamDownloader::OpenTask the recording %s could not be opened",
                 task->FileName.c_str());
         m_failure = FailureRecordingUnreadable;
+        m_failureError = RecordingFileError(*task);
         // A recording joined onto a span's file leaves what the file holds;
         // a new file is removed before it ever had a name.
         if (!joined) {
@@ -425,6 +444,24 @@ bool CStreamDownloader::CloseOutput(const std::string& stem) {
 bool CStreamDownloader::FinishFile(bool complete) {
     EndRecording();
     if (!m_writer.IsOpen()) return false;
+    // Every byte to the file first: a write that failed (a full drive) left
+    // the file short of what it was given. What reached the disk whole is
+    // then kept as an incomplete file, named after the pictures it really
+    // holds.
+    m_writer.WriteOut();
+    if (m_writer.HasFailed()) {
+        complete = false;
+        m_fileOutOfSpace = m_writer.OutOfSpace();
+        uint64_t frames = 0;
+        int64_t first = -1, last = -1;
+        if (m_writer.KeepWhole(&frames, &first, &last)) {
+            m_fileFrames = frames;
+            m_fileFirstMs = first;
+            m_fileLastMs = last;
+        } else {
+            m_fileFrames = 0;
+        }
+    }
     // The name says what the file holds: the seconds of its first and its
     // last picture, whatever span was asked for. It is given as the file is
     // finished, never replacing a file (" (1)"... where one has it).
@@ -513,6 +550,8 @@ void CStreamDownloader::StopRunning(int code, bool post) {
     ZUN_Guard guard(m_mutex);
     ++m_generation;
     m_failure = FailureNone;
+    m_failureError = -1;
+    m_fileOutOfSpace = false;
     if (m_taskIndex.load() == -1) return;
     // Stopped before its end: the file is incomplete.
     FinishFile(false);
@@ -718,6 +757,7 @@ bool CStreamDownloader::EndWritingWith(ZUN_Guard& guard, DownloadFailure failure
     m_failure = failure;
     const int count = TaskCount();
     FinishFile(false);
+    m_fileOutOfSpace = false;
     EndTasks();
     ++m_generation;
     const QString path = LocalToUnicode(m_fullPath.c_str(), false);
@@ -812,10 +852,20 @@ bool CStreamDownloader::LoopPass() {
     if (m_cutting) return CutPass();
 
     // The drive that is written to, whatever folder setting chose it.
-    if (IsDiskSpaceLow(kLowSpaceGiB, -1, LocalToUnicode(m_folder.c_str(), false)))
-        return EndWritingWith(guard, FailureDiskSpaceLow, DownloadDiskSpaceLow, m_lastIndex + 1);
-
     const int pos = m_source.GetPos();
+    if (IsDiskSpaceLow(kLowSpaceGiB, -1, LocalToUnicode(m_folder.c_str(), false))) {
+        // A recording read to its end while the drive fell below the floor
+        // is whole: its file is finished as such, only what follows is not
+        // started. (A file begun below the floor ends at the first look.)
+        if (!m_lowAtOpen && !m_writer.HasFailed() && (pos == StorageOper::kPosEnd || OpenTaskReadWhole()))
+            return EndWholeAtLowSpace(guard);
+        return EndWritingWith(guard, FailureDiskSpaceLow, DownloadDiskSpaceLow, m_lastIndex + 1);
+    }
+    // The drive filled up under the file: the batch ends there (code 6, as
+    // at the floor); what is whole of the file is kept.
+    if (m_writer.HasFailed() && m_writer.OutOfSpace())
+        return EndWritingWith(guard, FailureDiskSpaceLow, DownloadDiskSpaceLow, m_taskIndex.load());
+
     if (pos == StorageOper::kPosEnd) return m_byTime ? NextFileInSpan() : NextFile();
     const uint64_t lastData = m_lastDataMs.load();
     const uint64_t now = ZUN_MonotonicMs();
@@ -830,7 +880,52 @@ bool CStreamDownloader::LoopPass() {
     return true;
 }
 
+bool CStreamDownloader::OpenTaskReadWhole() const {
+    // By file the recording is read from its first byte: all of them in
+    // means all of it was read. A span's part has no such count.
+    return !m_byTime && m_openTask && m_openTask->FileSize > 0 && m_bytesFile.load() >= m_openTask->FileSize;
+}
+
+bool CStreamDownloader::EndWholeAtLowSpace(ZUN_Guard& guard) {
+    const int done = m_taskIndex.load();
+    if (m_byTime) {
+        // A span's file is whole only with its last recording in.
+        if (SpanIndexFrom(done + 1) >= 0) return EndWritingWith(guard, FailureDiskSpaceLow, DownloadDiskSpaceLow, done);
+        return NextFileInSpan();
+    }
+    if (done + 1 >= TaskCount()) return NextFile();   // nothing follows: the download is done
+    EndRecording();
+    const bool whole = OpenTaskReachedItsEnd();
+    const bool finished = FinishFile(whole);
+    m_lastIndex = done;
+    if (!ReportFinishedFile(whole, finished)) return false;
+    // The next file is not started: the drive is below the floor.
+    m_failure = FailureDiskSpaceLow;
+    const int count = TaskCount();
+    EndTasks();
+    ++m_generation;
+    guard.Release();
+    emit DownloadSignal(DownloadDiskSpaceLow, done + 1, count);
+    return false;
+}
+
 bool CStreamDownloader::ReportFinishedFile(bool whole, bool finished) {
+    if (m_fileOutOfSpace) {
+        // The drive filled up as the file was finished: what is whole of it
+        // is kept (FinishFile), and the download ends as at the floor.
+        m_fileOutOfSpace = false;
+        m_failure = FailureDiskSpaceLow;
+        const int index = m_lastIndex;
+        const int count = TaskCount();
+        const QString path = CurrentFilePath();
+        EndTasks();
+        ++m_generation;
+        m_mutex.Unlock();
+        emit DownloadFiles(path);
+        emit DownloadSignal(DownloadDiskSpaceLow, index, count);
+        m_mutex.Lock();
+        return false;
+    }
     if (whole && !finished) {
         // A file that could not be written completely is no finished file.
         m_failure = FailureOutputWrite;

@@ -59,7 +59,7 @@ enum DownloadFailure {
     FailureOutputNotWritable = 1,    // the output file could not be created
     FailureRecordingUnreadable = 2,  // the recording could not be opened or read
     FailureOutputWrite = 3,          // writing or finishing the output file failed
-    FailureDiskSpaceLow = 4,         // the output drive had less than 2 GiB free (code 6)
+    FailureDiskSpaceLow = 4,         // the output drive had less than 2 GiB free, or filled up (code 6)
 };
 
 // Every output file of a recorder stream is named after what it holds: the
@@ -126,6 +126,12 @@ public:
     // Why the last download ended with code 3 or 6, or why the last download
     // call that got as far as opening a file returned false.
     DownloadFailure LastFailure() const { return static_cast<DownloadFailure>(m_failure.load()); }
+    // For a recording that could not be opened (FailureRecordingUnreadable),
+    // what its file says: ENOENT when it is not there, the error of opening
+    // it for reading (EACCES...), 0 when it opens but held no recording that
+    // could be read; -1 when not known (the record names no file of this
+    // machine, or the failure came later).
+    int LastFailureError() const { return m_failureError.load(); }
     // 0..100; 100 only once every byte is done.
     uint32_t GetTotalProgress() const;
 
@@ -189,10 +195,18 @@ private:
     // the mutex and is released): the file keeps what of it is whole, the
     // caller is told its path, then `code` with `index`. Returns false.
     bool EndWritingWith(ZUN_Guard& guard, DownloadFailure failure, int code, int index);
+    // The drive fell below the floor as the recording being written was read
+    // whole: its file is finished as a whole one (code 5 or 7), then the
+    // download ends with code 6 for the next file, which is not started
+    // (`guard` holds the mutex and is released). Returns false.
+    bool EndWholeAtLowSpace(ZUN_Guard& guard);
+    // By file: every byte of the open recording has been read.
+    bool OpenTaskReadWhole() const;
     // The file of task m_lastIndex is closed (`finished`; `whole`: its
     // recording reached its end): reported with its path and code 5 or 7,
     // or, when a whole recording could not be written whole, the download
-    // ends with code 3. False when the worker is to end (mutex held;
+    // ends with code 3 (code 6 when the drive filled up: what is whole of
+    // the file is kept). False when the worker is to end (mutex held;
     // emitted without it).
     bool ReportFinishedFile(bool whole, bool finished);
     bool NextFile();
@@ -310,6 +324,8 @@ private:
     std::map<int, int64_t> m_cutLastMs;
     int m_cutsSaved = 0;
     bool m_fileShort = false;   // a recording of the current file ended before its end time
+    bool m_fileOutOfSpace = false;   // the drive filled up under the current file (FinishFile)
+    bool m_lowAtOpen = false;        // the drive was below the floor when the current file was opened
     int m_leftOut = -1;         // index of the first recording of the span left out
     std::shared_ptr<CSingleFile> m_leftOutFile;
     // Parts of the current file's name: channel text, start and end text
@@ -321,6 +337,7 @@ private:
     std::string m_namePart;
     std::function<std::string(const CSingleFile&)> m_namePartOf;
     std::atomic<int> m_failure{FailureNone};   // DownloadFailure
+    std::atomic<int> m_failureError{-1};       // LastFailureError
 
     mutable ZUN_Mutex m_mutex;
     std::mutex m_semLock;          // guards m_startSem against the reading thread

@@ -285,6 +285,7 @@ void WriteBehind::Start(FILE* file, bool direct) {
     Finish();
     m_fd = file ? fileno(file) : -1;
     m_failed = false;
+    m_error = 0;
     m_ending = false;
     m_flags = m_fd >= 0 ? fcntl(m_fd, F_GETFL) : -1;
     m_direct = direct && m_flags >= 0 && !(m_flags & O_APPEND) && LocalDiskFileSystem(m_fd) &&
@@ -374,7 +375,11 @@ bool WriteBehind::Write(const Piece& piece) {
             StopDirect();
             continue;
         }
-        if (n <= 0) return false;
+        if (n <= 0) {
+            int expected = 0;
+            m_error.compare_exchange_strong(expected, n == 0 ? ENOSPC : errno);
+            return false;
+        }
         data += n;
         left -= static_cast<size_t>(n);
     }
@@ -432,6 +437,7 @@ bool CStreamFileWriter::Open(const std::string& path, bool append) {
     m_headWritten = false;
     m_haveHeader = false;
     m_failed = false;
+    m_kept = false;
     m_gate.ResetCounts();
     m_oneLine = false;
     m_lineTaken = timeline::kNothingTaken;
@@ -563,7 +569,73 @@ void CStreamFileWriter::OnTransData(DREBEN_DETAIL_DATA* record) {
 void CStreamFileWriter::Abandon() {
     if (!m_file) return;
     m_failed = true;
+    m_kept = false;
     Close();
+}
+
+bool CStreamFileWriter::WriteOut() {
+    if (!m_file) return false;
+    if (m_convert) return !HasFailed();
+    EndRecording();
+    FinishJoin();
+    m_behind.Finish();
+    return !HasFailed();
+}
+
+bool CStreamFileWriter::KeepWhole(uint64_t* frames, int64_t* firstMs, int64_t* lastMs) {
+    if (!m_file || m_convert || m_append || !HasFailed()) return false;
+    // What the writer still holds never reaches the disk.
+    m_behind.Finish();
+    // The file as the disk holds it: the stream up to where the writes
+    // stopped, its last pack perhaps cut.
+    const int in = ::open(m_writePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    std::vector<uint8_t> buffer(1u << 20);
+    recstream::StreamHeader header{};
+    std::unique_ptr<recstream::PacketScanner> scanner;
+    uint64_t offset = 0;
+    uint64_t keep = 0;
+    uint64_t count = 0;
+    int64_t first = -1;
+    int64_t last = -1;
+    bool readFailed = false;
+    for (;;) {
+        const ssize_t n = ::pread(in, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readFailed = true;
+        if (n <= 0) break;
+        if (!scanner) {
+            if (!recstream::ParseHeader(buffer.data(), static_cast<size_t>(n), &header)) break;
+            scanner.reset(new recstream::PacketScanner(header.startTime, false));
+        }
+        scanner->Feed(buffer.data(), static_cast<size_t>(n));
+        offset += static_cast<uint64_t>(n);
+        // Only packs followed by the next one are whole: the last one is
+        // not taken, as it may be cut (no Finish).
+        recstream::Packet packet;
+        while (scanner->Next(&packet)) {
+            if (packet.kind != recstream::kPacketPack) continue;
+            bool frame = false;
+            for (const recstream::Pes& pes : packet.pes) {
+                if ((pes.streamId & 0xF0) != recstream::kStreamVideo || !pes.hasPts) continue;
+                frame = true;
+                const int64_t ms = static_cast<int64_t>(header.startTime) * 1000 + static_cast<int64_t>(pes.pts / 90);
+                if (first < 0 || ms < first) first = ms;
+                if (ms > last) last = ms;
+            }
+            if (frame) ++count;
+            keep = packet.offset + packet.size;
+        }
+    }
+    ::close(in);
+    if (readFailed || count == 0 || keep == 0) return false;
+    const int fd = fileno(m_file);
+    if (::ftruncate(fd, static_cast<off_t>(keep)) != 0 || !savefile::SyncFile(fd)) return false;
+    m_kept = true;
+    *frames = count;
+    *firstMs = first;
+    *lastMs = last;
+    return true;
 }
 
 bool CStreamFileWriter::Close(const std::string& newName) {
@@ -587,6 +659,8 @@ bool CStreamFileWriter::Close(const std::string& newName) {
     if (fclose(m_file) != 0) ok = false;
     m_file = nullptr;
     if (m_failed.load()) ok = false;
+    // Cut back to what the disk holds whole, and flushed (KeepWhole).
+    if (m_kept) ok = true;
 
     // The file takes its name without replacing any: one that another
     // program or window saved under it meanwhile stays.
@@ -607,6 +681,7 @@ bool CStreamFileWriter::Close(const std::string& newName) {
     }
     m_headWritten = false;
     m_haveHeader = false;
+    m_kept = false;
     m_key.clear();
     return ok;
 }

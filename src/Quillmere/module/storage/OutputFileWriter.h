@@ -4,6 +4,7 @@
 // stream as it comes, or, when the setting "DownloadVideoType" is 1 or more,
 // converts it into an .mp4 file through the stream transform library.
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -112,6 +113,9 @@ public:
     // Writes what is left and ends the thread; false when any write failed.
     bool Finish();
     bool Failed() const { return m_failed.load(); }
+    // errno of the write that failed (ENOSPC for a write that took nothing);
+    // 0 when none failed.
+    int Error() const { return m_error.load(); }
 
 private:
     struct FreeBytes {
@@ -140,6 +144,7 @@ private:
     Piece m_current;              // being filled
     bool m_ending = false;
     std::atomic<bool> m_failed{false};
+    std::atomic<int> m_error{0};
 };
 
 // Writes one output file at a time; reused for file after file.
@@ -223,6 +228,24 @@ public:
     // Ends the file without keeping it: a new file is removed as a failed
     // one is (a file opened for appending keeps what was written).
     void Abandon();
+    // Raw: writes out what is still held (the last pack of the recording, a
+    // join, the pieces not yet written), so that HasFailed tells whether all
+    // of it reached the file. Nothing more goes in after it but Close.
+    // False when a write failed.
+    bool WriteOut();
+    // After a failed write (raw, a new file): nothing more goes into the
+    // file; it is cut back to the end of its last whole pack on the disk and
+    // flushed, so that Close keeps it (under the name given then) instead of
+    // removing it. What it then holds: whole frames and the recorder
+    // milliseconds of its first and last picture. False (the file is then
+    // removed by Close) when it holds no whole frame, or could not be read,
+    // cut or flushed.
+    bool KeepWhole(uint64_t* frames, int64_t* firstMs, int64_t* lastMs);
+    // A write failed for want of room on the drive.
+    bool OutOfSpace() const {
+        const int error = m_behind.Error();
+        return error == ENOSPC || error == EDQUOT;
+    }
 
     // The transform's output: body records are written to the file in
     // order; the head record is put in front of them.
@@ -280,4 +303,5 @@ private:
     int64_t m_lineTaken = timeline::kNothingTaken;   // its last pack taken so far
     WriteBehind m_behind;                      // raw: writes the file
     std::atomic<bool> m_failed{false};
+    bool m_kept = false;                       // cut back to what is whole (KeepWhole)
 };

@@ -429,7 +429,8 @@ bool CPlaybackDownLoad::checkTimePeriods() {
         if (!m_ui.periodBox[p]->isChecked()) continue;
         const QDateTime start = m_ui.beginTime[p]->dateTime();
         const QDateTime end = m_ui.endTime[p]->dateTime();
-        if (!(start < end)) {
+        // Whole seconds, both ends included: start == end is one second.
+        if (start > end) {
             onTabTwo();
             warn(2000, tr("The segment") + QStringLiteral(" %1, ").arg(p + 1) +
                            tr("the start time should be earlier than end time."));

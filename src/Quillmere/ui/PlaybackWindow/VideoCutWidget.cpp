@@ -161,7 +161,8 @@ int VideoCutWidget::checkFreeSpace(const QString& folder) {
 bool VideoCutWidget::checkInput() {
     const time_t begin = static_cast<time_t>(m_begin->dateTime().toSecsSinceEpoch());
     const time_t end = static_cast<time_t>(m_end->dateTime().toSecsSinceEpoch());
-    if (!(begin < end)) {
+    // Whole seconds, both ends included: begin == end clips that second.
+    if (begin > end) {
         warn(tr("the start time should be earlier than end time."));
         return false;
     }
@@ -287,7 +288,7 @@ void VideoCutWidget::onVideoCutClicked() {
         warn(tr("No file to download."), 2500);
         return;
     }
-    if (!(begin < end && begin >= 0)) return;
+    if (!(begin <= end && begin >= 0)) return;
     m_jobs = std::move(jobs);
     m_nextJob = 0;
     m_failedClips = 0;

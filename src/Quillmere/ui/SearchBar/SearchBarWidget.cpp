@@ -20,9 +20,13 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -46,6 +50,7 @@
 #include "ziraz/itemviews.h"
 #include "ziraz/sharetools.h"
 #include "ziraz/ziraz.h"
+#include "savefile/savefile.h"
 #include "storage/KelLogging.h"
 
 using namespace ResultTree;
@@ -1195,6 +1200,46 @@ void SetHandOverCodec(QTextStream& out) {
     if (QTextCodec* codec = QTextCodec::codecForName("GB2312")) out.setCodec(codec);
 }
 
+// A hand-over file written whole beside the one it is to replace: a new file
+// ("<name>.new", or the first free numbered name of it) that takes every
+// byte and is on the disk, or nothing. Its path; empty on a failure (errno
+// set, the new file removed).
+std::string WriteNewBeside(const QString& path, const QByteArray& bytes) {
+    int fd = -1;
+    const std::string made = savefile::TakeFreeName(QFile::encodeName(path + QStringLiteral(".new")).toStdString(),
+                                                    [&fd](const std::string& candidate) {
+                                                        fd = savefile::CreateNew(candidate);
+                                                        return fd >= 0;
+                                                    });
+    if (made.empty()) return std::string();
+    const char* data = bytes.constData();
+    size_t left = static_cast<size_t>(bytes.size());
+    bool ok = true;
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (ok && !savefile::SyncFile(fd)) ok = false;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(made.c_str());   // made just now, by this hand-over
+        errno = saved;
+        return std::string();
+    }
+    return made;
+}
+
 }  // namespace
 
 void SearchBarWidget::onLorrimax() {
@@ -1202,36 +1247,28 @@ void SearchBarWidget::onLorrimax() {
 
     // The batch downloader reads its list from the program folder: a folder
     // that cannot be written is said, with the file and why.
-    auto cannotWrite = [this](const QFile& file) {
+    auto cannotWrite = [this](const QString& file, int error) {
         ziraz::WarningDialog::showWarningDialog(
             10000, 2,
             tr("The batch downloader cannot be started: %1 cannot be written (%2).")
-                .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()),
+                .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(std::strerror(error))),
             this, nullptr, nullptr, m_dialogIcons, QSize(420, 160));
     };
-    QFile searched(folder + QStringLiteral("SearchedFile.xml"));
-    if (!searched.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        cannotWrite(searched);
-        return;
-    }
+    const QString searched = folder + QStringLiteral("SearchedFile.xml");
+    QByteArray searchedBytes;
     {
-        QTextStream out(&searched);
+        QTextStream out(&searchedBytes, QIODevice::WriteOnly);
         SetHandOverCodec(out);
         out << kHandOverDeclaration << "<SearchedFile>";
         for (const ChannelFiles* record : m_shownResults)
             if (record) out << record->ToXml();
         out << "</SearchedFile>";
     }
-    searched.close();
-
-    QFile disks(folder + QStringLiteral("DiskFile.xml"));
-    if (!disks.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        cannotWrite(disks);
-        return;
-    }
+    const QString disks = folder + QStringLiteral("DiskFile.xml");
+    QByteArray disksBytes;
     {
         const std::map<std::string, int> types = QorAutoStorage::GetInstance()->GetDiskTypeMap();
-        QTextStream out(&disks);
+        QTextStream out(&disksBytes, QIODevice::WriteOnly);
         SetHandOverCodec(out);
         out << kHandOverDeclaration << "<DiskInfos>";
         for (const auto& entry : types) {
@@ -1240,7 +1277,35 @@ void SearchBarWidget::onLorrimax() {
         }
         out << "</DiskInfos>";
     }
-    disks.close();
+    // Both lists are written whole into new files before either replaces
+    // the one there: a folder that takes them only in part (a full disk)
+    // keeps the previous lists as they were, and the downloader is not
+    // started on a list cut short.
+    const std::string newSearched = WriteNewBeside(searched, searchedBytes);
+    if (newSearched.empty()) {
+        cannotWrite(searched, errno);
+        return;
+    }
+    const std::string newDisks = WriteNewBeside(disks, disksBytes);
+    if (newDisks.empty()) {
+        const int why = errno;
+        ::unlink(newSearched.c_str());
+        cannotWrite(disks, why);
+        return;
+    }
+    if (!savefile::Replace(newSearched, QFile::encodeName(searched).toStdString())) {
+        const int why = errno;
+        ::unlink(newSearched.c_str());
+        ::unlink(newDisks.c_str());
+        cannotWrite(searched, why);
+        return;
+    }
+    if (!savefile::Replace(newDisks, QFile::encodeName(disks).toStdString())) {
+        const int why = errno;
+        ::unlink(newDisks.c_str());
+        cannotWrite(disks, why);
+        return;
+    }
 
     const QString argument = m_panelMode == 1 ? QStringLiteral("1") : QStringLiteral("0");
     const QString program = lorrimaxProgram();

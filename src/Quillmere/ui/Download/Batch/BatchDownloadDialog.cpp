@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -16,7 +17,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -458,6 +461,35 @@ void Lorrimax::LoadSearchedFiles() {
 
     InitDownloadFiles();
     if (!m_loadErrors.isEmpty()) Warn(2000, m_loadErrors.join(QLatin1Char('\n')));
+    TellLeftoverParts();
+}
+
+void Lorrimax::TellLeftoverParts() {
+    // A download that did not end (the program was ended, the machine went
+    // down) leaves its file under "<name>.part". It is not removed here: it
+    // holds what was saved, and may be a file that a download running now
+    // (of this program or the main one) is writing. The operator is told.
+    QString folder;
+    if (!LookupSaveFolder(&folder)) return;
+    const std::string local = wincompat::MapPath(folder.toLocal8Bit().toStdString());
+    if (local.empty()) return;
+    QStringList parts;
+    QStringList folders{QString::fromLocal8Bit(local.c_str())};
+    for (const QFileInfo& sub : QDir(folders.front()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        folders << sub.absoluteFilePath();
+    for (const QString& f : folders)
+        for (const QFileInfo& part : QDir(f).entryInfoList({QStringLiteral("*.part")}, QDir::Files, QDir::Name))
+            parts << QDir::toNativeSeparators(part.absoluteFilePath());
+    if (parts.isEmpty()) return;
+    const int listed = std::min(int(parts.size()), kFailuresListed);
+    QStringList shown = parts.mid(0, listed);
+    if (parts.size() > listed) shown << QStringLiteral("...");
+    ziraz::WarningDlg::ShowMessageInfo(
+        tr("Unfinished downloads"),
+        tr("These unfinished files are in the save folder. A download that did not end left them, or one that runs "
+           "now is writing them. They are kept; remove them when they are no longer needed:\n%1")
+            .arg(shown.join(QLatin1Char('\n'))),
+        this);
 }
 
 bool Lorrimax::LookupSaveFolder(QString* folder) const {
@@ -687,7 +719,9 @@ bool Lorrimax::checkTimePeriods() {
         if (!p.box->isChecked()) continue;
         const qint64 s = p.begin->dateTime().toSecsSinceEpoch();
         const qint64 e = p.end->dateTime().toSecsSinceEpoch();
-        if (s >= e) {
+        // Whole seconds, both ends included: a period of one second
+        // (start == end) holds that second.
+        if (s > e) {
             onTabTwo();
             Warn(2000, tr("The segment") + QStringLiteral(" %1, ").arg(i + 1) +
                            tr("the start time should be earlier than end time."));
@@ -774,7 +808,11 @@ void Lorrimax::DownloadByFile() {
     EnableStart();
 }
 
-QStringList Lorrimax::FailureReasons() { return {tr("folder not writable"), tr("recording missing"), tr("disk full")}; }
+QStringList Lorrimax::FailureReasons() {
+    return {tr("folder not writable"), tr("recording missing"), tr("disk full"), tr("recording cannot be read"),
+            tr("recording cannot be read: %1").arg(tr("permission denied")),
+            tr("%1, incomplete file kept").arg(tr("disk full"))};
+}
 
 QStringList Lorrimax::StatusTexts() {
     using M = BatchFileModel;
@@ -788,8 +826,17 @@ QString Lorrimax::FailureReason(APT_QMR::DownloadFailure failure) {
     switch (failure) {
     case APT_QMR::FailureOutputNotWritable:
         return tr("folder not writable");
-    case APT_QMR::FailureRecordingUnreadable:
-        return tr("recording missing");
+    case APT_QMR::FailureRecordingUnreadable: {
+        // A recording that is there but cannot be read says so, with why.
+        const int error = m_downloader.LastFailureError();
+        if (error < 0 || error == ENOENT || error == ENOTDIR) return tr("recording missing");
+        if (error == 0) return tr("recording cannot be read");
+        QString why;
+        if (error == EACCES || error == EPERM) why = tr("permission denied");
+        else if (error == EIO) why = tr("read error");
+        else why = QString::fromLocal8Bit(std::strerror(error));
+        return tr("recording cannot be read: %1").arg(why);
+    }
     case APT_QMR::FailureDiskSpaceLow:
         return tr("disk full");
     case APT_QMR::FailureOutputWrite: {
@@ -805,9 +852,10 @@ QString Lorrimax::FailureReason(APT_QMR::DownloadFailure failure) {
     }
 }
 
-void Lorrimax::MarkFailedRow(int row, APT_QMR::DownloadFailure failure) {
+void Lorrimax::MarkFailedRow(int row, APT_QMR::DownloadFailure failure, bool keptPartial) {
     const QString reason = FailureReason(failure);
-    SetRowStatus(row, BatchFileModel::Failed, reason);
+    // The row says when what was saved of its file is kept.
+    SetRowStatus(row, BatchFileModel::Failed, keptPartial ? tr("%1, incomplete file kept").arg(reason) : reason);
     ++m_failedRows;
     if (const APT_QMR::CSingleFile* f = m_pModel->file(row))
         m_failureLines << FailureLine(m_pModel->channel(row), time_t(f->StartTime), time_t(f->EndTime), reason);
@@ -897,7 +945,7 @@ void Lorrimax::PlanTimeJobs() {
             p.box->setChecked(false);
             continue;
         }
-        if (s >= e || s < 0) continue;
+        if (s > e || s < 0) continue;
         // One file per channel: only that channel's records, in time order,
         // so the file holds one time line and ends where its content ends.
         // Records and periods give whole seconds, both ends included.
@@ -1184,7 +1232,8 @@ void Lorrimax::OnPlaybackRemoteEvent(int code, int index, int /*value*/) {
         // By file, the failed row is marked and the rest of the batch goes
         // on (the dialog stays busy meanwhile).
         if (validIndex) {
-            MarkFailedRow(row, m_downloader.LastFailure());
+            MarkFailedRow(row, m_downloader.LastFailure(),
+                          APT_QMR::CStreamDownloader::IsIncompleteFile(m_currentFile));
             if (HasCheckedRowOfBatch()) {
                 DownloadByFile();
                 return;
@@ -1235,11 +1284,18 @@ void Lorrimax::OnPlaybackRemoteEvent(int code, int index, int /*value*/) {
         ziraz::WarningDlg::ShowMessageInfo(tr("Error"), tr("Disk space is not enough. At least 2G disk space is need."),
                                            this);
         if (byFile) {
-            // The row stays ticked: it can go again once there is room.
-            if (validIndex) m_pModel->setStatus(row, BatchFileModel::Failed, 0, FailureReason(APT_QMR::FailureDiskSpaceLow));
+            // The row stays ticked: it can go again once there is room. What
+            // was saved of its file is kept as an incomplete file, and told.
+            const bool kept = validIndex && APT_QMR::CStreamDownloader::IsIncompleteFile(m_currentFile);
+            const QString reason = FailureReason(APT_QMR::FailureDiskSpaceLow);
+            if (validIndex)
+                m_pModel->setStatus(row, BatchFileModel::Failed, 0,
+                                    kept ? tr("%1, incomplete file kept").arg(reason) : reason);
+            if (kept) AnnounceFile();
         } else {
             // The drive is full for every file still to come: the round ends
             // here, the periods not done stay checked.
+            if (APT_QMR::CStreamDownloader::IsIncompleteFile(m_currentFile)) AnnounceFile();
             FailTimeJob(APT_QMR::FailureDiskSpaceLow);
             m_timeJob = m_timeJobs.size();
         }

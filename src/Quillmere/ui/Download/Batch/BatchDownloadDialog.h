@@ -202,6 +202,9 @@ private:
     };
 
     void InitFrame();
+    // Tells the operator of unfinished files ("<name>.part") in the save
+    // folder and its sub-folders.
+    void TellLeftoverParts();
     bool checkTimePeriods();
     int CheckDiskSpace(const QString& folder);
     bool LookupSaveFolder(QString* folder) const;
@@ -212,7 +215,8 @@ private:
     bool PrepareOutputFolder(time_t start, time_t end, const QString& channelText, int mode);
     // A row of the by-file batch that failed: marked with why, unticked,
     // counted, and named in the summary.
-    void MarkFailedRow(int row, APT_QMR::DownloadFailure failure = APT_QMR::FailureNone);
+    // `keptPartial`: what was saved of its file is kept as an incomplete file.
+    void MarkFailedRow(int row, APT_QMR::DownloadFailure failure = APT_QMR::FailureNone, bool keptPartial = false);
     // A row's status; a finished one (not waiting or downloading) is unticked.
     void SetRowStatus(int row, BatchFileModel::Status status, const QString& reason = QString());
     // "Channel 1, <start> - <end>: <why>": a failed file in the summary.
