@@ -2,6 +2,7 @@
 #pragma once
 // Internal helpers of the hard-disk file library.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,16 @@ struct Listed {
 // False when the disk does not resolve or has no marker.
 bool ListRecordings(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
                     std::vector<Listed>* out, const volatile bool* cancel = nullptr);
+// The same, one recording at a time, without gathering the listing: a
+// month of a busy disk holds hundreds of thousands of recordings.
+bool ForEachRecording(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
+                      const volatile bool* cancel, const std::function<void(const Listed&)>& visit);
 // Name of a listed recording as handed out: disk path + "\record\<day>\<name>",
 // or the relative form when that does not fit `capacity` - 1 bytes.
 std::string FoundName(const std::string& diskPath, const Listed& l, size_t capacity);
+// FoundName copied into a fixed field (as CopyText), without building it as
+// a string first.
+void FoundNameInto(const std::string& diskPath, const Listed& l, char* dst, size_t capacity);
 // Copies a string into a fixed field, always zero-terminated.
 void CopyText(char* dst, size_t capacity, const std::string& src);
 

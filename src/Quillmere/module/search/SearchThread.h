@@ -9,7 +9,6 @@
 // signalSendWriteOver(); then it takes the records with getResults. The
 // records (ChannelFiles and their CSingleFile entries) belong to the caller
 // from then on: the thread never frees them.
-#include <QMultiMap>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -17,6 +16,7 @@
 #include <QVector>
 #include <atomic>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "storage/RecordTypes.h"
@@ -75,7 +75,9 @@ private:
     bool m_changed = false;
     std::atomic<bool> m_copyPictures{false};
     bool m_aborted = false;
-    QMultiMap<int, APT_QMR::CSingleFile*> m_filesByChannel;
+    // The recordings found, by channel number (0 to 64), in the order found.
+    std::vector<std::vector<APT_QMR::CSingleFile*>> m_filesByChannel;
+    std::string m_currentDiskLocal;   // m_currentDisk in the local 8-bit encoding
     std::atomic<bool> m_timeSpanSearch{false};
     StorageOper m_storage;
 };
