@@ -13,12 +13,14 @@
 #include <QMap>
 #include <QMovie>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +192,33 @@ ziraz::StandardItem* NewItem(const QIcon& icon, const QString& text) {
     return item;
 }
 
+// File rows a channel row receives at a time as it is opened or scrolled
+// to its end: more than a tall window shows, little enough to go in within
+// a few milliseconds.
+constexpr int kTreeRowsPerPage = 1000;
+
+// The result tree's model: a channel row whose file rows are still to come
+// shows that it has rows, and gets them from the panel when the view asks
+// for them (opened, or scrolled to the end of what it holds).
+class ResultTreeModel : public QStandardItemModel {
+public:
+    ResultTreeModel(QObject* parent, std::function<bool(const QModelIndex&)> pending,
+                    std::function<void(const QModelIndex&)> fill)
+        : QStandardItemModel(parent), m_pending(std::move(pending)), m_fill(std::move(fill)) {}
+
+    bool hasChildren(const QModelIndex& parent) const override {
+        return QStandardItemModel::hasChildren(parent) || canFetchMore(parent);
+    }
+    bool canFetchMore(const QModelIndex& parent) const override { return parent.isValid() && m_pending(parent); }
+    void fetchMore(const QModelIndex& parent) override {
+        if (canFetchMore(parent)) m_fill(parent);
+    }
+
+private:
+    std::function<bool(const QModelIndex&)> m_pending;
+    std::function<void(const QModelIndex&)> m_fill;
+};
+
 void DeleteRecords(QVector<ChannelFiles*>& records, bool withFiles) {
     for (ChannelFiles* record : records) {
         if (!record) continue;
@@ -215,7 +244,9 @@ SearchBarWidget::SearchBarWidget(QWidget* parent) : ziraz::Widget(parent), ui(ne
     m_searchThread = new SearchThread();
     m_localSearchThread = new SearchLocalThread();
     GroupTreeView* view = ui->treeRecordFileList->treeView();
-    m_treeModel = new QStandardItemModel(view);
+    m_treeModel = new ResultTreeModel(
+        view, [this](const QModelIndex& channel) { return channelRowsPending(channel); },
+        [this](const QModelIndex& channel) { fillChannelRows(channel); });
     m_pictureModel = new PictureShowModel(ui->pictureTableView);
     ui->pictureTableView->setModel(m_pictureModel);
     ui->pictureTableView->setScrollBarStyle();
@@ -306,6 +337,9 @@ void SearchBarWidget::initUi() {
     ui->treeRecordFileList->setMimeType(QStringLiteral("Playback/Stream"));
     m_treeModel->insertColumn(0);
     ui->treeRecordFileList->setModel(m_treeModel);
+    // An open channel gets its next rows as its last one comes into view.
+    QTreeView* treeView = ui->treeRecordFileList->treeView();
+    connect(treeView->verticalScrollBar(), &QScrollBar::valueChanged, this, &SearchBarWidget::fillShownRows);
     connect(ui->treeRecordFileList, SIGNAL(signalSendItemDoubleClicked(QModelIndex)), this,
             SIGNAL(signalItemDoubleClickedMessage(QModelIndex)));
 
@@ -910,20 +944,55 @@ void SearchBarWidget::buildTree(const QVector<ChannelFiles*>& records, bool filt
         m_treeFill.append(PendingChannel{channel, record, 0});
     }
     m_treeFillFiltered = filteredTimes;
-    // The first rows go in before the tree reaches the view (a small tree
-    // whole, whatever the machine's speed).
-    fillTreeRows(kTreeRowsPerTurn);
     for (QStandardItem* device : devices) m_treeModel->appendRow(device);
-    // Devices open, channels closed.
+    // Devices open, channels closed: a channel's file rows go in as it is
+    // opened (fillChannelRows).
     for (QStandardItem* device : devices) ui->treeRecordFileList->treeView()->expand(device->index());
-    if (m_treeFill.isEmpty()) return;
-    // The rest follows turn by turn; a new search waits for the whole tree.
-    m_treeFillHoldsSearch = ui->btnSearchRecord->isEnabled();
-    ui->btnSearchRecord->setEnabled(false);
-    continueTreeFill();
 }
 
-bool SearchBarWidget::fillTreeRows(int limit, qint64 turnMs) {
+bool SearchBarWidget::channelRowsPending(const QModelIndex& channel) const {
+    const QStandardItem* item = m_treeModel->itemFromIndex(channel);
+    if (!item) return false;
+    for (const PendingChannel& pending : m_treeFill)
+        if (pending.channel == item) return true;
+    return false;
+}
+
+void SearchBarWidget::fillChannelRows(const QModelIndex& channel) {
+    const QStandardItem* item = m_treeModel->itemFromIndex(channel);
+    for (int i = 0; item && i < m_treeFill.size(); ++i) {
+        if (m_treeFill[i].channel != item) continue;
+        // That channel's rows first in line: fillTreeRows takes the first.
+        if (i > 0) m_treeFill.move(i, 0);
+        fillTreeRows(kTreeRowsPerPage, -1, true);
+        return;
+    }
+}
+
+void SearchBarWidget::fillShownRows() {
+    QTreeView* view = ui->treeRecordFileList->treeView();
+    const int bottom = view->viewport()->height();
+    // Each page moves the channel's last row down; a few pages at most per
+    // move of the scroll bar.
+    for (int pages = 0, i = 0; i < m_treeFill.size() && pages < 8;) {
+        QStandardItem* channel = m_treeFill[i].channel;
+        const int rows = channel->rowCount();
+        if (rows == 0 || !view->isExpanded(channel->index()) ||
+            view->visualRect(channel->child(rows - 1)->index()).top() > bottom) {
+            ++i;
+            continue;
+        }
+        fillChannelRows(channel->index());
+        ++pages;
+        i = 0;   // the list changed
+    }
+}
+
+void SearchBarWidget::fillAllPendingRows() {
+    while (!m_treeFill.isEmpty()) fillTreeRows(kTreeRowsPerTurn);
+}
+
+bool SearchBarWidget::fillTreeRows(int limit, qint64 turnMs, bool firstChannelOnly) {
     static const QString kFile = QStringLiteral("file"), kTilde = QStringLiteral("~"), kDiskGap = QStringLiteral("  ");
     const QIcon channelIcon = IconOf(kChannelPixmap);
     int added = 0;
@@ -967,8 +1036,13 @@ bool SearchBarWidget::fillTreeRows(int limit, qint64 turnMs) {
             files << file;
             ++added;
         }
-        pending.channel->appendRows(files);
-        if (pending.next >= count) m_treeFill.removeFirst();
+        // Done with the channel before its rows go in: the view, told of
+        // them, asks whether more are to come.
+        QStandardItem* const channelItem = pending.channel;
+        const bool whole = pending.next >= count;
+        if (whole) m_treeFill.removeFirst();
+        channelItem->appendRows(files);
+        if (whole && firstChannelOnly) break;
     }
     return m_treeFill.isEmpty();
 }
@@ -1105,6 +1179,12 @@ void SearchBarWidget::onChangeColor(QModelIndexList list) {
 void SearchBarWidget::onLocationFilterChanged(const QString& text) {
     QModelIndexList matches;
     if (!text.isEmpty()) {
+        // The location search looks at every recording, also at those of
+        // channels not opened yet.
+        if (!m_treeFill.isEmpty()) {
+            fillAllPendingRows();
+            ui->locationViewWidget->ApplyFilter();
+        }
         QModelIndexList all;
         collectRows(QModelIndex(), &all);
         for (const QModelIndex& index : all)

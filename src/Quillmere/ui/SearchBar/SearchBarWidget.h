@@ -147,9 +147,20 @@ private:
     void freeFilteredRecords();
     void buildTree(const QVector<ChannelFiles*>& records, bool filteredTimes);
     // Adds file rows of the tree being built, at most `limit`, and stops early
-    // once `turnMs` passed (never when it is negative); true when all are in.
-    // Large trees are filled over several turns of the event loop.
-    bool fillTreeRows(int limit, qint64 turnMs = -1);
+    // once `turnMs` passed (never when it is negative), or once the first
+    // channel in line is whole with `firstChannelOnly`; true when all are in.
+    bool fillTreeRows(int limit, qint64 turnMs = -1, bool firstChannelOnly = false);
+    // A channel's file rows go into the tree as they are shown: when the
+    // channel is opened and as it is scrolled down (the model's fetchMore),
+    // a page at a time. True when the channel row has rows still to come.
+    bool channelRowsPending(const QModelIndex& channel) const;
+    // Adds the next page of file rows of that channel.
+    void fillChannelRows(const QModelIndex& channel);
+    // Adds every row still to come (the location search looks at them all).
+    void fillAllPendingRows();
+    // Adds the next pages of the open channels whose last row is shown
+    // (scrolled to, or passed): as the view's scroll bar moves.
+    void fillShownRows();
     // The disk a file row names ("Disk 1 (E:)"); empty for a local folder.
     // Looked up once per disk and search.
     QString diskOfRow(const std::string& diskPath);
