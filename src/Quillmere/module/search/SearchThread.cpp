@@ -76,6 +76,8 @@ void SearchThread::setTimeSpanSearch(bool on) { m_timeSpanSearch = on; }
 
 void SearchThread::setCopyPictures(bool on) { m_copyPictures = on; }
 
+void SearchThread::setStartAfter(std::shared_future<void> before) { m_startAfter = std::move(before); }
+
 void SearchThread::onStopThread() {
     QMutexLocker lock(&m_mutex);
     m_running = false;
@@ -92,6 +94,8 @@ bool SearchThread::isRunningFlagSet() {
 }
 
 void SearchThread::run() {
+    if (m_startAfter.valid()) m_startAfter.wait();
+    m_startAfter = std::shared_future<void>();
     m_results.resize(0);
     m_filesByChannel.assign(kLastChannel + 1, {});
 

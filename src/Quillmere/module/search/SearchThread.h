@@ -16,6 +16,7 @@
 #include <QVector>
 #include <atomic>
 #include <ctime>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     // the search's times are reported, each cut to that span.
     void setTimeSpanSearch(bool on);
     void setCopyPictures(bool on);
+    // The next search begins once `before` is done (the caller freeing the
+    // records of the search before: the new ones then take their room).
+    void setStartAfter(std::shared_future<void> before);
 
     // Per-record callback of the storage search (user = the thread).
     static void findDataCallback(int kind, const FoundDataRecord* record, void* user);
@@ -79,5 +83,6 @@ private:
     std::vector<std::vector<APT_QMR::CSingleFile*>> m_filesByChannel;
     std::string m_currentDiskLocal;   // m_currentDisk in the local 8-bit encoding
     std::atomic<bool> m_timeSpanSearch{false};
+    std::shared_future<void> m_startAfter;
     StorageOper m_storage;
 };

@@ -280,6 +280,7 @@ SearchBarWidget::~SearchBarWidget() {
     m_shownResults.clear();
     freeFilteredRecords();
     DeleteRecords(m_builtRecords, false);
+    finishFreeingRecords();
     DeleteRecords(m_searchResults, true);
     // A running search is told to stop and waited for; killing the thread
     // could leave the storage lock held.
@@ -340,6 +341,9 @@ void SearchBarWidget::initUi() {
     // An open channel gets its next rows as its last one comes into view.
     QTreeView* treeView = ui->treeRecordFileList->treeView();
     connect(treeView->verticalScrollBar(), &QScrollBar::valueChanged, this, &SearchBarWidget::fillShownRows);
+    // Every row is one line beside a small icon: the view need not measure
+    // each of tens of thousands of rows as they come.
+    treeView->setUniformRowHeights(true);
     connect(ui->treeRecordFileList, SIGNAL(signalSendItemDoubleClicked(QModelIndex)), this,
             SIGNAL(signalItemDoubleClickedMessage(QModelIndex)));
 
@@ -612,7 +616,19 @@ void SearchBarWidget::resetResults() {
     m_shownResults.clear();
     freeFilteredRecords();
     DeleteRecords(m_builtRecords, false);
-    DeleteRecords(m_searchResults, true);
+    // The records of a large search are many: they are freed beside the
+    // panel, which nothing of them reaches any more.
+    finishFreeingRecords();
+    QVector<ChannelFiles*> old;
+    old.swap(m_searchResults);
+    m_freeingRecords = std::async(std::launch::async, [old]() mutable { DeleteRecords(old, true); }).share();
+    // The next search takes their room once they are freed.
+    if (!m_searchThread->isRunning()) m_searchThread->setStartAfter(m_freeingRecords);
+}
+
+void SearchBarWidget::finishFreeingRecords() {
+    if (m_freeingRecords.valid()) m_freeingRecords.wait();
+    m_freeingRecords = std::shared_future<void>();
 }
 
 void SearchBarWidget::discardTreeRows() {
@@ -972,9 +988,9 @@ void SearchBarWidget::fillChannelRows(const QModelIndex& channel) {
 void SearchBarWidget::fillShownRows() {
     QTreeView* view = ui->treeRecordFileList->treeView();
     const int bottom = view->viewport()->height();
-    // Each page moves the channel's last row down; a few pages at most per
-    // move of the scroll bar.
-    for (int pages = 0, i = 0; i < m_treeFill.size() && pages < 8;) {
+    // A page per move of the scroll bar: it moves the channel's last row
+    // down, out of view.
+    for (int pages = 0, i = 0; i < m_treeFill.size() && pages < 1;) {
         QStandardItem* channel = m_treeFill[i].channel;
         const int rows = channel->rowCount();
         if (rows == 0 || !view->isExpanded(channel->index()) ||
@@ -1085,14 +1101,19 @@ void SearchBarWidget::fillResultTree() {
 }
 
 void SearchBarWidget::rebuildFilterCombo() {
-    QSet<int> codes;
+    // Codes are 0 to 15: gathered as bits over the (many) files, then as a set.
+    uint32_t found = 0;
     for (const ChannelFiles* record : m_searchResults) {
+        const bool rbs = record->ChannelInfo.GetRbs();
         for (const APT_QMR::CSingleFile* f : record->SingleFileList) {
             if (!f) continue;
-            const int code = FileTypeCode(f->FileType, record->ChannelInfo.GetRbs());
-            if (code >= 0) codes.insert(code);
+            const int code = FileTypeCode(f->FileType, rbs);
+            if (code >= 0 && code < 32) found |= 1u << code;
         }
     }
+    QSet<int> codes;
+    for (int code = 0; code < 32; ++code)
+        if (found & (1u << code)) codes.insert(code);
     disconnect(ui->combRecordEventType, SIGNAL(currentIndexChanged(int)), this, SLOT(onChangeFileTypeFilter(int)));
     ui->combRecordEventType->clear();
     ui->combRecordEventType->addItem(tr(FileTypeText(kAllCodes)), kAllCodes);

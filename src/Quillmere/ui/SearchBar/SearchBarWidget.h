@@ -18,6 +18,7 @@
 
 #include <ctime>
 #include <functional>
+#include <future>
 
 #include "storage/ChannelFiles.h"
 #include "common/DiskTreeBox.h"
@@ -144,6 +145,8 @@ private:
     void buildPartitionCheckBoxes();
     void showDiskChoice(bool disks);
     void resetResults();
+    // Waits until the records of the search before are freed.
+    void finishFreeingRecords();
     void freeFilteredRecords();
     void buildTree(const QVector<ChannelFiles*>& records, bool filteredTimes);
     // Adds file rows of the tree being built, at most `limit`, and stops early
@@ -220,4 +223,5 @@ private:
     quint64 m_treeFillSerial = 0;
     std::map<std::string, QString> m_diskNames;
     QList<QStandardItem*> m_discardedRows;   // rows taken out of the tree, freed a slice at a time
+    std::shared_future<void> m_freeingRecords;   // the records of the search before, being freed
 };
