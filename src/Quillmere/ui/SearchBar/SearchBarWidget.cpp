@@ -22,6 +22,8 @@
 #include <QTextStream>
 #include <QTreeView>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -621,7 +623,12 @@ void SearchBarWidget::resetResults() {
     finishFreeingRecords();
     QVector<ChannelFiles*> old;
     old.swap(m_searchResults);
-    m_freeingRecords = std::async(std::launch::async, [old]() mutable { DeleteRecords(old, true); }).share();
+    m_freeingRecords = std::async(std::launch::async, [old]() mutable {
+                           DeleteRecords(old, true);
+                           // Their memory goes back to the system: the next search
+                           // runs on a thread of its own, whose heap would not reuse it.
+                           malloc_trim(0);
+                       }).share();
     // The next search takes their room once they are freed.
     if (!m_searchThread->isRunning()) m_searchThread->setStartAfter(m_freeingRecords);
 }
