@@ -851,12 +851,16 @@ void SearchBarWidget::onSearchFilesFinished() {
     time_t first = 0, last = 0;
     bool any = false;
     QSet<QDate> days;
+    uint32_t codes = 0;   // the filter's codes, gathered in the same pass (see rebuildFilterCombo)
     for (const ChannelFiles* record : m_searchResults) {
         // Every time zone's offset is a whole number of quarter hours, so a
         // quarter hour lies in one recorder day: look each one up once.
         time_t lastQuarter = -1;
+        const bool rbs = record->ChannelInfo.GetRbs();
         for (const APT_QMR::CSingleFile* f : record->SingleFileList) {
             if (!f) continue;
+            const int code = FileTypeCode(f->FileType, rbs);
+            if (code >= 0 && code < 32) codes |= 1u << code;
             const time_t start = static_cast<time_t>(f->StartTime), end = static_cast<time_t>(f->EndTime);
             for (time_t t : {start, end}) {
                 if (t / 900 == lastQuarter) continue;
@@ -890,7 +894,7 @@ void SearchBarWidget::onSearchFilesFinished() {
         loadPictures(target + QStringLiteral("Other"));
         m_pictureModel->sort(0, Qt::AscendingOrder);
     }
-    rebuildFilterCombo();
+    rebuildFilterCombo(codes);
     emit signalSearchFilesFinished();
 }
 
@@ -1107,17 +1111,8 @@ void SearchBarWidget::fillResultTree() {
     buildTree(m_shownResults, true);
 }
 
-void SearchBarWidget::rebuildFilterCombo() {
-    // Codes are 0 to 15: gathered as bits over the (many) files, then as a set.
-    uint32_t found = 0;
-    for (const ChannelFiles* record : m_searchResults) {
-        const bool rbs = record->ChannelInfo.GetRbs();
-        for (const APT_QMR::CSingleFile* f : record->SingleFileList) {
-            if (!f) continue;
-            const int code = FileTypeCode(f->FileType, rbs);
-            if (code >= 0 && code < 32) found |= 1u << code;
-        }
-    }
+void SearchBarWidget::rebuildFilterCombo(uint32_t found) {
+    // Codes are 0 to 15, gathered as bits over the (many) files, then as a set.
     QSet<int> codes;
     for (int code = 0; code < 32; ++code)
         if (found & (1u << code)) codes.insert(code);

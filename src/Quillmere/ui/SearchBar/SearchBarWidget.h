@@ -171,7 +171,8 @@ private:
     void continueTreeFill();
     void discardTreeRows();
     void freeDiscardedRows();
-    void rebuildFilterCombo();
+    // `codes`: bit n set when a file of the search has the filter code n.
+    void rebuildFilterCombo(uint32_t codes);
     // Gives the result tree the day its page shows (see ChaseTree::setShownDay).
     void showTreeDay();
     ChannelFiles* matchRecord(const QModelIndex& channelIndex) const;
