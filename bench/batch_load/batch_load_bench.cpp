@@ -9,6 +9,11 @@
 // least any loader has to do) and the aim. The aims grow linearly with N: a
 // load that grows faster shows as a miss at 100,000.
 //
+// Each size is measured several times (KEL_BENCH_SAMPLES, default 5), the
+// load and the reference taking turns, each in a fresh process of its own
+// (a reference run in this process after the loads would pay for their
+// heap); every figure is the median with min and max beside it.
+//
 //   batch_load_bench [benchmark options]
 #include <benchmark/benchmark.h>
 
@@ -30,6 +35,7 @@
 #include "Download/Batch/BatchDownloadDialog.h"
 #include "storage/ChannelFiles.h"
 #include "storage/Settings.h"
+#include "kel_bench/figures.h"
 #include "ziraz/dialogs.h"
 
 namespace {
@@ -48,7 +54,18 @@ struct Figures {
     double beforeMegabytes = -1, peakMegabytes = -1;
     int rows = 0;
 };
-std::map<int, Figures> g_figures;
+// Every sample of a size.
+struct Samples {
+    std::vector<double> loadMs, referenceMs, checkAllMs, addedMegabytes, beforeMegabytes;
+    int rows = 0;
+};
+std::map<int, Samples> g_samples;
+
+int SampleCount() {
+    const char* n = std::getenv("KEL_BENCH_SAMPLES");
+    const int v = n ? std::atoi(n) : 5;
+    return v >= 1 ? v : 5;
+}
 
 // The two hand-over files with `count` recordings, the channels taking turns.
 bool WriteHandOver(int count) {
@@ -100,12 +117,13 @@ double StatusMegabytes(const char* field) {
 // that its memory is measured from a fresh start: the time to the filled
 // table, the resident memory before and at the peak, the time to tick all
 // rows through the header; false when it failed.
-bool LoadOnce(int count, Figures* fig) {
+bool LoadOnce(int count, Figures* fig, bool reference = false) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KEL_HOME"), g_home);
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load-once"), QString::number(count)});
+    child.start(QCoreApplication::applicationFilePath(),
+                {reference ? QStringLiteral("--reference-once") : QStringLiteral("--load-once"), QString::number(count)});
     if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         // Why, for the one who runs the benchmark.
         std::fprintf(stderr, "the load of %d recordings ended with status %d, exit code %d:\n%s\n", count,
@@ -113,6 +131,10 @@ bool LoadOnce(int count, Figures* fig) {
         return false;
     }
     const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split(' ');
+    if (reference) {
+        fig->referenceMs = v.value(0).toDouble();
+        return v.size() == 1;
+    }
     if (v.size() != 5) return false;
     fig->rows = v[0].toInt();
     fig->loadMs = v[1].toDouble();
@@ -142,23 +164,64 @@ int LoadOnceMain(int count) {
     std::_Exit(0);  // the table need not be taken down
 }
 
+// The reference: the file read and decoded, and the same rows (seven plain
+// items each) put into a plain item model in one go (in a process of its
+// own, as the load).
+int ReferenceOnceMain(int count) {
+    QElapsedTimer clock;
+    clock.start();
+    QFile f(QString::fromLocal8Bit(qgetenv("KEL_HOME")) + "/SearchedFile.xml");
+    if (!f.open(QIODevice::ReadOnly)) return 1;
+    const QString text = QTextCodec::codecForName("GB2312")->toUnicode(f.readAll());
+    benchmark::DoNotOptimize(text.size());
+    QStandardItemModel model(0, 7);
+    for (int i = 0; i < count; ++i) {
+        QList<QStandardItem*> row;
+        row << new QStandardItem(QString::number(i + 1)) << new QStandardItem(QStringLiteral("E:\\"))
+            << new QStandardItem(QString::number(i % kChannels + 1))
+            << new QStandardItem(QStringLiteral("2024-03-01 08:00:00"))
+            << new QStandardItem(QStringLiteral("2024-03-01 08:00:59")) << new QStandardItem(QStringLiteral("64 MB"))
+            << new QStandardItem(QStringLiteral("Wait"));
+        model.appendRow(row);
+    }
+    std::printf("%.1f\n", clock.nsecsElapsed() / 1e6);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// One sample per iteration: the reference, then the load, each in a fresh
+// process.
 void BM_LoadBatch(benchmark::State& state) {
     const int count = int(state.range(0));
     if (!WriteHandOver(count)) {
         state.SkipWithError("hand-over files not written");
         return;
     }
-    Figures& fig = g_figures[count];
+    Samples& samples = g_samples[count];
     for (auto _ : state) {
+        Figures fig;
+        if (!LoadOnce(count, &fig, true)) {
+            state.SkipWithError("the reference failed");
+            return;
+        }
         if (!LoadOnce(count, &fig)) {
             state.SkipWithError("the load failed");
             return;
         }
+        if (fig.rows != count) {
+            state.SkipWithError("the table does not hold a row per recording");
+            return;
+        }
+        samples.rows = fig.rows;
+        samples.loadMs.push_back(fig.loadMs);
+        samples.referenceMs.push_back(fig.referenceMs);
+        samples.checkAllMs.push_back(fig.checkAllMs);
+        samples.addedMegabytes.push_back(fig.peakMegabytes - fig.beforeMegabytes);
+        samples.beforeMegabytes.push_back(fig.beforeMegabytes);
         state.SetIterationTime(fig.loadMs / 1e3);
     }
-    if (fig.rows != count) state.SkipWithError("the table does not hold a row per recording");
-    state.counters["rows"] = fig.rows;
-    state.counters["peak_MB"] = fig.peakMegabytes;
+    state.counters["rows"] = samples.rows;
+    state.counters["added_MB"] = kel_bench::Of(samples.addedMegabytes).median;
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_LoadBatch)
@@ -166,49 +229,7 @@ BENCHMARK(BM_LoadBatch)
     ->Arg(20000)
     ->Arg(100000)
     ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-
-// The reference: the file read and decoded, and the same rows (seven plain
-// items each) put into a plain item model in one go.
-void BM_Reference(benchmark::State& state) {
-    const int count = int(state.range(0));
-    if (!WriteHandOver(count)) {
-        state.SkipWithError("hand-over files not written");
-        return;
-    }
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QFile f(g_home + "/SearchedFile.xml");
-        if (!f.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("hand-over file not read");
-            return;
-        }
-        const QString text = QTextCodec::codecForName("GB2312")->toUnicode(f.readAll());
-        benchmark::DoNotOptimize(text.size());
-        QStandardItemModel model(0, 7);
-        for (int i = 0; i < count; ++i) {
-            QList<QStandardItem*> row;
-            row << new QStandardItem(QString::number(i + 1)) << new QStandardItem(QStringLiteral("E:\\"))
-                << new QStandardItem(QString::number(i % kChannels + 1))
-                << new QStandardItem(QStringLiteral("2024-03-01 08:00:00"))
-                << new QStandardItem(QStringLiteral("2024-03-01 08:00:59")) << new QStandardItem(QStringLiteral("64 MB"))
-                << new QStandardItem(QStringLiteral("Wait"));
-            model.appendRow(row);
-        }
-        g_figures[count].referenceMs = clock.nsecsElapsed() / 1e6;
-        state.SetIterationTime(g_figures[count].referenceMs / 1e3);
-    }
-    state.SetComplexityN(count);
-}
-BENCHMARK(BM_Reference)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(SampleCount())
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -217,8 +238,9 @@ BENCHMARK(BM_Reference)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool loadOnce = argc == 3 && std::string(argv[1]) == "--load-once";
+    const bool referenceOnce = argc == 3 && std::string(argv[1]) == "--reference-once";
     QTemporaryDir home;
-    if (!loadOnce) {
+    if (!loadOnce && !referenceOnce) {
         g_home = home.path();
         qputenv("KEL_HOME", home.path().toLocal8Bit());
     }
@@ -230,21 +252,30 @@ int main(int argc, char** argv) {
     CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadSavePath,
                                                 QString::fromLocal8Bit(qgetenv("KEL_HOME")) + "/dl");
     if (loadOnce) return LoadOnceMain(std::atoi(argv[2]));
+    if (referenceOnce) return ReferenceOnceMain(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nbatch downloader loading N recordings from the hand-over files\n");
-    for (const auto& entry : g_figures) {
+    std::printf("\nbatch downloader loading N recordings from the hand-over files; %d samples each, load and "
+                "reference taking turns, each in a fresh process; median (min, max); %s\n",
+                SampleCount(), kel_bench::Machine().c_str());
+    for (const auto& entry : g_samples) {
         const int n = entry.first;
-        const Figures& f = entry.second;
-        if (f.loadMs < 0) continue;
-        std::printf("batch_load.%d.table_filled  %8.0f ms   reference (file read, same rows in a plain model) %6.0f ms"
-                    "   aim <= %.0f ms\n",
-                    n, f.loadMs, f.referenceMs, AimLoadMs(n));
-        std::printf("batch_load.%d.peak_memory   %8.0f MB over the %.0f MB before   aim <= %.0f MB over\n", n,
-                    f.peakMegabytes - f.beforeMegabytes, f.beforeMegabytes, AimAddedMegabytes(n));
-        std::printf("batch_load.%d.tick_all_rows %8.1f ms   aim <= %.0f ms\n", n, f.checkAllMs, AimCheckAllMs(n));
+        const Samples& f = entry.second;
+        if (f.loadMs.empty()) continue;
+        const kel_bench::Spread load = kel_bench::Of(f.loadMs);
+        const kel_bench::Spread added = kel_bench::Of(f.addedMegabytes);
+        const kel_bench::Spread tick = kel_bench::Of(f.checkAllMs);
+        std::printf("batch_load.%d.table_filled  %s ms   reference (file read, same rows in a plain model) %s ms"
+                    "   aim <= %.0f ms   %s\n",
+                    n, kel_bench::Text(load, "%.0f").c_str(), kel_bench::Text(kel_bench::Of(f.referenceMs), "%.0f").c_str(),
+                    AimLoadMs(n), kel_bench::Verdict(load.median <= AimLoadMs(n)));
+        std::printf("batch_load.%d.peak_memory   %s MB over the %.0f MB before   aim <= %.0f MB over   %s\n", n,
+                    kel_bench::Text(added, "%.0f").c_str(), kel_bench::Of(f.beforeMegabytes).median,
+                    AimAddedMegabytes(n), kel_bench::Verdict(added.median <= AimAddedMegabytes(n)));
+        std::printf("batch_load.%d.tick_all_rows %s ms   aim <= %.0f ms   %s\n", n, kel_bench::Text(tick, "%.1f").c_str(),
+                    AimCheckAllMs(n), kel_bench::Verdict(tick.median <= AimCheckAllMs(n)));
     }
     return 0;
 }

@@ -8,25 +8,31 @@
 //    through the concat demuxer (the aim of the .mp4 save: at least 1.5x),
 //    and one process per recording beside it.
 // Every run ends with `sync -f` of the output folder, so the figures include
-// the write to the disk. The tools take turns within each round, and the
-// figures are the median, min and max over the rounds; the ratios are taken
-// round by round (each save against the reference of its own round).
+// the write to the disk. Each tool runs cold (the medium's pages dropped
+// from the page cache before the run, posix_fadvise DONTNEED on its files,
+// for every tool alike) and warm (the medium read into the cache before).
+// The tools take turns within each round, and the figures are the median,
+// min and max over the rounds; the ratios are taken round by round (each
+// save against the reference of its own round, cold against cold), CPU
+// seconds as well (aim: at most 1.1x the peer's).
 // Each output is checked (size, and for .mp4 files the video frames and
 // duration libavformat finds in them) so that no fast but broken save counts.
 //
 //   saved_files_bench [rounds]     (default 5)
 //
-// KEL_BENCH_SAVE_RECORDINGS=n uses the first n recordings only (a quick
+// KEL_BENCH_SAVE_RECORDINGS=n uses a medium of n recordings only (a quick
 // look; the aims are judged on the whole hour). The medium is written once
-// into bench-media/saves-1080p of the build folder (it takes a while) and
-// kept for later runs.
+// into bench-media/saves-1080p (saves-1080p-<n>) of the build folder (it
+// takes a while) and kept for later runs.
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +63,9 @@ constexpr int kRecordingSeconds = 300;
 constexpr int kFps = 25;
 constexpr double kMp4Aim = 1.5;   // x ffmpeg -c copy through the concat demuxer
 constexpr double kRawAim = 0.95;  // x cp
+constexpr double kCpuAim = 1.1;   // x the peer's CPU seconds
+enum Cache { kCold = 0, kWarm = 1 };
+const char* const kCacheName[2] = {"cold", "warm"};
 
 struct Medium {
     std::string folder;
@@ -69,12 +78,14 @@ struct Medium {
 
 std::string Work() { return QDir::tempPath().toStdString() + "/kel_saved_files_bench"; }
 
+int Used();
+
 recmedia::MediaSpec Spec(const std::string& folder) {
     recmedia::MediaSpec spec;
     spec.outDir = folder;
     spec.family = 2;
     spec.channels = 1;
-    spec.perDay = kRecordings;
+    spec.perDay = Used();
     spec.seconds = kRecordingSeconds;
     spec.width = 1920;
     spec.height = 1080;
@@ -220,9 +231,21 @@ struct Tool {
     Run run;
     bool mp4 = false;                 // writes .mp4 files
     bool joins = false;               // one raw file (the joined recordings keep no header of their own)
-    std::vector<double> rates, cpu;   // MB/s and CPU seconds, one per round
+    std::vector<double> rates[2], cpu[2];   // MB/s and CPU seconds, one per round, cold and warm
     std::string problem;
 };
+
+// The medium's pages out of the page cache (its files are written and
+// synced long before, so every page can go).
+void DropFromCache(const Medium& m) {
+    for (const std::string& p : m.paths) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
 
 bool RunCp(const Medium& m, const std::string& out) {
     std::string command = "cp";
@@ -279,9 +302,10 @@ bool RunDownload(const Medium& m, const std::string& out, const char* videoType)
 
 std::string Spread(const std::vector<double>& v, const char* format) { return kel_bench::Text(kel_bench::Of(v), format); }
 
-std::vector<double> Ratios(const Tool& a, const Tool& b) {
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
     std::vector<double> r;
-    for (size_t i = 0; i < std::min(a.rates.size(), b.rates.size()); ++i) r.push_back(a.rates[i] / b.rates[i]);
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (b[i] > 0) r.push_back(a[i] / b[i]);
     return r;
 }
 
@@ -291,8 +315,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QDir().mkpath(QString::fromStdString(Work()));
+    const QString name = Used() == kRecordings ? QStringLiteral("saves-1080p")
+                                               : QStringLiteral("saves-1080p-%1").arg(Used());
     const std::string folder =
-        QFileInfo(QCoreApplication::applicationDirPath() + "/../bench-media/saves-1080p").absoluteFilePath().toStdString();
+        QFileInfo(QCoreApplication::applicationDirPath() + "/../bench-media/" + name).absoluteFilePath().toStdString();
     const Medium m = TheMedium(folder);
     if (!m.error.empty()) {
         std::fprintf(stderr, "saved_files_bench: %s\n", m.error.c_str());
@@ -314,13 +340,19 @@ int main(int argc, char** argv) {
 
     const int64_t wantFrames = int64_t(m.paths.size()) * kRecordingSeconds * kFps;
     for (int round = 0; round < rounds; ++round) {
+        for (int cache : {kCold, kWarm})
         for (Tool& t : tools) {
             if (!t.problem.empty()) continue;
             Clear(out);
-            // The medium is read from the page cache by every tool alike.
-            std::string warm = "cat";
-            for (const std::string& p : m.paths) warm += " " + Quote(p);
-            Shell(warm + " >/dev/null");
+            if (cache == kWarm) {
+                // The medium is read from the page cache by every tool alike.
+                std::string warm = "cat";
+                for (const std::string& p : m.paths) warm += " " + Quote(p);
+                Shell(warm + " >/dev/null");
+            } else {
+                // Read from the disk by every tool alike.
+                DropFromCache(m);
+            }
             const double cpu0 = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN);
             const auto t0 = std::chrono::steady_clock::now();
             bool ok = t.run(m, out);
@@ -355,11 +387,11 @@ int main(int argc, char** argv) {
                 if (t.mp4) std::printf(", %.1f s", seconds);
                 std::printf("\n");
             }
-            std::printf("# round %d  %-26s %6.0f MB/s   %.2f s, of which sync %.2f s\n", round + 1, t.name.c_str(),
-                        m.bytes / wall / 1e6, wall, syncing);
+            std::printf("# round %d %s  %-26s %6.0f MB/s   %.2f s, of which sync %.2f s, CPU %.2f s\n", round + 1,
+                        kCacheName[cache], t.name.c_str(), m.bytes / wall / 1e6, wall, syncing, cpu);
             std::fflush(stdout);
-            t.rates.push_back(m.bytes / wall / 1e6);
-            t.cpu.push_back(cpu);
+            t.rates[cache].push_back(m.bytes / wall / 1e6);
+            t.cpu[cache].push_back(cpu);
         }
     }
     Clear(out);
@@ -372,12 +404,13 @@ int main(int argc, char** argv) {
             std::printf("saves.%-26s %s\n", t.name.c_str(), t.problem.c_str());
             continue;
         }
-        std::printf("saves.%-26s %s MB/s   CPU %s s\n", t.name.c_str(), Spread(t.rates, "%.0f").c_str(),
-                    Spread(t.cpu, "%.1f").c_str());
+        for (int cache : {kCold, kWarm})
+            std::printf("saves.%-26s %s  %s MB/s   CPU %s s\n", t.name.c_str(), kCacheName[cache],
+                        Spread(t.rates[cache], "%.0f").c_str(), Spread(t.cpu[cache], "%.1f").c_str());
     }
     auto find = [&](const std::string& name) -> const Tool* {
         for (const Tool& t : tools)
-            if (t.name == name && t.problem.empty() && !t.rates.empty()) return &t;
+            if (t.name == name && t.problem.empty() && !t.rates[kCold].empty() && !t.rates[kWarm].empty()) return &t;
         return nullptr;
     };
     const Tool* cp = find("cp");
@@ -388,21 +421,29 @@ int main(int argc, char** argv) {
     const bool whole = int(m.paths.size()) == kRecordings;
     int status = 0;
     auto judge = [&](const char* name, const Tool* save, const Tool* ref, double aim) {
-        if (!save || !ref) {
-            std::printf("saves.%s   not measured   aim >= %.2f   NOT MET\n", name, aim);
-            status = 1;
-            return;
+        for (int cache : {kCold, kWarm}) {
+            if (!save || !ref) {
+                std::printf("saves.%s.%s   not measured   aim >= %.2f   NOT MET\n", name, kCacheName[cache], aim);
+                status = 1;
+                continue;
+            }
+            const std::vector<double> r = Ratios(save->rates[cache], ref->rates[cache]);
+            const bool met = kel_bench::Of(r).median >= aim;
+            std::printf("saves.%s.%s   %s   aim >= %.2f   %s\n", name, kCacheName[cache],
+                        Spread(r, "%.2fx").c_str(), aim, whole ? kel_bench::Verdict(met) : "(not judged: part of the hour)");
+            const std::vector<double> c = Ratios(save->cpu[cache], ref->cpu[cache]);
+            const bool cpuMet = kel_bench::Of(c).median <= kCpuAim;
+            std::printf("saves.%s.%s.cpu   %s of the peer's CPU seconds   aim <= %.2f   %s\n", name, kCacheName[cache],
+                        Spread(c, "%.2fx").c_str(), kCpuAim,
+                        whole ? kel_bench::Verdict(cpuMet) : "(not judged: part of the hour)");
         }
-        const std::vector<double> r = Ratios(*save, *ref);
-        const bool met = kel_bench::Of(r).median >= aim;
-        std::printf("saves.%s   %s   aim >= %.2f   %s\n", name, Spread(r, "%.2fx").c_str(), aim,
-                    whole ? kel_bench::Verdict(met) : "(not judged: part of the hour)");
     };
-    judge("raw_vs_cp              ", raw, cp, kRawAim);
-    judge("mp4_vs_ffmpeg_concat   ", mp4, concat, kMp4Aim);
+    judge("raw_vs_cp", raw, cp, kRawAim);
+    judge("mp4_vs_ffmpeg_concat", mp4, concat, kMp4Aim);
     if (mp4 && each) {
-        std::printf("saves.mp4_vs_ffmpeg_per_file    %s   (for comparison; no aim)\n",
-                    Spread(Ratios(*mp4, *each), "%.2fx").c_str());
+        for (int cache : {kCold, kWarm})
+            std::printf("saves.mp4_vs_ffmpeg_per_file.%s    %s   (for comparison; no aim)\n", kCacheName[cache],
+                        Spread(Ratios(mp4->rates[cache], each->rates[cache]), "%.2fx").c_str());
     }
     return status;
 }

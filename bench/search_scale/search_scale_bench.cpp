@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The search panel over a disk of 16 channels x 30 days of one-minute
-// recordings (about 690,000 recordings), searching one day and all 30 days:
-// time from Search to the first result in the tree, time to the whole tree,
-// and the longest time the GUI thread did not answer meanwhile, beside a
-// plain read of the same index files.
+// The search panel over a disk of 16 channels x 30 days with one 5-second
+// recording a minute (about 690,000 recordings), searching one day and all
+// 30 days through the program's own path (the disk library's listing, the
+// search thread's records, the panel's result tree), the panel shown at the
+// height of a full-HD window: time from Search to the tree shown, the memory
+// the search takes (the peak resident memory over that of the panel before
+// its first search), the longest time the GUI thread did not answer, and the
+// opening of a channel (its first rows, then its end reached by scrolling,
+// a page of rows at a time), beside a plain read of the same index files.
+// The medium holds its recordings (small ones, written once by the media
+// generator and kept between runs), not its indexes only.
 //
 //   search_scale_bench [repeats]     (default 5; every figure is the median of the
 //                                   runs with min and max beside it; the stall
@@ -17,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
+#include <QScrollBar>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,6 +38,7 @@
 #include "SearchBar/SearchBarWidget.h"
 #include "kel_bench/figures.h"
 #include "SearchBar/SearchBarWidgetForm.h"
+#include "SearchBar/ChaseTree.h"
 #include "recmedia/media_plan.h"
 #include "wincompat/drives.h"
 #include "ziraz/datetimeedit.h"
@@ -42,11 +51,10 @@ const int kDays = 30;
 
 std::string MediumFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/kel-search-scale-bench";
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/kel-search-scale-bench-5s";
 }
 
-// Written once and kept between runs (its indexes only: the search reads
-// nothing else).
+// Written once and kept between runs (this takes some minutes).
 bool PrepareMedium(const std::string& folder) {
     if (QFileInfo::exists(QString::fromStdString(folder + "/ready"))) return true;
     QDir(QString::fromStdString(folder)).removeRecursively();
@@ -56,10 +64,13 @@ bool PrepareMedium(const std::string& folder) {
     spec.channels = 16;
     spec.days = kDays;
     spec.perDay = 1440;
-    spec.seconds = 60;
+    spec.seconds = 5;
+    spec.gap = 55;
     spec.firstSecond = 0;
     spec.startDate = kFirstDay.toString("yyyy-MM-dd").toStdString();
-    spec.indexOnly = true;
+    spec.fast = true;
+    spec.width = 176;
+    spec.height = 144;
     spec.logs = spec.events = spec.pictures = spec.vehicleFiles = false;
     spec.seed = 42;
     recmedia::MediumInfo info;
@@ -91,21 +102,64 @@ double PlainReadMs(const std::string& folder, const QDate& first, const QDate& l
 }
 
 struct Figures {
-    double firstMs = -1, wholeMs = -1, stallMs = 0;
+    double firstMs = -1, wholeMs = -1, stallMs = 0, peakMiB = 0;
     int files = 0;
+    double openMs = -1, scrollStallMs = 0;
+    int scrolledRows = 0;
 };
 
-int FileRows(QStandardItemModel* model) {
-    int n = 0;
-    for (int d = 0; d < model->rowCount(); ++d) {
-        const QModelIndex device = model->index(d, 0);
-        for (int c = 0; c < model->rowCount(device); ++c) n += model->rowCount(model->index(c, 0, device));
-    }
-    return n;
+// A figure of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
+double StatusMiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
 }
 
-Figures SearchOnce(SearchBarWidget& panel, const QDate& first, const QDate& last) {
+// The peak resident memory from here on (VmHWM).
+void ResetPeak() {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) return;
+    std::fputs("5", f);
+    std::fclose(f);
+}
+
+// Recordings the search found (of the records the tree shows).
+int FoundRecordings(SearchBarWidget& panel) {
+    size_t n = 0;
+    for (const ChannelFiles* r : panel.shownResults()) n += r->SingleFileList.size();
+    return int(n);
+}
+
+// Opens the first channel and scrolls to its end, a page of rows at a time
+// as the view asks for them: the time to its first rows, the longest time
+// the GUI did not answer meanwhile, the rows then in it.
+void OpenAndScroll(SearchBarWidget& panel, Figures* fig) {
+    QTreeView* view = panel.form()->treeRecordFileList->treeView();
+    QStandardItemModel* model = panel.treeModel();
+    const QModelIndex device = model->index(0, 0);
+    const QModelIndex channel = model->index(0, 0, device);
+    if (!channel.isValid()) return;
+    QElapsedTimer clock;
+    clock.start();
+    view->expand(channel);
+    QCoreApplication::processEvents();
+    fig->openMs = clock.nsecsElapsed() / 1e6;
+    const int total = int(panel.shownResults().value(0) ? panel.shownResults()[0]->SingleFileList.size() : 0);
+    for (int guard = 0; guard < 100000 && model->rowCount(channel) < total; ++guard) {
+        clock.restart();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        fig->scrollStallMs = std::max(fig->scrollStallMs, clock.nsecsElapsed() / 1e6);
+    }
+    fig->scrolledRows = model->rowCount(channel);
+    view->collapse(channel);
+}
+
+Figures SearchOnce(SearchBarWidget& panel, const QDate& first, const QDate& last, double baseMiB) {
     Figures fig;
+    ResetPeak();
     panel.form()->searchRangeDateTimeEdit->SetDateRange(first, last);
     QElapsedTimer clock, beat;
     QTimer heartbeat;
@@ -115,7 +169,7 @@ Figures SearchOnce(SearchBarWidget& panel, const QDate& first, const QDate& last
         const double gap = beat.nsecsElapsed() / 1e6;
         beat.restart();
         if (running) fig.stallMs = std::max(fig.stallMs, gap);
-        if (fig.firstMs < 0 && panel.treeModel()->rowCount() > 0 && FileRows(panel.treeModel()) > 0)
+        if (fig.firstMs < 0 && panel.treeModel()->rowCount() > 0)
             fig.firstMs = clock.nsecsElapsed() / 1e6;
     });
     clock.start();
@@ -124,14 +178,16 @@ Figures SearchOnce(SearchBarWidget& panel, const QDate& first, const QDate& last
     panel.form()->btnSearchRecord->click();
     while (!(panel.form()->btnSearchRecord->isEnabled() && panel.form()->stackedWidget->currentIndex() != 2))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    // The tree is whole once the panel left its busy page; its last rows may
-    // be added by queued events of the same turn.
+    // The tree is shown once the panel left its busy page; what is left of
+    // that turn runs too.
     QCoreApplication::processEvents();
     fig.wholeMs = clock.nsecsElapsed() / 1e6;
     running = false;
     heartbeat.stop();
-    fig.files = FileRows(panel.treeModel());
+    fig.peakMiB = StatusMiB("VmHWM:") - baseMiB;
+    fig.files = FoundRecordings(panel);
     if (fig.firstMs < 0 && fig.files > 0) fig.firstMs = fig.wholeMs;
+    OpenAndScroll(panel, &fig);
     return fig;
 }
 
@@ -156,42 +212,66 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ziraz::ScopedDialogPresenter quiet([](const ziraz::DialogCall&) -> std::optional<int> { return 0; });
     SearchBarWidget panel;
-    panel.resize(315, 900);
+    // The panel as the main window of a full-HD screen shows it.
+    panel.resize(420, 1040);
     panel.show();
     panel.form()->radioDisk->click();
     QCoreApplication::processEvents();
+    const double baseMiB = StatusMiB("VmRSS:");
 
     struct Range {
         const char* name;
         QDate first, last;
     } ranges[] = {{"one day", kFirstDay.addDays(15), kFirstDay.addDays(15)},
                   {"30 days", kFirstDay, kFirstDay.addDays(kDays - 1)}};
-    std::printf("search panel over 16 channels x %d days of one-minute recordings, %d runs each; median (min, max); "
-                "%s\n",
+    std::printf("search panel over 16 channels x %d days of one 5-s recording a minute, %d runs each; median (min, "
+                "max); %s\n",
                 kDays, repeats, kel_bench::Machine().c_str());
-    constexpr double kStallAimMs = 100;
+    constexpr double kStallAimMs = 50;
+    constexpr double kWholeAimMs = 1500;     // 30 days
+    constexpr double kMemoryAimMiB = 250;    // 30 days
+    int status = 0;
     for (const Range& r : ranges) {
-        std::vector<double> first, whole, stall, files, plain;
+        std::vector<double> first, whole, stall, files, plain, peak, open, scrollStall, scrolled;
         size_t bytes = 0;
         for (int i = 0; i < repeats; ++i) {
-            const Figures f = SearchOnce(panel, r.first, r.last);
+            const Figures f = SearchOnce(panel, r.first, r.last, baseMiB);
             first.push_back(f.firstMs);
             whole.push_back(f.wholeMs);
             stall.push_back(f.stallMs);
             files.push_back(f.files);
+            peak.push_back(f.peakMiB);
+            open.push_back(f.openMs);
+            scrolled.push_back(f.scrolledRows);
+            scrollStall.push_back(f.scrollStallMs);
             plain.push_back(PlainReadMs(folder, r.first, r.last, &bytes));
         }
+        const bool month = r.first != r.last;
         const kel_bench::Spread longest = kel_bench::Of(stall);
-        std::printf("search.%s.first_result   %s ms   reference plain read of the index files %s ms (%.1f MB)\n",
-                    r.name, kel_bench::Text(kel_bench::Of(first), "%.1f").c_str(),
+        const kel_bench::Spread wholeSpread = kel_bench::Of(whole);
+        const kel_bench::Spread peakSpread = kel_bench::Of(peak);
+        std::printf("search.%s.tree_shown     %s ms   %s recordings found   reference plain read of the index files "
+                    "%s ms (%.1f MB)",
+                    r.name, kel_bench::Text(wholeSpread, "%.1f").c_str(), kel_bench::Text(kel_bench::Of(files), "%.0f").c_str(),
                     kel_bench::Text(kel_bench::Of(plain), "%.1f").c_str(), bytes / 1e6);
-        std::printf("search.%s.whole_tree     %s ms   %s recordings listed\n", r.name,
-                    kel_bench::Text(kel_bench::Of(whole), "%.1f").c_str(),
-                    kel_bench::Text(kel_bench::Of(files), "%.0f").c_str());
-        std::printf("search.%s.longest_stall  %s ms   (a search after another frees the rows of the one before)   "
+        if (month) std::printf("   aim <= %.0f ms   %s", kWholeAimMs, kel_bench::Verdict(wholeSpread.median <= kWholeAimMs));
+        std::printf("\n");
+        std::printf("search.%s.memory         %s MiB at the peak over the panel before its first search", r.name,
+                    kel_bench::Text(peakSpread, "%.0f").c_str());
+        if (month)
+            std::printf("   aim <= %.0f MiB   %s", kMemoryAimMiB, kel_bench::Verdict(peakSpread.median <= kMemoryAimMiB));
+        std::printf("\n");
+        const kel_bench::Spread page = kel_bench::Of(scrollStall);
+        std::printf("search.%s.open_channel   %s ms to its first rows; scrolled to its end: %s rows, longest page %s ms"
+                    "   aim: every run <= %.0f ms   %s\n",
+                    r.name, kel_bench::Text(kel_bench::Of(open), "%.1f").c_str(),
+                    kel_bench::Text(kel_bench::Of(scrolled), "%.0f").c_str(), kel_bench::Text(page, "%.1f").c_str(),
+                    kStallAimMs, kel_bench::Verdict(page.max <= kStallAimMs && kel_bench::Of(open).max <= kStallAimMs));
+        std::printf("search.%s.longest_stall  %s ms   (a search after another frees the records of the one before)   "
                     "aim: every run <= %.0f ms   %s\n",
                     r.name, kel_bench::Text(longest, "%.1f").c_str(), kStallAimMs,
                     kel_bench::Verdict(longest.max <= kStallAimMs));
+        if (month && (wholeSpread.median > kWholeAimMs || peakSpread.median > kMemoryAimMiB)) status = 1;
     }
-    return 0;
+    return status;
 }

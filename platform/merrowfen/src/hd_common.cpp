@@ -160,26 +160,66 @@ bool ValidEntry(const merrowfen_disk::DayIndexEntry& e, int64_t day) {
 }
 }  // namespace
 
-bool ListRecordings(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
-                    std::vector<Listed>* out, const volatile bool* cancel) {
-    out->clear();
+bool ForEachRecording(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
+                      const volatile bool* cancel, const std::function<void(const Listed&)>& visit) {
     if (root.empty() || !HasMarker(root)) return false;
     if (end < start) return true;
     // A recording belongs to the day of its start and lasts less than a day.
+    std::vector<merrowfen_disk::DayIndexEntry> entries;
     for (int64_t day = DayOf(start) - 1; day <= DayOf(end); ++day) {
         if (cancel && *cancel) break;
         bool present = false;
-        const std::vector<merrowfen_disk::DayIndexEntry> entries = LoadDayIndex(root, day, &present);
+        entries = LoadDayIndex(root, day, &present);
         for (const merrowfen_disk::DayIndexEntry& e : entries) {
             if (!ValidEntry(e, day)) continue;
             if (int64_t(e.start) > end) break;  // sorted by start
             if (int64_t(e.end) < start) continue;
             if (channel >= 0 && int(e.channel) != channel) continue;
             if (fileType != HD_FILE_TYPE_ALL && int(e.fileType) != fileType) continue;
-            out->push_back(Listed{e, day});
+            visit(Listed{e, day});
         }
     }
     return true;
+}
+
+bool ListRecordings(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
+                    std::vector<Listed>* out, const volatile bool* cancel) {
+    out->clear();
+    return ForEachRecording(root, start, end, channel, fileType, cancel, [out](const Listed& l) { out->push_back(l); });
+}
+
+void FoundNameInto(const std::string& diskPath, const Listed& l, char* dst, size_t capacity) {
+    if (!capacity) return;
+    if (!l.relPath.empty()) {  // a catalogue's recording: few, named as FoundName does
+        CopyText(dst, capacity, FoundName(diskPath, l, capacity));
+        return;
+    }
+    // As FoundName, written straight into the field: disk path, separator,
+    // "<record dir>\<day>\", the name; the relative form when that does not fit.
+    char day[16];
+    const int dayLength = std::snprintf(day, sizeof day, "%u", DayTag(l.day));
+    const size_t nameLength = strnlen(l.entry.name, sizeof l.entry.name);
+    const size_t dirLength = std::strlen(merrowfen_disk::kRecordDir);
+    const size_t relLength = dirLength + 1 + size_t(dayLength) + 1 + nameLength;
+    const bool separator = !diskPath.empty() && diskPath.back() != '\\' && diskPath.back() != '/';
+    const size_t fullLength = diskPath.size() + (separator ? 1 : 0) + relLength;
+    size_t at = 0;
+    auto put = [&](const char* text, size_t n) {
+        const size_t room = capacity - 1 - at;
+        const size_t k = std::min(room, n);
+        std::memcpy(dst + at, text, k);
+        at += k;
+    };
+    if (fullLength < capacity) {
+        put(diskPath.data(), diskPath.size());
+        if (separator) put("\\", 1);
+    }
+    put(merrowfen_disk::kRecordDir, dirLength);
+    put("\\", 1);
+    put(day, size_t(dayLength));
+    put("\\", 1);
+    put(l.entry.name, nameLength);
+    std::memset(dst + at, 0, capacity - at);
 }
 
 std::string RecordingPath(const Listed& l) {

@@ -2,6 +2,7 @@
 #pragma once
 // Internal helpers of the hard-disk file library.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,18 +55,30 @@ struct Listed {
 // False when the disk does not resolve or has no marker.
 bool ListRecordings(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
                     std::vector<Listed>* out, const volatile bool* cancel = nullptr);
+// The same, one recording at a time, without gathering the listing: a
+// month of a busy disk holds hundreds of thousands of recordings.
+bool ForEachRecording(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
+                      const volatile bool* cancel, const std::function<void(const Listed&)>& visit);
 // The recordings of a disk for the searches and streams: those of its day
 // indexes (ListRecordings) and, on a qorauto disk, those of its catalogue,
 // so that a qorauto disk shows here what the record storage library lists.
 // In start order; same arguments and result as ListRecordings.
 bool ListDiskRecordings(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
                         std::vector<Listed>* out, const volatile bool* cancel = nullptr);
+// ListDiskRecordings one recording at a time: a disk with day indexes only
+// is handed out as its indexes are read, without gathering the listing (a
+// month of a busy disk holds hundreds of thousands of recordings).
+bool ForEachDiskRecording(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
+                          const volatile bool* cancel, const std::function<void(const Listed&)>& visit);
 // Path of a listed recording below the disk's root, '/' separated.
 std::string RecordingPath(const Listed& l);
 // Name of a listed recording as handed out: disk path + "\record\<day>\<name>"
 // (a qorauto disk's: disk path + "\qorauto\<path>"), or the relative form
 // when that does not fit `capacity` - 1 bytes.
 std::string FoundName(const std::string& diskPath, const Listed& l, size_t capacity);
+// FoundName copied into a fixed field (as CopyText), without building it as
+// a string first.
+void FoundNameInto(const std::string& diskPath, const Listed& l, char* dst, size_t capacity);
 // Copies a string into a fixed field, always zero-terminated.
 void CopyText(char* dst, size_t capacity, const std::string& src);
 

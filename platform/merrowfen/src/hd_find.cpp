@@ -126,13 +126,12 @@ bool AllZero(const HD_FILE_TIME& t) {
 
 void FindDataThread(std::shared_ptr<Job> job, std::string diskPath, std::string root, int64_t start, int64_t end,
                     int channel, HD_FIND_DATA_CALLBACK callback, void* user) {
-    std::vector<Listed> listed;
-    ListDiskRecordings(root, start, end, channel, HD_FILE_TYPE_ALL, &listed, &job->cancel);
+    // Handed out as they are read, a day index at a time.
     FoundDataRecord rec;
-    for (const Listed& l : listed) {
-        if (job->cancel) break;
+    ForEachDiskRecording(root, start, end, channel, HD_FILE_TYPE_ALL, &job->cancel, [&](const Listed& l) {
+        if (job->cancel) return;
         std::memset(&rec, 0, sizeof rec);
-        CopyText(rec.fileName, sizeof rec.fileName, FoundName(diskPath, l, sizeof rec.fileName));
+        FoundNameInto(diskPath, l, rec.fileName, sizeof rec.fileName);
         rec.start = SecondsToTime(l.entry.start);
         rec.end = SecondsToTime(l.entry.end);
         rec.fileSize = l.entry.size;
@@ -140,7 +139,7 @@ void FindDataThread(std::shared_ptr<Job> job, std::string diskPath, std::string 
         rec.channel = l.entry.channel;
         rec.fileType = l.entry.fileType;
         callback(0, &rec, user);
-    }
+    });
     // The end of the search is always reported, also after a cancel, so a
     // caller waiting for it is never left waiting.
     std::memset(&rec, 0, sizeof rec);

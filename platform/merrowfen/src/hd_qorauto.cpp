@@ -119,4 +119,18 @@ bool ListDiskRecordings(const std::string& root, int64_t start, int64_t end, int
     return true;
 }
 
+bool ForEachDiskRecording(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
+                          const volatile bool* cancel, const std::function<void(const Listed&)>& visit) {
+    std::vector<Listed> catalog;
+    if (end >= start) ListCatalog(root, start, end, channel, fileType, &catalog);
+    if (catalog.empty()) return ForEachRecording(root, start, end, channel, fileType, cancel, visit);
+    std::vector<Listed> all;
+    if (!ListDiskRecordings(root, start, end, channel, fileType, &all, cancel)) return false;
+    for (const Listed& l : all) {
+        if (cancel && *cancel) break;
+        visit(l);
+    }
+    return true;
+}
+
 }  // namespace hdfile

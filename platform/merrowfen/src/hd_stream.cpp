@@ -21,6 +21,10 @@ using namespace hdfile;
 namespace {
 
 constexpr size_t kMaxStreams = 256;
+// A stream's reads: chunks of this size, and as much again asked of the
+// disk ahead of the one handed out.
+constexpr size_t kReadChunk = 1024 * 1024;
+constexpr uint64_t kReadAhead = 4 * 1024 * 1024;
 
 // One recording (or the part of it) that a stream delivers.
 struct Segment {
@@ -195,7 +199,7 @@ std::vector<uint64_t> KeyGroups(const Segment& s) {
 
 // The delivery loop of one stream.
 void Run(std::shared_ptr<Stream> st) {
-    std::vector<uint8_t> chunk(std::max<size_t>(st->blockSize, 256 * 1024));
+    std::vector<uint8_t> chunk(std::max<size_t>(st->blockSize, kReadChunk));
     uint64_t chunkOff = 0, chunkGen = 0;
     size_t chunkLen = 0, chunkSeg = size_t(-1);
     int fd = -1;
@@ -262,6 +266,8 @@ void Run(std::shared_ptr<Stream> st) {
             if (fdSeg != segIndex) {
                 if (fd >= 0) ::close(fd);
                 fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                // Read front to back: the kernel may read further ahead.
+                if (fd >= 0 && !st->reverse) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
                 fdSeg = segIndex;
             }
             size_t got = 0;
@@ -273,6 +279,11 @@ void Run(std::shared_ptr<Stream> st) {
                 chunkLen = got;
                 chunkSeg = segIndex;
                 chunkGen = gen;
+                // The disk fetches the next chunks while this one is handed
+                // out: a slow medium is read while the consumer works.
+                if (!st->reverse && at + got < limit)
+                    ::posix_fadvise(fd, off_t(at + got), off_t(std::min<uint64_t>(kReadAhead, limit - at - got)),
+                                    POSIX_FADV_WILLNEED);
             }
         }
         const bool ok = chunkSeg == segIndex && at >= chunkOff && at < chunkOff + chunkLen;

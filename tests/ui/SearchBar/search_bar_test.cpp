@@ -17,11 +17,13 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTextCodec>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -175,6 +177,13 @@ QModelIndexList ChannelItems(QStandardItemModel* model) {
     return out;
 }
 
+// A channel's file rows go in as the view asks for them (the channel opened,
+// then scrolled down): asks until all are in, as an operator scrolling to
+// the end would.
+void FetchAllRows(QAbstractItemModel* model, const QModelIndex& channel) {
+    while (model->canFetchMore(channel)) model->fetchMore(channel);
+}
+
 // The records in the order the tree shows them: grouped by device name in
 // order of first appearance.
 QVector<ChannelFiles*> TreeOrder(const QVector<ChannelFiles*>& records) {
@@ -211,6 +220,8 @@ void ExpectTreeShows(SearchBarWidget& panel, const QVector<ChannelFiles*>& recor
         EXPECT_EQ(ch.data(kDeviceNameRole).toString(), r->DeviceName);
         EXPECT_EQ(ch.data(kDiskNameRole).toString(), r->DiskName);
         EXPECT_FALSE(panel.form()->treeRecordFileList->treeView()->isExpanded(ch));
+        EXPECT_EQ(panel.treeModel()->hasChildren(ch), !r->SingleFileList.empty());
+        FetchAllRows(panel.treeModel(), ch);
         ASSERT_EQ(static_cast<size_t>(panel.treeModel()->rowCount(ch)), r->SingleFileList.size());
         for (int f = 0; f < panel.treeModel()->rowCount(ch); ++f) {
             const QModelIndex file = panel.treeModel()->index(f, 0, ch);
@@ -630,6 +641,7 @@ TEST_F(Panel, RowsOfAChannelOnTwoDisksNameTheirDisks) {
     ASSERT_EQ(channels.size(), 2);   // channels 1 and 2, each once
     for (const QModelIndex& channel : channels) {
         QStringList rows;
+        FetchAllRows(panel.treeModel(), channel);
         for (int f = 0; f < panel.treeModel()->rowCount(channel); ++f)
             rows << panel.treeModel()->index(f, 0, channel).data().toString();
         ASSERT_EQ(rows.size(), 2) << rows.join(" | ").toStdString();
@@ -640,52 +652,84 @@ TEST_F(Panel, RowsOfAChannelOnTwoDisksNameTheirDisks) {
     }
 }
 
-// A result tree larger than one turn's rows fills over several turns: the
-// first rows show at once, Search waits for the whole tree, a filter chosen
-// meanwhile replaces the tree being filled, and a panel closed meanwhile
-// goes quietly.
-TEST_F(Panel, LargeResultTreeFillsOverSeveralTurns) {
+// A large result tree is shown at once and its file rows go in as they are
+// shown: a channel opened gets a page of rows, more as it is scrolled down,
+// every recording in the end. Search is free at once, the location search
+// finds rows of channels not opened yet, a filter chosen as the search ends
+// replaces the tree, and a panel closed then goes quietly.
+TEST_F(Panel, LargeResultTreeFillsAsItIsShown) {
     const char letter = drives.AddMedium(2, false, 12000, 7, true);   // 2 x 12,000 recordings of 7 s
     ASSERT_NE(letter, 0);
     auto* panel = new SearchBarWidget;
     QPointer<SearchBarWidget> alive(panel);
+    panel->resize(420, 800);
+    panel->show();
     SetSearchDay(*panel, kDay);
-    // What shows when the search ends (the signal comes right after the
-    // first rows went in), and what the test does then.
+    // What shows when the search ends, and what the test does then.
     struct AtFinish {
-        bool searchEnabled = true;
+        bool searchEnabled = false;
         int deviceRows = 0;
+        int fileRows = 0;
     };
     std::vector<AtFinish> seen;
     std::function<void()> then;
     QObject::connect(panel, &SearchBarWidget::signalSearchFilesFinished, panel, [&] {
-        seen.push_back({panel->form()->btnSearchRecord->isEnabled(), panel->treeModel()->rowCount()});
+        AtFinish now{panel->form()->btnSearchRecord->isEnabled(), panel->treeModel()->rowCount(), 0};
+        for (const QModelIndex& ch : ChannelItems(panel->treeModel())) now.fileRows += panel->treeModel()->rowCount(ch);
+        seen.push_back(now);
         if (then) then();
     });
 
     panel->form()->btnSearchRecord->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return SearchDone(*panel); }, kWaitMs));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_FALSE(seen[0].searchEnabled);   // the tree was still filling
-    EXPECT_EQ(seen[0].deviceRows, 1);      // and its first rows were in
+    EXPECT_TRUE(seen[0].searchEnabled);   // nothing left to wait for
+    EXPECT_EQ(seen[0].deviceRows, 1);
+    EXPECT_EQ(seen[0].fileRows, 0);       // no channel opened yet
     const QVector<ChannelFiles*> results = panel->getSearchResults();
     ASSERT_EQ(results.size(), 2);
-    EXPECT_EQ(results[0]->SingleFileList.size() + results[1]->SingleFileList.size(), 24000u);
+    ASSERT_EQ(results[0]->SingleFileList.size() + results[1]->SingleFileList.size(), 24000u);
+
+    // Opened, a channel shows its first page; scrolled to its end, more.
+    QTreeView* view = panel->form()->treeRecordFileList->treeView();
+    QStandardItemModel* model = panel->treeModel();
+    const QModelIndexList channels = ChannelItems(model);
+    ASSERT_EQ(channels.size(), 2);
+    EXPECT_TRUE(model->hasChildren(channels[0]));
+    view->expand(channels[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(channels[0]) > 0; }, kWaitMs));
+    const int page = model->rowCount(channels[0]);
+
+    EXPECT_LT(page, 12000);
+    EXPECT_EQ(model->rowCount(channels[1]), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        return model->rowCount(channels[0]) > page;
+    }, kWaitMs));
+    // The location search looks at every recording, also at those of the
+    // channel not opened: the row of its last one is there and highlighted.
+    const APT_QMR::CSingleFile* last = results[1]->SingleFileList.back();
+    const QString lastStart = SearchText(last->StartTime);
+    panel->form()->locationViewWidget->setText(lastStart);
+    ASSERT_EQ(static_cast<size_t>(model->rowCount(channels[1])), results[1]->SingleFileList.size());
+    const QModelIndex lastRow = model->index(model->rowCount(channels[1]) - 1, 0, channels[1]);
+    EXPECT_TRUE(lastRow.data().toString().startsWith(lastStart));
+    EXPECT_EQ(lastRow.data(Qt::ForegroundRole).value<QBrush>().color(), QColor("#15A4FA"));
+    panel->form()->locationViewWidget->setText(QString());
+    view->collapse(channels[0]);
     ExpectTreeShows(*panel, results, false);
 
-    // Search again; while its tree fills, the filter's first entry is chosen.
+    // Search again; as it ends, the filter's first entry is chosen.
     then = [&] { panel->onChangeFileTypeFilter(0); };
     panel->form()->btnSearchRecord->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2 && SearchDone(*panel); }, kWaitMs));
-    EXPECT_FALSE(seen[1].searchEnabled);
     ExpectTreeShows(*panel, panel->shownResults(), true);
 
-    // A third search, and the panel goes while its tree fills.
+    // A third search, and the panel goes as it ends.
     then = [&] { panel->deleteLater(); };
     panel->form()->btnSearchRecord->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, kWaitMs));
     EXPECT_EQ(seen.size(), 3u);
-    EXPECT_FALSE(seen[2].searchEnabled);
 }
 
 TEST_F(Panel, HandOverOfNothingStillStartsTheDownloader) {

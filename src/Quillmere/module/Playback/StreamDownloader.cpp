@@ -31,7 +31,12 @@ constexpr int kFirstDataWaitMs = 30000;
 // A stream that delivers nothing for this long before its end has failed
 // (a file that cannot be read may be opened and then stay silent).
 constexpr uint64_t kStalledMs = 30000;
-constexpr int kPassSleepMs = 5;
+// While data come, the worker looks at the stream this often (its end, a
+// failure, the space left). Once they stop coming, it sleeps until the next
+// block wakes it, or for twice as long each time up to kQuietPassMaxMs (a
+// stream may end, or fail, without a last block).
+constexpr int kPassSleepMs = 20;
+constexpr int kQuietPassMaxMs = 1000;
 constexpr float kLowSpaceGiB = kDownloadMinFreeGiB;
 
 void DeleteFile(const std::string& path) {
@@ -241,8 +246,16 @@ void CStreamDownloader::DestroyStartSem() {
 
 void CStreamDownloader::OnSourceData(int, int dataType, unsigned char* data, int length, void* user) {
     auto* self = static_cast<CStreamDownloader*>(user);
-    if (!self || !data || length <= 0) return;
+    if (!self) return;
+    if (!data || length <= 0) {
+        // The stream's end (or a failure) as the source reports it: the
+        // worker goes on at once.
+        self->Wake();
+        return;
+    }
     self->WriteData(dataType, data, static_cast<uint32_t>(length));
+    // A worker that waits for data is woken by the first block.
+    if (self->m_wakeOnData.load(std::memory_order_relaxed) && self->m_wakeOnData.exchange(false)) self->Wake();
 }
 
 void CStreamDownloader::WriteData(int dataType, const uint8_t* data, uint32_t size) {
@@ -848,6 +861,7 @@ bool CStreamDownloader::CutPass() {
 
 bool CStreamDownloader::LoopPass() {
     ZUN_Guard guard(m_mutex);
+    ++m_workerPasses;
     if (m_taskIndex.load() == -1) return false;
     if (m_cutting) return CutPass();
 
@@ -875,8 +889,19 @@ bool CStreamDownloader::LoopPass() {
         return EndWritingWith(guard, m_writer.HasFailed() ? FailureOutputWrite : FailureRecordingUnreadable,
                               DownloadFailed, m_taskIndex.load());
     }
+    // Nothing to do until the stream moves on. While its data come, the
+    // next look is due soon; while a read takes its time, the worker sleeps
+    // until a block comes (or longer and longer, for an end or a failure
+    // that comes without one).
+    const uint64_t written = m_bytesDone.load();
+    const bool flowing = written != m_bytesSeen;
+    m_bytesSeen = written;
+    m_quietMs = flowing ? kPassSleepMs : std::min(std::max(m_quietMs, kPassSleepMs) * 2, kQuietPassMaxMs);
+    const int waitMs = m_quietMs;
     guard.Release();
-    ZUN_Sleep(kPassSleepMs);
+    m_wakeOnData = !flowing;
+    WaitForWake(waitMs);
+    m_wakeOnData = false;
     return true;
 }
 

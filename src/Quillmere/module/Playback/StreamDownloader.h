@@ -134,6 +134,8 @@ public:
     int LastFailureError() const { return m_failureError.load(); }
     // 0..100; 100 only once every byte is done.
     uint32_t GetTotalProgress() const;
+    // Passes the worker has made (it makes one whenever it wakes).
+    uint64_t WorkerPasses() const { return m_workerPasses.load(); }
 
     // Each recording into an output file of its own. The two int lists must
     // have the same length; their contents are not used. The records are
@@ -344,6 +346,12 @@ private:
     ZUN_SEM m_startSem = -1;
     std::atomic<int> m_taskIndex{-1};
     std::atomic<uint32_t> m_generation{0};   // changes at every start and stop
+    // The worker's waits (LoopPass): the bytes it saw last, how long it
+    // sleeps while none come, whether the next block is to wake it.
+    uint64_t m_bytesSeen = 0;
+    int m_quietMs = 0;
+    std::atomic<bool> m_wakeOnData{false};
+    std::atomic<uint64_t> m_workerPasses{0};
 };
 
 }  // namespace APT_QMR

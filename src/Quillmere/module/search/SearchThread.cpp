@@ -76,6 +76,8 @@ void SearchThread::setTimeSpanSearch(bool on) { m_timeSpanSearch = on; }
 
 void SearchThread::setCopyPictures(bool on) { m_copyPictures = on; }
 
+void SearchThread::setStartAfter(std::shared_future<void> before) { m_startAfter = std::move(before); }
+
 void SearchThread::onStopThread() {
     QMutexLocker lock(&m_mutex);
     m_running = false;
@@ -92,8 +94,10 @@ bool SearchThread::isRunningFlagSet() {
 }
 
 void SearchThread::run() {
+    if (m_startAfter.valid()) m_startAfter.wait();
+    m_startAfter = std::shared_future<void>();
     m_results.resize(0);
-    m_filesByChannel.clear();
+    m_filesByChannel.assign(kLastChannel + 1, {});
 
     if (m_times.empty()) {
         qCDebug(lcKelSearch, "SearchThread::run no search range given, nothing searched");
@@ -111,6 +115,7 @@ void SearchThread::run() {
     const HD_FILE_TIME last = DayAt(m_times.back(), 23, 59, 59);
     for (const QString& disk : m_disks) {
         m_currentDisk = disk;
+        m_currentDiskLocal = disk.toLocal8Bit().toStdString();
         m_searchMode = 1;
         if (!isRunningFlagSet()) break;
 
@@ -137,26 +142,24 @@ void SearchThread::run() {
     }
 
     for (int channel = 0; channel <= kLastChannel; ++channel) {
-        QList<APT_QMR::CSingleFile*> found = m_filesByChannel.values(channel);
-        if (found.isEmpty()) continue;
-        std::reverse(found.begin(), found.end());  // insertion order
+        std::vector<APT_QMR::CSingleFile*>& found = m_filesByChannel[static_cast<size_t>(channel)];
+        if (found.empty()) continue;
         auto* record = new ChannelFiles;
         record->DeviceName = tr("DVR Video");
         record->ChannelInfo.SetChannelNumber(channel);
         record->ChannelInfo.SetDevice("NULLNULL");
         record->ChannelInfo.SetRbs(false);
-        record->SingleFileList.assign(found.begin(), found.end());
-        std::stable_sort(record->SingleFileList.begin(), record->SingleFileList.end(),
-                         [](const APT_QMR::CSingleFile* a, const APT_QMR::CSingleFile* b) {
-                             return a->StartTime < b->StartTime;
-                         });
+        // A disk lists its recordings by start already: only several disks
+        // (or a disk out of order) need the sort.
+        const auto earlier = [](const APT_QMR::CSingleFile* a, const APT_QMR::CSingleFile* b) {
+            return a->StartTime < b->StartTime;
+        };
+        if (!std::is_sorted(found.begin(), found.end(), earlier)) std::stable_sort(found.begin(), found.end(), earlier);
+        record->SingleFileList = std::move(found);
         m_results.append(record);
     }
-    // Files of channels that are not reported belong to nobody.
-    for (auto it = m_filesByChannel.begin(); it != m_filesByChannel.end(); ++it) {
-        if (it.key() < 0 || it.key() > kLastChannel) delete it.value();
-    }
     m_filesByChannel.clear();
+    m_filesByChannel.shrink_to_fit();
 
     if (m_copyPictures) copyPicturesByTime();
     emit signalSendWriteOver();
@@ -185,14 +188,15 @@ void SearchThread::findDataCallback(int /*kind*/, const FoundDataRecord* record,
     }
     APT_QMR::CSingleFile* file = self->addFile(record, static_cast<uint32_t>(start), static_cast<uint32_t>(end));
     // Seeks into the file count from its own start, also for a cut record.
-    file->SearchStartTime = static_cast<uint32_t>(fileStart);
+    if (file) file->SearchStartTime = static_cast<uint32_t>(fileStart);
 }
 
 APT_QMR::CSingleFile* SearchThread::addFile(const FoundDataRecord* record, uint32_t start, uint32_t end) {
-    const std::string disk = m_currentDisk.toLocal8Bit().toStdString();
+    // Recordings of channels that are not reported are not kept.
+    if (record->channel > static_cast<uint32_t>(kLastChannel)) return nullptr;
     // The name field need not be terminated.
     const std::string name(record->fileName, strnlen(record->fileName, sizeof record->fileName));
-    auto* file = new APT_QMR::CSingleFile(name, disk, record->fileSize, start, end,
+    auto* file = new APT_QMR::CSingleFile(name, m_currentDiskLocal, record->fileSize, start, end,
                                           static_cast<int>(record->fileType), std::string(),
                                           static_cast<int>(record->channel));
     if (record->recordType <= 9) {
@@ -201,7 +205,7 @@ APT_QMR::CSingleFile* SearchThread::addFile(const FoundDataRecord* record, uint3
     } else {
         applyRecordTypeOfFindData(record, file);
     }
-    m_filesByChannel.insert(static_cast<int>(record->channel), file);
+    m_filesByChannel[record->channel].push_back(file);
     return file;
 }
 

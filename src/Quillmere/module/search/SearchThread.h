@@ -9,7 +9,6 @@
 // signalSendWriteOver(); then it takes the records with getResults. The
 // records (ChannelFiles and their CSingleFile entries) belong to the caller
 // from then on: the thread never frees them.
-#include <QMultiMap>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -17,6 +16,8 @@
 #include <QVector>
 #include <atomic>
 #include <ctime>
+#include <future>
+#include <string>
 #include <vector>
 
 #include "storage/RecordTypes.h"
@@ -45,6 +46,9 @@ public:
     // the search's times are reported, each cut to that span.
     void setTimeSpanSearch(bool on);
     void setCopyPictures(bool on);
+    // The next search begins once `before` is done (the caller freeing the
+    // records of the search before: the new ones then take their room).
+    void setStartAfter(std::shared_future<void> before);
 
     // Per-record callback of the storage search (user = the thread).
     static void findDataCallback(int kind, const FoundDataRecord* record, void* user);
@@ -75,7 +79,10 @@ private:
     bool m_changed = false;
     std::atomic<bool> m_copyPictures{false};
     bool m_aborted = false;
-    QMultiMap<int, APT_QMR::CSingleFile*> m_filesByChannel;
+    // The recordings found, by channel number (0 to 64), in the order found.
+    std::vector<std::vector<APT_QMR::CSingleFile*>> m_filesByChannel;
+    std::string m_currentDiskLocal;   // m_currentDisk in the local 8-bit encoding
     std::atomic<bool> m_timeSpanSearch{false};
+    std::shared_future<void> m_startAfter;
     StorageOper m_storage;
 };

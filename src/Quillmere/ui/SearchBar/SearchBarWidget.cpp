@@ -13,12 +13,16 @@
 #include <QMap>
 #include <QMovie>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QTreeView>
+
+#include <malloc.h>
 
 #include <unistd.h>
 
@@ -195,6 +199,33 @@ ziraz::StandardItem* NewItem(const QIcon& icon, const QString& text) {
     return item;
 }
 
+// File rows a channel row receives at a time as it is opened or scrolled
+// to its end: more than a tall window shows, little enough to go in within
+// a few milliseconds.
+constexpr int kTreeRowsPerPage = 1000;
+
+// The result tree's model: a channel row whose file rows are still to come
+// shows that it has rows, and gets them from the panel when the view asks
+// for them (opened, or scrolled to the end of what it holds).
+class ResultTreeModel : public QStandardItemModel {
+public:
+    ResultTreeModel(QObject* parent, std::function<bool(const QModelIndex&)> pending,
+                    std::function<void(const QModelIndex&)> fill)
+        : QStandardItemModel(parent), m_pending(std::move(pending)), m_fill(std::move(fill)) {}
+
+    bool hasChildren(const QModelIndex& parent) const override {
+        return QStandardItemModel::hasChildren(parent) || canFetchMore(parent);
+    }
+    bool canFetchMore(const QModelIndex& parent) const override { return parent.isValid() && m_pending(parent); }
+    void fetchMore(const QModelIndex& parent) override {
+        if (canFetchMore(parent)) m_fill(parent);
+    }
+
+private:
+    std::function<bool(const QModelIndex&)> m_pending;
+    std::function<void(const QModelIndex&)> m_fill;
+};
+
 void DeleteRecords(QVector<ChannelFiles*>& records, bool withFiles) {
     for (ChannelFiles* record : records) {
         if (!record) continue;
@@ -220,7 +251,9 @@ SearchBarWidget::SearchBarWidget(QWidget* parent) : ziraz::Widget(parent), ui(ne
     m_searchThread = new SearchThread();
     m_localSearchThread = new SearchLocalThread();
     GroupTreeView* view = ui->treeRecordFileList->treeView();
-    m_treeModel = new QStandardItemModel(view);
+    m_treeModel = new ResultTreeModel(
+        view, [this](const QModelIndex& channel) { return channelRowsPending(channel); },
+        [this](const QModelIndex& channel) { fillChannelRows(channel); });
     m_pictureModel = new PictureShowModel(ui->pictureTableView);
     ui->pictureTableView->setModel(m_pictureModel);
     ui->pictureTableView->setScrollBarStyle();
@@ -254,6 +287,7 @@ SearchBarWidget::~SearchBarWidget() {
     m_shownResults.clear();
     freeFilteredRecords();
     DeleteRecords(m_builtRecords, false);
+    finishFreeingRecords();
     DeleteRecords(m_searchResults, true);
     // A running search is told to stop and waited for; killing the thread
     // could leave the storage lock held.
@@ -311,6 +345,12 @@ void SearchBarWidget::initUi() {
     ui->treeRecordFileList->setMimeType(QStringLiteral("Playback/Stream"));
     m_treeModel->insertColumn(0);
     ui->treeRecordFileList->setModel(m_treeModel);
+    // An open channel gets its next rows as its last one comes into view.
+    QTreeView* treeView = ui->treeRecordFileList->treeView();
+    connect(treeView->verticalScrollBar(), &QScrollBar::valueChanged, this, &SearchBarWidget::fillShownRows);
+    // Every row is one line beside a small icon: the view need not measure
+    // each of tens of thousands of rows as they come.
+    treeView->setUniformRowHeights(true);
     connect(ui->treeRecordFileList, SIGNAL(signalSendItemDoubleClicked(QModelIndex)), this,
             SIGNAL(signalItemDoubleClickedMessage(QModelIndex)));
 
@@ -583,7 +623,24 @@ void SearchBarWidget::resetResults() {
     m_shownResults.clear();
     freeFilteredRecords();
     DeleteRecords(m_builtRecords, false);
-    DeleteRecords(m_searchResults, true);
+    // The records of a large search are many: they are freed beside the
+    // panel, which nothing of them reaches any more.
+    finishFreeingRecords();
+    QVector<ChannelFiles*> old;
+    old.swap(m_searchResults);
+    m_freeingRecords = std::async(std::launch::async, [old]() mutable {
+                           DeleteRecords(old, true);
+                           // Their memory goes back to the system: the next search
+                           // runs on a thread of its own, whose heap would not reuse it.
+                           malloc_trim(0);
+                       }).share();
+    // The next search takes their room once they are freed.
+    if (!m_searchThread->isRunning()) m_searchThread->setStartAfter(m_freeingRecords);
+}
+
+void SearchBarWidget::finishFreeingRecords() {
+    if (m_freeingRecords.valid()) m_freeingRecords.wait();
+    m_freeingRecords = std::shared_future<void>();
 }
 
 void SearchBarWidget::discardTreeRows() {
@@ -799,12 +856,16 @@ void SearchBarWidget::onSearchFilesFinished() {
     time_t first = 0, last = 0;
     bool any = false;
     QSet<QDate> days;
+    uint32_t codes = 0;   // the filter's codes, gathered in the same pass (see rebuildFilterCombo)
     for (const ChannelFiles* record : m_searchResults) {
         // Every time zone's offset is a whole number of quarter hours, so a
         // quarter hour lies in one recorder day: look each one up once.
         time_t lastQuarter = -1;
+        const bool rbs = record->ChannelInfo.GetRbs();
         for (const APT_QMR::CSingleFile* f : record->SingleFileList) {
             if (!f) continue;
+            const int code = FileTypeCode(f->FileType, rbs);
+            if (code >= 0 && code < 32) codes |= 1u << code;
             const time_t start = static_cast<time_t>(f->StartTime), end = static_cast<time_t>(f->EndTime);
             for (time_t t : {start, end}) {
                 if (t / 900 == lastQuarter) continue;
@@ -838,7 +899,7 @@ void SearchBarWidget::onSearchFilesFinished() {
         loadPictures(target + QStringLiteral("Other"));
         m_pictureModel->sort(0, Qt::AscendingOrder);
     }
-    rebuildFilterCombo();
+    rebuildFilterCombo(codes);
     emit signalSearchFilesFinished();
 }
 
@@ -915,20 +976,55 @@ void SearchBarWidget::buildTree(const QVector<ChannelFiles*>& records, bool filt
         m_treeFill.append(PendingChannel{channel, record, 0});
     }
     m_treeFillFiltered = filteredTimes;
-    // The first rows go in before the tree reaches the view (a small tree
-    // whole, whatever the machine's speed).
-    fillTreeRows(kTreeRowsPerTurn);
     for (QStandardItem* device : devices) m_treeModel->appendRow(device);
-    // Devices open, channels closed.
+    // Devices open, channels closed: a channel's file rows go in as it is
+    // opened (fillChannelRows).
     for (QStandardItem* device : devices) ui->treeRecordFileList->treeView()->expand(device->index());
-    if (m_treeFill.isEmpty()) return;
-    // The rest follows turn by turn; a new search waits for the whole tree.
-    m_treeFillHoldsSearch = ui->btnSearchRecord->isEnabled();
-    ui->btnSearchRecord->setEnabled(false);
-    continueTreeFill();
 }
 
-bool SearchBarWidget::fillTreeRows(int limit, qint64 turnMs) {
+bool SearchBarWidget::channelRowsPending(const QModelIndex& channel) const {
+    const QStandardItem* item = m_treeModel->itemFromIndex(channel);
+    if (!item) return false;
+    for (const PendingChannel& pending : m_treeFill)
+        if (pending.channel == item) return true;
+    return false;
+}
+
+void SearchBarWidget::fillChannelRows(const QModelIndex& channel) {
+    const QStandardItem* item = m_treeModel->itemFromIndex(channel);
+    for (int i = 0; item && i < m_treeFill.size(); ++i) {
+        if (m_treeFill[i].channel != item) continue;
+        // That channel's rows first in line: fillTreeRows takes the first.
+        if (i > 0) m_treeFill.move(i, 0);
+        fillTreeRows(kTreeRowsPerPage, -1, true);
+        return;
+    }
+}
+
+void SearchBarWidget::fillShownRows() {
+    QTreeView* view = ui->treeRecordFileList->treeView();
+    const int bottom = view->viewport()->height();
+    // A page per move of the scroll bar: it moves the channel's last row
+    // down, out of view.
+    for (int pages = 0, i = 0; i < m_treeFill.size() && pages < 1;) {
+        QStandardItem* channel = m_treeFill[i].channel;
+        const int rows = channel->rowCount();
+        if (rows == 0 || !view->isExpanded(channel->index()) ||
+            view->visualRect(channel->child(rows - 1)->index()).top() > bottom) {
+            ++i;
+            continue;
+        }
+        fillChannelRows(channel->index());
+        ++pages;
+        i = 0;   // the list changed
+    }
+}
+
+void SearchBarWidget::fillAllPendingRows() {
+    while (!m_treeFill.isEmpty()) fillTreeRows(kTreeRowsPerTurn);
+}
+
+bool SearchBarWidget::fillTreeRows(int limit, qint64 turnMs, bool firstChannelOnly) {
     static const QString kFile = QStringLiteral("file"), kTilde = QStringLiteral("~"), kDiskGap = QStringLiteral("  ");
     const QIcon channelIcon = IconOf(kChannelPixmap);
     int added = 0;
@@ -972,8 +1068,13 @@ bool SearchBarWidget::fillTreeRows(int limit, qint64 turnMs) {
             files << file;
             ++added;
         }
-        pending.channel->appendRows(files);
-        if (pending.next >= count) m_treeFill.removeFirst();
+        // Done with the channel before its rows go in: the view, told of
+        // them, asks whether more are to come.
+        QStandardItem* const channelItem = pending.channel;
+        const bool whole = pending.next >= count;
+        if (whole) m_treeFill.removeFirst();
+        channelItem->appendRows(files);
+        if (whole && firstChannelOnly) break;
     }
     return m_treeFill.isEmpty();
 }
@@ -1015,15 +1116,11 @@ void SearchBarWidget::fillResultTree() {
     buildTree(m_shownResults, true);
 }
 
-void SearchBarWidget::rebuildFilterCombo() {
+void SearchBarWidget::rebuildFilterCombo(uint32_t found) {
+    // Codes are 0 to 15, gathered as bits over the (many) files, then as a set.
     QSet<int> codes;
-    for (const ChannelFiles* record : m_searchResults) {
-        for (const APT_QMR::CSingleFile* f : record->SingleFileList) {
-            if (!f) continue;
-            const int code = FileTypeCode(f->FileType, record->ChannelInfo.GetRbs());
-            if (code >= 0) codes.insert(code);
-        }
-    }
+    for (int code = 0; code < 32; ++code)
+        if (found & (1u << code)) codes.insert(code);
     disconnect(ui->combRecordEventType, SIGNAL(currentIndexChanged(int)), this, SLOT(onChangeFileTypeFilter(int)));
     ui->combRecordEventType->clear();
     ui->combRecordEventType->addItem(tr(FileTypeText(kAllCodes)), kAllCodes);
@@ -1110,6 +1207,12 @@ void SearchBarWidget::onChangeColor(QModelIndexList list) {
 void SearchBarWidget::onLocationFilterChanged(const QString& text) {
     QModelIndexList matches;
     if (!text.isEmpty()) {
+        // The location search looks at every recording, also at those of
+        // channels not opened yet.
+        if (!m_treeFill.isEmpty()) {
+            fillAllPendingRows();
+            ui->locationViewWidget->ApplyFilter();
+        }
         QModelIndexList all;
         collectRows(QModelIndex(), &all);
         for (const QModelIndex& index : all)

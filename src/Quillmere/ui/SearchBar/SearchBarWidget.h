@@ -18,6 +18,7 @@
 
 #include <ctime>
 #include <functional>
+#include <future>
 
 #include "storage/ChannelFiles.h"
 #include "common/DiskTreeBox.h"
@@ -146,12 +147,25 @@ private:
     void buildPartitionCheckBoxes();
     void showDiskChoice(bool disks);
     void resetResults();
+    // Waits until the records of the search before are freed.
+    void finishFreeingRecords();
     void freeFilteredRecords();
     void buildTree(const QVector<ChannelFiles*>& records, bool filteredTimes);
     // Adds file rows of the tree being built, at most `limit`, and stops early
-    // once `turnMs` passed (never when it is negative); true when all are in.
-    // Large trees are filled over several turns of the event loop.
-    bool fillTreeRows(int limit, qint64 turnMs = -1);
+    // once `turnMs` passed (never when it is negative), or once the first
+    // channel in line is whole with `firstChannelOnly`; true when all are in.
+    bool fillTreeRows(int limit, qint64 turnMs = -1, bool firstChannelOnly = false);
+    // A channel's file rows go into the tree as they are shown: when the
+    // channel is opened and as it is scrolled down (the model's fetchMore),
+    // a page at a time. True when the channel row has rows still to come.
+    bool channelRowsPending(const QModelIndex& channel) const;
+    // Adds the next page of file rows of that channel.
+    void fillChannelRows(const QModelIndex& channel);
+    // Adds every row still to come (the location search looks at them all).
+    void fillAllPendingRows();
+    // Adds the next pages of the open channels whose last row is shown
+    // (scrolled to, or passed): as the view's scroll bar moves.
+    void fillShownRows();
     // The disk a file row names ("Disk 1 (E:)"); empty for a local folder.
     // Looked up once per disk and search.
     QString diskOfRow(const std::string& diskPath);
@@ -159,7 +173,8 @@ private:
     void continueTreeFill();
     void discardTreeRows();
     void freeDiscardedRows();
-    void rebuildFilterCombo();
+    // `codes`: bit n set when a file of the search has the filter code n.
+    void rebuildFilterCombo(uint32_t codes);
     // Gives the result tree the day its page shows (see ChaseTree::setShownDay).
     void showTreeDay();
     ChannelFiles* matchRecord(const QModelIndex& channelIndex) const;
@@ -211,4 +226,5 @@ private:
     quint64 m_treeFillSerial = 0;
     std::map<std::string, QString> m_diskNames;
     QList<QStandardItem*> m_discardedRows;   // rows taken out of the tree, freed a slice at a time
+    std::shared_future<void> m_freeingRecords;   // the records of the search before, being freed
 };

@@ -30,6 +30,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -43,7 +47,70 @@ extern "C" int __wrap_statvfs(const char* path, struct statvfs* buf) {
     return rc;
 }
 
+// Reads of more than a stream header from a file in a folder named
+// "slow_read", by another thread than the test's (the stream's reader),
+// wait while the test holds them: a medium that takes its time.
 namespace {
+std::mutex g_slowLock;
+std::condition_variable g_slowChanged;
+std::set<FILE*> g_slowFiles;
+bool g_slowHeld = false;
+std::thread::id g_slowHolder;
+int g_slowWaiting = 0;
+}  // namespace
+
+extern "C" FILE* __real_fopen(const char* path, const char* mode);
+extern "C" FILE* __wrap_fopen(const char* path, const char* mode) {
+    FILE* f = __real_fopen(path, mode);
+    if (f && path && std::strstr(path, "/slow_read/")) {
+        std::lock_guard<std::mutex> lock(g_slowLock);
+        g_slowFiles.insert(f);
+    }
+    return f;
+}
+extern "C" int __real_fclose(FILE* f);
+extern "C" int __wrap_fclose(FILE* f) {
+    {
+        std::lock_guard<std::mutex> lock(g_slowLock);
+        g_slowFiles.erase(f);
+    }
+    return __real_fclose(f);
+}
+extern "C" size_t __real_fread(void* buffer, size_t size, size_t count, FILE* f);
+extern "C" size_t __wrap_fread(void* buffer, size_t size, size_t count, FILE* f) {
+    if (size * count > 40) {
+        std::unique_lock<std::mutex> lock(g_slowLock);
+        if (g_slowFiles.count(f) && std::this_thread::get_id() != g_slowHolder) {
+            ++g_slowWaiting;
+            g_slowChanged.notify_all();
+            g_slowChanged.wait(lock, [] { return !g_slowHeld; });
+            --g_slowWaiting;
+        }
+    }
+    return __real_fread(buffer, size, count, f);
+}
+
+namespace {
+
+// Holds the slow reads while it lives (or until Release).
+class SlowReads {
+public:
+    SlowReads() { Set(true); }
+    ~SlowReads() { Release(); }
+    void Release() { Set(false); }
+    static bool SomeoneWaits() {
+        std::lock_guard<std::mutex> lock(g_slowLock);
+        return g_slowWaiting > 0;
+    }
+
+private:
+    static void Set(bool held) {
+        std::lock_guard<std::mutex> lock(g_slowLock);
+        g_slowHeld = held;
+        g_slowHolder = std::this_thread::get_id();
+        g_slowChanged.notify_all();
+    }
+};
 
 using APT_QMR::CSingleFile;
 using APT_QMR::CStreamDownloader;
@@ -254,6 +321,43 @@ TEST_F(StreamDownloaderTest, ByFileWritesEachRecordingInOrder) {
             EXPECT_EQ(e.count, std::get<2>(expected[i])) << i;
         }
     }
+}
+
+// While a read takes its time the worker sleeps: it wakes when data come,
+// or now and then, more and more rarely, for a stream that might end or
+// fail without them; it does not look at the stream every few milliseconds.
+// The file is then saved as it is.
+TEST_F(StreamDownloaderTest, WorkerSleepsWhileAReadTakesItsTime) {
+    const QString slowFolder = Home() + "/slow_read";
+    ASSERT_TRUE(QDir().mkpath(slowFolder));
+    const QString slowPath = slowFolder + "/" + QFileInfo(QString::fromStdString(paths[0])).fileName();
+    QFile::remove(slowPath);
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(paths[0]), slowPath));
+    CSingleFile slow(*files[0]);
+    slow.FileName = slowPath.toStdString();
+    slow.DiskName = slowFolder.toStdString();
+    QDir(Home() + "/dl").removeRecursively();
+
+    CStreamDownloader d;
+    Prepare(d);
+    Recorder rec(d);
+    SlowReads hold;
+    // The header comes at once; the reads after it wait.
+    ASSERT_TRUE(d.DownloadByFile({&slow}, {}, {}));
+    ASSERT_TRUE(kel_test::WaitUntil([] { return SlowReads::SomeoneWaits(); }));
+    const uint64_t before = d.WorkerPasses();
+    // A third of a second of a silent medium: a worker that looked every
+    // 5 ms would pass some 60 times; one that sleeps, a handful (its waits
+    // double from 40 ms: 40, 80, 160, 320, ...).
+    ZUN_Sleep(300);
+    const uint64_t passes = d.WorkerPasses() - before;
+    hold.Release();
+    ASSERT_TRUE(rec.WaitEnd());
+    EXPECT_LE(passes, 8u);
+    EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadFileDone, DownloadAllDone}));
+    const QStringList saved = QDir(Home() + "/dl").entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(Read(Home() + "/dl/" + saved[0]), source[0]);
 }
 
 // A decoded picture on the recorder's clock: milliseconds and a hash of it.
