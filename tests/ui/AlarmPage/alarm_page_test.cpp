@@ -309,6 +309,63 @@ TEST(AlarmPage, ListsTheAlarmsOfADayExportsAndOpensTheClip) {
     EXPECT_EQ(page.captureView()->ui()->m_pTitleLabel->text(), view.ui().m_pTitleLabel->text());
 }
 
+// At the end of its clip the viewer keeps the last picture, paused; Play
+// shows the clip again from its beginning, and the slider seeks.
+TEST(AlarmPage, TheClipViewerPlaysAgainAfterItsEnd) {
+    page_test::MediaSet media;
+    page_test::Medium* m = media.Add(12, 'E', [](recmedia::MediaSpec& spec) {
+        spec.indexOnly = false;
+        spec.perDay = 3;
+        spec.fast = false;
+        spec.repeatGop = true;
+        spec.width = 176;
+        spec.height = 144;
+    });
+    ASSERT_TRUE(m);
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::ChannelNum, "2");
+    CAlarmWidget page;
+    page.resize(1280, 700);
+    page.show();
+    Dialogs d;
+    TickAll(page.channelModel());
+    TickAll(page.alarmTypeModel());
+    page.ui()->m_pRangeDateTimeEdit->setDateTimeRange(RecorderDay(m->info.firstDay),
+                                                      RecorderDay(m->info.firstDay + 86399));
+    page.onQueryBtn();
+    CAlarmCheckedModel* model = page.alarmModel();
+    ASSERT_GT(model->rowCount(), 0);
+    page.onClickAction(model->index(0, 4), ziraz::LiveViewActionRole);
+    CVideoView& view = page.videoView();
+    APT_QMR::CPlayBackInteraction* playback = view.playback();
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return view.isPlaying(); }, 300));
+    const time_t start = page.alarmStart();
+    // A clip of two seconds.
+    view.setEndTime(start + 2);
+    auto& ui = view.ui();
+    // The end: the clip has run out (or, as before, the viewer gave up).
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] { return ui.m_pPlaySlider->value() == 100 && (!view.isPlaying() || !ui.m_pPlayBtn->isEnabled()); }, 120));
+    EXPECT_FALSE(view.isPlaying());
+    EXPECT_TRUE(ui.m_pPlayBtn->isEnabled());
+    EXPECT_TRUE(ui.m_pPlaySlider->isEnabled());
+    // The last picture stays: the stream is open and the "NoVideo" sign away.
+    EXPECT_TRUE(playback->IsFileOpen());
+    EXPECT_TRUE(ui.m_pVideoPlayFrame->ui().m_pNoVideoContainerWidget->isHidden());
+
+    ui.m_pPlayBtn->click();
+    EXPECT_TRUE(view.isPlaying());
+    EXPECT_EQ(ui.m_pPlaySlider->value(), 0);
+    EXPECT_EQ(ui.m_pProcessTime->text(), "00:00:00");
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return playback->GetPlayedTime() <= start + 1; }, 60));
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return ui.m_pPlaySlider->value() == 100 && !view.isPlaying(); }, 120));
+
+    // From the end, the slider takes it back and it plays on from there.
+    emit ui.m_pPlaySlider->sliderMoved(0);
+    EXPECT_TRUE(view.isPlaying());
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return playback->GetPlayedTime() <= start + 1; }, 60));
+    playback->StopPlayback();
+}
+
 // At the smallest window the page's top row shows every text whole and
 // every control inside the page.
 TEST(AlarmPage, TopRowShowsWholeTextsAtTheSmallestWindow) {
