@@ -566,6 +566,11 @@ InformationDlg* InformationDlg::ShowInformationAtScreenRightBottom(const QString
         note->setText(NoticePathLines(note, text).join(QLatin1Char('\n')));
     } else {
         note->setText(text);
+        // Each line whole, as far as the notice's width allows.
+        int widest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, note->fontMetrics().horizontalAdvance(line));
+        note->setMinimumWidth(std::min(note->maximumWidth(), widest + 2 * note->margin() + 4));
     }
     note->adjustSize();
     MoveToRightBottom(note, parent);
