@@ -143,7 +143,7 @@ QRect PlaceNotice(const QSize& size, const QRect& area, const QVector<QRect>& wi
 
 void StackNotices();
 
-void ShowMergedCount(const QRect& area) {
+void ShowMergedCount() {
     QPointer<InformationDlg>& note = CountNotice();
     if (MergedNotices() <= 0) {
         if (note) note->close();
@@ -162,7 +162,6 @@ void ShowMergedCount(const QRect& area) {
     }
     note->setText(QCoreApplication::translate("ziraz::InformationDlg", "%1 earlier notices").arg(MergedNotices()));
     note->adjustSize();
-    Q_UNUSED(area);
 }
 
 void StackNotices() {
@@ -170,7 +169,7 @@ void StackNotices() {
     notices.removeAll(QPointer<QWidget>());
     if (notices.isEmpty()) {
         MergedNotices() = 0;
-        ShowMergedCount(QRect());
+        ShowMergedCount();
         return;
     }
     const QRect set = NoticeAreaSet();
@@ -180,7 +179,7 @@ void StackNotices() {
     Obstacles(&windows, &controls);
     QVector<QRect> places;
     for (;;) {
-        ShowMergedCount(area);
+        ShowMergedCount();
         places.clear();
         QVector<QRect> taken;
         bool placed = true;
