@@ -9,7 +9,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
@@ -219,6 +222,31 @@ TEST(AlarmPage, ListsTheAlarmsOfADayExportsAndOpensTheClip) {
     EXPECT_EQ(lines[1], model->index(0, 1).data().toString() + "," + model->index(0, 2).data().toString() + "," +
                             model->index(0, 3).data().toString());
     EXPECT_FALSE(page.exportCsv(kel_test::ProgramFolder() + "/missing/dir/a.csv"));
+
+    // Through the save dialog: it opens in the download folder with a name
+    // of its own, and the message of success names the file written.
+    {
+        QString shownFolder, shownFile;
+        ASSERT_TRUE(QDir().mkpath(kel_test::ProgramFolder() + "/dl"));
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            answer.stop();
+            shownFolder = dialog->directory().absolutePath();
+            shownFile = dialog->selectedFiles().value(0);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        answer.start(20);
+        d.calls.clear();
+        page.onExportBtn();
+        EXPECT_EQ(shownFolder, QDir(kel_test::ProgramFolder() + "/dl").absolutePath());
+        EXPECT_TRUE(QFileInfo(shownFile).fileName().startsWith("Alarm_")) << shownFile.toStdString();
+        EXPECT_TRUE(shownFile.endsWith(".csv")) << shownFile.toStdString();
+        // Taken as it is offered.
+        EXPECT_EQ(d.Texts(ziraz::DialogKind::MessageInfo), QStringList{"ExportSuccessful\n" + QDir::toNativeSeparators(shownFile)});
+        EXPECT_TRUE(QFile::exists(shownFile));
+    }
 
     // The clip of an alarm: the viewer gets the recordings that hold its start.
     const QModelIndex action = model->index(0, 4);
