@@ -939,6 +939,14 @@
 <context>
     <name>Lorrimax</name>
     <message>
+        <source>Saved in %1</source>
+        <translation>Saved in %1</translation>
+    </message>
+    <message>
+        <source>Channel %1, %2, %3 - %4: %5</source>
+        <translation>Channel %1, %2, %3 - %4: %5</translation>
+    </message>
+    <message>
         <source>Lorrimax</source>
         <translation>Lorrimax</translation>
     </message>
@@ -1107,10 +1115,6 @@
     <message>
         <source>%1 more failed files: their status in the table says why.</source>
         <translation>%1 more failed files: their status in the table says why.</translation>
-    </message>
-    <message>
-        <source>Channel %1, %2 - %3: %4</source>
-        <translation>Channel %1, %2 - %3: %4</translation>
     </message>
     <message>
         <source>Nothing to download: there is no search result (&quot;%2&quot;) in the program folder %1. Search in KEL and press Download on its search panel; KEL then starts this program with the files it found.</source>
@@ -4162,6 +4166,13 @@ Use its window (on the screen or in the task bar). This second start ends.</sour
         <translation>%1 is running already with the program folder
 %2
 Use its window (on the screen or in the task bar). This second start ends.</translation>
+    </message>
+</context>
+<context>
+    <name>ziraz::InformationDlg</name>
+    <message>
+        <source>%1 earlier notices</source>
+        <translation>%1 earlier notices</translation>
     </message>
 </context>
 </TS>

@@ -939,6 +939,14 @@
 <context>
     <name>Lorrimax</name>
     <message>
+        <source>Saved in %1</source>
+        <translation>保存在：%1</translation>
+    </message>
+    <message>
+        <source>Channel %1, %2, %3 - %4: %5</source>
+        <translation>通道%1，%2，%3 - %4：%5</translation>
+    </message>
+    <message>
         <source>Lorrimax</source>
         <translation>Lorrimax</translation>
     </message>
@@ -1107,10 +1115,6 @@
     <message>
         <source>%1 more failed files: their status in the table says why.</source>
         <translation>另有%1个文件下载失败：原因见表中状态。</translation>
-    </message>
-    <message>
-        <source>Channel %1, %2 - %3: %4</source>
-        <translation>通道%1，%2 - %3：%4</translation>
     </message>
     <message>
         <source>Nothing to download: there is no search result (&quot;%2&quot;) in the program folder %1. Search in KEL and press Download on its search panel; KEL then starts this program with the files it found.</source>
@@ -4162,6 +4166,13 @@ Use its window (on the screen or in the task bar). This second start ends.</sour
         <translation>%1 已在运行，程序文件夹为
 %2
 请使用已打开的窗口（在屏幕上或任务栏中）。本次启动将结束。</translation>
+    </message>
+</context>
+<context>
+    <name>ziraz::InformationDlg</name>
+    <message>
+        <source>%1 earlier notices</source>
+        <translation>另有%1条较早的提示</translation>
     </message>
 </context>
 </TS>

@@ -196,8 +196,9 @@ TEST_F(ChannelsTest, ByTimeWritesOneFilePerChannelOverBothDisks) {
     EXPECT_EQ(startStatuses, (QStringList{JobRow(1, from, to, "Downloading 0%"), JobRow(2, from, to, "Waiting")}));
     EXPECT_EQ(JobStatuses(d),
               (QStringList{JobRow(1, from, to, "Download Completed"), JobRow(2, from, to, "Download Completed")}));
-    // Each file is announced once, the last at the end.
-    EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information), (QStringList{Out("ch01" + name), Out("ch02" + name)}));
+    // The rows told each file; the end is one summary, with the folder.
+    EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information),
+              QStringList{"2 of 2 files downloaded completely.\nSaved in " + Home() + "/dl/Downloads"});
 }
 
 // A period wider than the recordings, from 5 s before the first to 30 s
@@ -217,7 +218,8 @@ TEST_F(ChannelsTest, ByTimeWiderThanTheRecordingsIsNamedAfterWhatTheyHold) {
     ExpectSpanOfChannel(Out("ch02" + name), 2, first, last);
     EXPECT_EQ(JobStatuses(d),
               (QStringList{JobRow(1, from, to, "Download Completed"), JobRow(2, from, to, "Download Completed")}));
-    EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information), (QStringList{Out("ch01" + name), Out("ch02" + name)}));
+    EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information),
+              QStringList{"2 of 2 files downloaded completely.\nSaved in " + Home() + "/dl/Downloads"});
 }
 
 // A recording of channel 2 is gone from disk A: channel 2's file keeps what
@@ -257,8 +259,11 @@ TEST_F(ChannelsTest, AMissingRecordingFailsOnlyItsChannelsFile) {
         int own = 0;
         for (uint64_t h : p.pictureHashes) own += pictures[2].count(h) ? 1 : 0;
         EXPECT_EQ(own, p.decodedFrames);
-        const QString summary = presenter.Texts(ziraz::DialogKind::Information).value(1);
-        EXPECT_TRUE(summary.startsWith(QStringLiteral("1 of 2 files downloaded completely.\nFailed: 1.\nChannel 2, ")))
+        ASSERT_EQ(presenter.Texts(ziraz::DialogKind::Information).size(), 1);
+        const QString summary = presenter.Texts(ziraz::DialogKind::Information).last();
+        // The disk of the recording missing is named: disk A's.
+        EXPECT_TRUE(summary.startsWith(QStringLiteral("1 of 2 files downloaded completely.\nFailed: 1.\nChannel 2, Disk 1 (%1:), ")
+                                           .arg(QChar(disks[0]->letter))))
             << summary.toStdString();
         EXPECT_TRUE(summary.contains(QStringLiteral(": recording missing"))) << summary.toStdString();
         EXPECT_TRUE(summary.contains(Out(partial))) << summary.toStdString();
@@ -301,7 +306,7 @@ TEST_F(ChannelsTest, AStopLeavesAFileNamedAfterWhereItsContentEnds) {
     EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information).last(),
               QStringLiteral("1 of 2 files downloaded completely.\nIncomplete: 1.\n"
                              "The download is incomplete. What was saved up to its end: ") +
-                  Out(partial));
+                  Out(partial) + "\nSaved in " + Home() + "/dl/Downloads");
     EXPECT_TRUE(d.form().m_pFirstPeriodCheckBox->isChecked());
     EXPECT_EQ(JobStatuses(d), (QStringList{JobRow(1, from, to, "Download Completed"), JobRow(2, from, to, "Stopped")}));
 }

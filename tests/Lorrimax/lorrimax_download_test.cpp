@@ -11,6 +11,9 @@
 #include <QElapsedTimer>
 #include <QRegExp>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
+#include <QLabel>
 
 #include <linux/capability.h>
 #include <pthread.h>
@@ -221,10 +224,19 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// How the summary of a download names a failed file.
+// How the summary of a download names a failed file: with its disk, as the
+// table and the saved files' names do (the recordings of these tests are
+// on disk 1, drive K:).
 QString FailureLine(int channel, uint32_t start, uint32_t end, const char* reason) {
     const auto text = [](uint32_t t) { return QDateTime::fromSecsSinceEpoch(t).toString("yyyy-MM-dd hh:mm:ss"); };
-    return QStringLiteral("Channel %1, %2 - %3: %4").arg(channel).arg(text(start), text(end), QString::fromUtf8(reason));
+    return QStringLiteral("Channel %1, Disk 1 (K:), %2 - %3: %4")
+        .arg(channel)
+        .arg(text(start), text(end), QString::fromUtf8(reason));
+}
+
+// The last line of a summary of a download that saved files.
+QString SavedIn(const QString& folder = QStringLiteral("/dl/Downloads")) {
+    return QStringLiteral("\nSaved in ") + Home() + folder;
 }
 
 std::vector<int> Codes(const kel_test::SignalLog& spy) {
@@ -262,12 +274,15 @@ TEST_F(DownloadTest, ByFileWritesEveryTickedRow) {
     ASSERT_EQ(files.size(), 4);
     EXPECT_TRUE(files[0].startsWith(QStringLiteral("ch01_")));
     for (const QString& f : files) EXPECT_GT(QFileInfo(Home() + "/dl/Downloads/" + f).size(), 0) << f.toStdString();
-    // One notice per saved file, with its path; the end names none again.
-    QStringList paths;
-    for (const QString& f : files) paths << Home() + "/dl/Downloads/" + f;
-    QStringList notices = presenter.Texts(ziraz::DialogKind::Information);
-    notices.sort();
-    EXPECT_EQ(notices, paths);
+    // The table told each file; the end is one summary that says where
+    // they went and stays until it is closed.
+    const QString summary = QStringLiteral("4 of 4 files downloaded completely.") + SavedIn();
+    EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information), QStringList{summary});
+    for (const auto& call : presenter.calls) {
+        if (call.kind != ziraz::DialogKind::Information) continue;
+        EXPECT_TRUE(call.flags[1]);
+        EXPECT_FALSE(call.flags[2]);
+    }
     EXPECT_FALSE(d.form().m_pStopBtn->isEnabled());
     EXPECT_TRUE(d.form().m_pFileView->isEnabled());
 }
@@ -424,7 +439,7 @@ TEST_F(DownloadTest, BadRecordingsMarkTheirRowsAndTheBatchGoesOn) {
     // Each failed file is named with why.
     EXPECT_EQ(notices.back(), QStringLiteral("2 of 4 files downloaded completely.\nFailed: 2.\n") +
                                   FailureLine(1, late, late + 4, "recording missing") + "\n" +
-                                  FailureLine(1, late + 10, late + 14, "recording missing"));
+                                  FailureLine(1, late + 10, late + 14, "recording missing") + SavedIn());
     // A second round has nothing left to do: the failed rows are not ticked.
     EXPECT_EQ(d.selectedSize(), 0u);
 }
@@ -651,7 +666,132 @@ TEST_F(DownloadTest, TheSummaryAfterAStopCountsTheCompleteFiles) {
     EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information).last(),
               QStringLiteral("1 of 4 files downloaded completely.\nIncomplete: 1.\n"
                              "The download is incomplete. What was saved up to its end: ") +
-                  partial);
+                  partial + SavedIn());
+}
+
+// The window on screens of 1280x800 and 1920x1080 (less a task bar), with
+// 18 and 50 files: while the batch runs no notice covers a control of the
+// window or leaves the screen, and the end is one summary, on the screen
+// and off the controls, that stays until the operator closes it.
+class BatchOnScreenTest : public DownloadTest, public ::testing::WithParamInterface<std::tuple<QSize, int>> {
+protected:
+    int PerDay() const override { return std::get<1>(GetParam()) / 2; }
+    void TearDown() override {
+        ziraz::InformationDlg::SetNoticeArea(QRect());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<ziraz::InformationDlg*>(w)) w->close();
+        DownloadTest::TearDown();
+    }
+};
+
+TEST_P(BatchOnScreenTest, NoticesNeverCoverTheControlsAndTheSummaryStays) {
+    const QSize screen = std::get<0>(GetParam());
+    const int files = std::get<1>(GetParam());
+    const QRect area(QPoint(0, 0), screen - QSize(0, 40));
+    ziraz::InformationDlg::SetNoticeArea(area);
+    // The notices are shown for real.
+    std::vector<ziraz::DialogCall> notices;
+    ziraz::ScopedDialogPresenter shown([&](const ziraz::DialogCall& call) -> std::optional<int> {
+        if (call.kind == ziraz::DialogKind::Modal) return std::nullopt;
+        if (call.kind != ziraz::DialogKind::Information) return 1;
+        notices.push_back(call);
+        return std::nullopt;
+    });
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    ASSERT_EQ(d.tableModel()->rowCount(), files);
+    d.show();
+    d.move(area.center() - d.rect().center());
+    QApplication::processEvents();
+    auto& f = d.form();
+    const auto shownNotices = [] {
+        QList<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<ziraz::InformationDlg*>(w) && w->isVisible()) out << w;
+        return out;
+    };
+    QStringList faults;
+    const auto look = [&](const char* when) {
+        for (QWidget* n : shownNotices()) {
+            const QRect r = n->frameGeometry();
+            if (!area.contains(r)) faults << QString("%1: a notice leaves the screen").arg(when);
+            for (QWidget* control : {static_cast<QWidget*>(f.m_pDownloadBtn), static_cast<QWidget*>(f.m_pStopBtn),
+                                     static_cast<QWidget*>(f.m_pCancelBtn), static_cast<QWidget*>(f.lineEdit)}) {
+                if (r.intersects(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
+                    faults << QString("%1: a notice covers %2").arg(when, control->objectName());
+            }
+        }
+    };
+    // Looked at as each file is done, while Stop is there to be pressed.
+    QObject::connect(&d.downloader(), &CStreamDownloader::DownloadSignal, &d, [&](int code, int, int) {
+        if (code == DownloadFileDone) QTimer::singleShot(0, &d, [&] { look("running"); });
+    });
+    d.tableModel()->setHeaderData(0, Qt::Horizontal, int(Qt::Checked), Qt::CheckStateRole);
+    d.OnDownLoad();
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] { return !d.downloader().IsDownloading() && f.m_pDownloadBtn->isEnabled() && !notices.empty(); }, 300));
+    QApplication::processEvents();
+    look("at the end");
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_EQ(Outputs().size(), files);
+    // One summary, which stays until it is closed.
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, QStringLiteral("%1 of %1 files downloaded completely.").arg(files) + SavedIn());
+    EXPECT_TRUE(notices[0].flags[1]);
+    EXPECT_FALSE(notices[0].flags[2]);
+    const QList<QWidget*> left = shownNotices();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(static_cast<QLabel*>(left[0])->text(), notices[0].text);
+    QTest::mouseClick(left[0], Qt::LeftButton);
+    EXPECT_TRUE(kel_test::WaitUntil([&] { return shownNotices().isEmpty(); }, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BatchOnScreenTest,
+                         ::testing::Combine(::testing::Values(QSize(1280, 800), QSize(1920, 1080)),
+                                            ::testing::Values(18, 50)));
+
+// A second run shows in each row only what it did: the statuses of the run
+// before go when it starts, and after a stop the table counts as the
+// summary does.
+TEST_F(DownloadTest, ASecondRunShowsOnlyWhatItDid) {
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    ASSERT_EQ(d.tableModel()->rowCount(), 4);
+    Tick(2);
+    Tick(3);
+    d.OnDownLoad();
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] {
+            return !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
+                   Cell(3, 6) == QStringLiteral("Download Completed");
+        },
+        120));
+    ASSERT_EQ(Cell(2, 6), QStringLiteral("Download Completed"));
+    presenter.calls.clear();
+    // Again with every row; stopped in its second file.
+    d.tableModel()->setHeaderData(0, Qt::Horizontal, int(Qt::Checked), Qt::CheckStateRole);
+    for (int r = 0; r < 4; ++r) Tick(r);
+    QStringList atStart;
+    QObject::connect(&d.downloader(), &CStreamDownloader::DownloadSignal, &d, [&](int code, int, int) {
+        if (code == APT_QMR::DownloadStarted && atStart.isEmpty())
+            for (int r = 0; r < 4; ++r) atStart << Cell(r, 6);
+    });
+    SecondFileHold hold(d.downloader(), RowFileSize(1), [&] { d.downloader().StopDownload(false); });
+    d.OnDownLoad();
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] {
+            return hold.Waiting() && !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
+                   !presenter.Texts(ziraz::DialogKind::Information).isEmpty();
+        },
+        120));
+    hold.Release();
+    EXPECT_EQ(atStart.mid(1), (QStringList{"Waiting", "Waiting", "Waiting"}));
+    int completed = 0;
+    for (int r = 0; r < 4; ++r) completed += Cell(r, 6) == QStringLiteral("Download Completed") ? 1 : 0;
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(Cell(1, 6), QStringLiteral("Stopped"));
+    EXPECT_TRUE(presenter.Texts(ziraz::DialogKind::Information).last().startsWith(QStringLiteral("1 of 4 files")))
+        << presenter.Texts(ziraz::DialogKind::Information).last().toStdString();
 }
 
 // Every way of closing the window while it downloads is refused with a

@@ -9,7 +9,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
@@ -220,6 +223,31 @@ TEST(AlarmPage, ListsTheAlarmsOfADayExportsAndOpensTheClip) {
                             model->index(0, 3).data().toString());
     EXPECT_FALSE(page.exportCsv(kel_test::ProgramFolder() + "/missing/dir/a.csv"));
 
+    // Through the save dialog: it opens in the download folder with a name
+    // of its own, and the message of success names the file written.
+    {
+        QString shownFolder, shownFile;
+        ASSERT_TRUE(QDir().mkpath(kel_test::ProgramFolder() + "/dl"));
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            answer.stop();
+            shownFolder = dialog->directory().absolutePath();
+            shownFile = dialog->selectedFiles().value(0);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        answer.start(20);
+        d.calls.clear();
+        page.onExportBtn();
+        EXPECT_EQ(shownFolder, QDir(kel_test::ProgramFolder() + "/dl").absolutePath());
+        EXPECT_TRUE(QFileInfo(shownFile).fileName().startsWith("Alarm_")) << shownFile.toStdString();
+        EXPECT_TRUE(shownFile.endsWith(".csv")) << shownFile.toStdString();
+        // Taken as it is offered.
+        EXPECT_EQ(d.Texts(ziraz::DialogKind::MessageInfo), QStringList{"ExportSuccessful\n" + QDir::toNativeSeparators(shownFile)});
+        EXPECT_TRUE(QFile::exists(shownFile));
+    }
+
     // The clip of an alarm: the viewer gets the recordings that hold its start.
     const QModelIndex action = model->index(0, 4);
     page.onClickAction(action, ziraz::LiveViewActionRole);
@@ -307,6 +335,63 @@ TEST(AlarmPage, ListsTheAlarmsOfADayExportsAndOpensTheClip) {
         },
         300));
     EXPECT_EQ(page.captureView()->ui()->m_pTitleLabel->text(), view.ui().m_pTitleLabel->text());
+}
+
+// At the end of its clip the viewer keeps the last picture, paused; Play
+// shows the clip again from its beginning, and the slider seeks.
+TEST(AlarmPage, TheClipViewerPlaysAgainAfterItsEnd) {
+    page_test::MediaSet media;
+    page_test::Medium* m = media.Add(12, 'E', [](recmedia::MediaSpec& spec) {
+        spec.indexOnly = false;
+        spec.perDay = 3;
+        spec.fast = false;
+        spec.repeatGop = true;
+        spec.width = 176;
+        spec.height = 144;
+    });
+    ASSERT_TRUE(m);
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::ChannelNum, "2");
+    CAlarmWidget page;
+    page.resize(1280, 700);
+    page.show();
+    Dialogs d;
+    TickAll(page.channelModel());
+    TickAll(page.alarmTypeModel());
+    page.ui()->m_pRangeDateTimeEdit->setDateTimeRange(RecorderDay(m->info.firstDay),
+                                                      RecorderDay(m->info.firstDay + 86399));
+    page.onQueryBtn();
+    CAlarmCheckedModel* model = page.alarmModel();
+    ASSERT_GT(model->rowCount(), 0);
+    page.onClickAction(model->index(0, 4), ziraz::LiveViewActionRole);
+    CVideoView& view = page.videoView();
+    APT_QMR::CPlayBackInteraction* playback = view.playback();
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return view.isPlaying(); }, 300));
+    const time_t start = page.alarmStart();
+    // A clip of two seconds.
+    view.setEndTime(start + 2);
+    auto& ui = view.ui();
+    // The end: the clip has run out (or, as before, the viewer gave up).
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] { return ui.m_pPlaySlider->value() == 100 && (!view.isPlaying() || !ui.m_pPlayBtn->isEnabled()); }, 120));
+    EXPECT_FALSE(view.isPlaying());
+    EXPECT_TRUE(ui.m_pPlayBtn->isEnabled());
+    EXPECT_TRUE(ui.m_pPlaySlider->isEnabled());
+    // The last picture stays: the stream is open and the "NoVideo" sign away.
+    EXPECT_TRUE(playback->IsFileOpen());
+    EXPECT_TRUE(ui.m_pVideoPlayFrame->ui().m_pNoVideoContainerWidget->isHidden());
+
+    ui.m_pPlayBtn->click();
+    EXPECT_TRUE(view.isPlaying());
+    EXPECT_EQ(ui.m_pPlaySlider->value(), 0);
+    EXPECT_EQ(ui.m_pProcessTime->text(), "00:00:00");
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return playback->GetPlayedTime() <= start + 1; }, 60));
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return ui.m_pPlaySlider->value() == 100 && !view.isPlaying(); }, 120));
+
+    // From the end, the slider takes it back and it plays on from there.
+    emit ui.m_pPlaySlider->sliderMoved(0);
+    EXPECT_TRUE(view.isPlaying());
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return playback->GetPlayedTime() <= start + 1; }, 60));
+    playback->StopPlayback();
 }
 
 // At the smallest window the page's top row shows every text whole and

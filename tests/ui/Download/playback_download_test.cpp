@@ -461,6 +461,33 @@ TEST_F(PlaybackDownload, ByTimeSavesTheCellsChannelAFilePerPeriod) {
     EXPECT_TRUE(dialog->ui().m_pDownloadBtn->isEnabled());
 }
 
+// By time, one file per period (file type 0) over a period wider than the
+// recordings: the file is named after what it holds, and the notices name
+// that file, which is there, and no other.
+TEST_F(PlaybackDownload, ByTimeAnnouncesOnlyTheFilesItSaved) {
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, "0");
+    std::vector<int> codes;
+    QObject::connect(&dialog->downloader(), &APT_QMR::CStreamDownloader::DownloadSignal, dialog.get(),
+                     [&codes](int code, int, int) { codes.push_back(code); });
+    SetPeriod(0, T - 30, kStarts[2] + 60);
+    calls.clear();
+    dialog->OnDownLoad();
+    ASSERT_TRUE(WaitPeriodsDone(codes, 1));
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return dialog->ui().m_pDownloadBtn->isEnabled(); }, 120));
+    const QString dir = kel_test::ProgramFolder() + "/dl/RodoroZOD/";
+    QStringList saved;
+    for (const QString& name : QDir(dir).entryList({"*.mp4"}, QDir::Files, QDir::Name)) saved << dir + name;
+    ASSERT_FALSE(saved.isEmpty());
+    // Named after its first and last picture, not the period.
+    EXPECT_TRUE(QFileInfo(saved[0]).fileName().startsWith(QString("ch01_%1_").arg(QString::fromStdString(TimeToString(T)))))
+        << saved[0].toStdString();
+    QStringList notices;
+    for (const auto& c : calls)
+        if (c.kind == ziraz::DialogKind::Information) notices << c.text;
+    notices.sort();
+    EXPECT_EQ(notices.join('|').toStdString(), saved.join('|').toStdString());
+}
+
 // Records and periods give whole seconds, both ends included. A period that
 // begins in a recording's last second and ends in the next one's first
 // holds both seconds; one that begins in the last second recorded holds

@@ -33,11 +33,13 @@ struct Warnings {
                   times << call.number;
                   pictures << call.pictureType;
               }
+              if (call.kind == ziraz::DialogKind::MessageInfo) messages << call.title + "|" + call.text;
               return 1;
           }) {}
     QStringList texts;
     QList<int> times;
     QList<int> pictures;
+    QStringList messages;  // "title|text" of the message boxes
     ziraz::ScopedDialogPresenter presenter;
 };
 
@@ -182,9 +184,10 @@ TEST(LogPage, SearchFillsTheTableAndBackupWritesWellFormedXml) {
     const QString base = kel_test::ProgramFolder() + "/logs & <backup>";
     page.onBackUp(base);
     ASSERT_TRUE(QFile::exists(base + ".xml"));
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return !w.texts.isEmpty(); }));
-    EXPECT_EQ(w.texts.last(), "Backup successful.");
-    EXPECT_EQ(w.pictures.last(), 0);
+    // Success names the file, in a box that stays until it is read.
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return !w.messages.isEmpty(); }));
+    EXPECT_EQ(w.messages.last(), "Export|Backup successful.\n" + QDir::toNativeSeparators(base + ".xml"));
+    EXPECT_TRUE(w.texts.isEmpty());
 
     QFile file(base + ".xml");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -204,8 +207,9 @@ TEST(LogPage, SearchFillsTheTableAndBackupWritesWellFormedXml) {
     EXPECT_TRUE(QFile::exists(kel_test::ProgramFolder() + "/third.XML.xml"));
     // A folder that does not exist cannot be opened.
     page.onBackUp(kel_test::ProgramFolder() + "/missing/dir/log.xml");
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return w.texts.size() == 3; }));
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return w.texts.size() == 1 && w.messages.size() == 3; }));
     EXPECT_EQ(w.texts.last(), "Open file failed!");
+    EXPECT_EQ(w.messages.last(), "Export|Backup successful.\n" + QDir::toNativeSeparators(kel_test::ProgramFolder() + "/third.XML.xml"));
 
     // A new query empties the table first.
     w.texts.clear();

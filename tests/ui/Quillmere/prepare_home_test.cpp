@@ -39,6 +39,14 @@ TEST(PrepareHome, WritesWhatTheProgramReadsAndKeepsItOnASecondRun) {
         EXPECT_TRUE(path.endsWith('/')) << path.toStdString();
         EXPECT_TRUE(QDir(path).exists()) << path.toStdString();
     }
+    // Where snapshots, clips and downloads land ("Capture/", "Clip/" and the
+    // download sub-folder go below their settings): the folders of output/
+    // the README names, made ready.
+    const QString output = QDir(home).absolutePath() + "/output/";
+    EXPECT_EQ(store.GetValueText(SettingKey::CaptureSavePath) + "Capture/", output + "Capture/");
+    EXPECT_EQ(store.GetValueText(SettingKey::ClipSavePath) + "Clip/", output + "Clip/");
+    EXPECT_EQ(store.GetValueText(SettingKey::DownloadSavePath), output + "Download/");
+    for (const char* folder : {"Capture", "Clip", "Download"}) EXPECT_TRUE(QDir(output + folder).exists()) << folder;
 
     DESetupConfig config;
     ASSERT_TRUE(config.Load(home + "/maintain/DESetup.xml.benchmark"));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -390,6 +391,67 @@ TEST(AboutBox, LicenceFolder) {
                   "The folder of licence texts " + QDir::toNativeSeparators(home + "/Open Source Software Licenses") +
                       " could not be opened: no file manager is set up on this computer. Open the folder with a file "
                       "manager, or its texts with a text editor.");
+    }
+}
+
+// Without an opener set, the desktop's opener program is run and its own
+// answer read: one that starts and then fails (no program on this computer
+// can show the file) is told, with the file and how to open it otherwise;
+// one that shows the file says nothing.
+TEST(AboutBox, AnOpenerThatFailsAfterStartingIsTold) {
+    const QString home = kel_test::ProgramFolder();
+    const QString bin = home + "/opener-bin";
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString marker = home + "/opener-ran";
+    const auto opener = [&](int code) {
+        ASSERT_TRUE(kel_test::WriteFile(bin + "/xdg-open", QString("#!/bin/sh\necho \"$1\" > '%1'\n"
+                                                                  "echo 'xdg-open: no method available' >&2\nexit %2\n")
+                                                              .arg(marker)
+                                                              .arg(code)
+                                                              .toUtf8()));
+        QFile::setPermissions(bin + "/xdg-open", QFile::permissions(bin + "/xdg-open") | QFile::ExeOwner | QFile::ExeUser);
+    };
+    kel_test::ScopedEnv path("PATH", (bin + ":" + QString::fromLocal8Bit(qgetenv("PATH"))).toStdString());
+    kel_test::WriteFile(home + "/help.pdf", "%PDF");
+    QDir().mkpath(home + "/Open Source Software Licenses");
+    QWidget owner;
+    AboutDialog about(&owner);
+    const auto openersDone = [] { return qApp->findChildren<QProcess*>().isEmpty(); };
+
+    opener(3);
+    {
+        DialogRecorder dialogs(1);
+        EXPECT_TRUE(about.onGetHelp());
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return !dialogs.calls.empty(); }, 30));
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_EQ(dialogs.calls[0].kind, ziraz::DialogKind::MessageInfo);
+        EXPECT_EQ(dialogs.calls[0].text,
+                  "The user manual " + QDir::toNativeSeparators(QFileInfo(home + "/help.pdf").absoluteFilePath()) +
+                      " could not be opened: no program to show it is set up on this computer. Open the file with a "
+                      "web browser or a document viewer.");
+        EXPECT_EQ(dialogs.calls[0].parent, &owner);
+    }
+    {
+        DialogRecorder dialogs(1);
+        about.onSourceLicense();
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return !dialogs.calls.empty(); }, 30));
+        EXPECT_EQ(dialogs.calls[0].text,
+                  "The folder of licence texts " + QDir::toNativeSeparators(home + "/Open Source Software Licenses") +
+                      " could not be opened: no file manager is set up on this computer. Open the folder with a file "
+                      "manager, or its texts with a text editor.");
+    }
+    ASSERT_TRUE(kel_test::WaitUntil(openersDone, 30));
+
+    // The opener shows the manual: nothing to tell.
+    opener(0);
+    QFile::remove(marker);
+    {
+        DialogRecorder dialogs(1);
+        EXPECT_TRUE(about.onGetHelp());
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return QFile::exists(marker) && openersDone(); }, 30));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialogs.calls.empty());
+        EXPECT_EQ(QString::fromUtf8(kel_test::ReadFile(marker)).trimmed(), QFileInfo(home + "/help.pdf").absoluteFilePath());
     }
 }
 

@@ -338,12 +338,13 @@ TEST_F(Panel, DiskListFromTheDriveTable) {
     EXPECT_EQ(judged, (std::vector<std::string>{"F:\\", "G:\\", "\\\\.\\PHYSICALDRIVE2"}));
 
     // Switching to Disk rebuilds the boxes from the table without asking the
-    // drives again; Refresh asks again, ticks every box and signals once.
+    // drives again, keeping the operator's ticks; Refresh asks again, ticks
+    // a disk it lists for the first time and signals once.
     boxes[0]->setChecked(false);
     drives.SetTable(QString("disk 3 %1/d2\n").arg(root));
     panel.form()->radioDisk->click();
     ASSERT_EQ(panel.diskCheckBoxes().size(), 2);
-    EXPECT_TRUE(panel.diskCheckBoxes()[0]->isChecked());
+    EXPECT_FALSE(panel.diskCheckBoxes()[0]->isChecked());
     QSignalSpy reloaded(&panel, &SearchBarWidget::signalReloadDisk);
     panel.diskCheckBoxes()[0]->setChecked(false);
     panel.form()->reloadDiskBtn->click();
@@ -380,6 +381,110 @@ TEST_F(Panel, RefreshListsCardsPutInAndTakenOut) {
     EXPECT_TRUE(dialogs.warnings().isEmpty());
 }
 
+// Refresh keeps the operator's ticks of the disks that stay and ticks a
+// card listed for the first time; so do the changes of the disks' choice.
+TEST_F(Panel, RefreshKeepsTheOperatorsTicksAndTicksANewCard) {
+    const QString root = kel_test::ProgramFolder();
+    for (const char* d : {"/d0", "/card1", "/card2"}) ASSERT_TRUE(QDir().mkpath(root + d));
+    const QString system = QString("disk 0 %1/d0\nletter C 0 fixed ext4 %1/d0\n").arg(root);
+    const QString card1 = QString("disk 1 %1/card1\nletter E 1 removable vfat %1/card1\n").arg(root);
+    const QString card2 = QString("disk 2 %1/card2\nletter F 2 removable vfat %1/card2\n").arg(root);
+    drives.SetTable(system + card1);
+    SearchBarWidget panel;
+    EXPECT_EQ(BoxTexts(panel), (QStringList{"Disk 0|ticked|C:\\", "Disk 1|ticked|E:\\"}));
+    // The operator searches the card only.
+    panel.diskCheckBoxes()[0]->setChecked(false);
+    panel.form()->reloadDiskBtn->click();
+    EXPECT_EQ(BoxTexts(panel), (QStringList{"Disk 0|unticked|C:\\", "Disk 1|ticked|E:\\"}));
+    // A second card put in is ticked; the others keep their ticks.
+    drives.RewriteFile(system + card1 + card2);
+    panel.form()->reloadDiskBtn->click();
+    EXPECT_EQ(BoxTexts(panel),
+              (QStringList{"Disk 0|unticked|C:\\", "Disk 1|ticked|E:\\", "Disk 2|ticked|F:\\"}));
+    // Through the partitions' choice and back.
+    panel.diskCheckBoxes()[1]->setChecked(false);
+    panel.form()->radioPartition->click();
+    panel.form()->radioDisk->click();
+    EXPECT_EQ(BoxTexts(panel),
+              (QStringList{"Disk 0|unticked|C:\\", "Disk 1|unticked|E:\\", "Disk 2|ticked|F:\\"}));
+    // A card taken out and put in again is a new card.
+    drives.RewriteFile(system + card2);
+    panel.form()->reloadDiskBtn->click();
+    drives.RewriteFile(system + card1 + card2);
+    panel.form()->reloadDiskBtn->click();
+    EXPECT_EQ(BoxTexts(panel),
+              (QStringList{"Disk 0|unticked|C:\\", "Disk 1|ticked|E:\\", "Disk 2|ticked|F:\\"}));
+    EXPECT_TRUE(dialogs.warnings().isEmpty());
+}
+
+// Six disks in the panel as the main window places it, in English and in
+// Chinese: every box shows whole, none squeezed, clipped or over another.
+TEST_F(Panel, SixDisksShowWholeInThePanel) {
+    const QString root = kel_test::ProgramFolder();
+    QString table;
+    for (int n = 1; n <= 6; ++n) {
+        ASSERT_TRUE(QDir().mkpath(root + QString("/six%1").arg(n)));
+        table += QString("disk %1 %2/six%1\nletter %3 %1 removable vfat %2/six%1\n").arg(n).arg(root).arg(QChar('D' + n));
+    }
+    drives.SetTable(table);
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        kel_test::ScopedCatalogue catalogue{QString::fromLatin1(language)};
+        ASSERT_TRUE(catalogue.loaded());
+        SearchBarWidget panel;
+        panel.setFixedWidth(315);  // as the main window places it
+        panel.resize(315, 720);
+        panel.show();
+        QApplication::processEvents();
+        const auto boxes = panel.diskCheckBoxes();
+        ASSERT_EQ(boxes.size(), 6);
+        QVector<QRect> placed;
+        for (const auto* box : boxes) {
+            SCOPED_TRACE(box->text().toStdString());
+            EXPECT_TRUE(box->isVisible());
+            const QRect r(box->mapTo(&panel, QPoint(0, 0)), box->size());
+            EXPECT_TRUE(panel.rect().contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+            EXPECT_GE(box->height(), box->sizeHint().height());
+            EXPECT_GE(box->width(), box->sizeHint().width());
+            for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other));
+            placed << r;
+        }
+        // What follows the boxes starts below them.
+        const QWidget* next = panel.form()->frameRigion->isVisible() ? static_cast<QWidget*>(panel.form()->frameRigion)
+                                                                      : static_cast<QWidget*>(panel.form()->btnSearchRecord);
+        int lowest = 0;
+        for (const QRect& r : placed) lowest = std::max(lowest, r.bottom());
+        EXPECT_GT(next->mapTo(&panel, QPoint(0, 0)).y(), lowest);
+    }
+}
+
+// The files of a folder are not kept when the operator goes back to the
+// disks: the tree is emptied.
+TEST_F(Panel, BackFromAFolderToTheDisksEmptiesTheTree) {
+    const QString folder = kel_test::ProgramFolder() + "/exported2";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    recmedia::RecordingSpec spec;
+    spec.path = QString("%1/ch01_20240101120000.mp4").arg(folder).toStdString();
+    spec.channel = 1;
+    spec.start = static_cast<uint32_t>(QDateTime(QDate(2024, 1, 1), QTime(12, 0, 0), Qt::UTC).toSecsSinceEpoch());
+    spec.seconds = 3;
+    spec.width = 64;
+    spec.height = 48;
+    spec.fps = 5;
+    std::string error;
+    ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
+    SearchBarWidget panel;
+    panel.form()->radioLocal->click();
+    panel.form()->lineEditPath->setText(folder);
+    Search(panel);
+    ASSERT_EQ(panel.getSearchResults().size(), 1);
+    ASSERT_GT(panel.treeModel()->rowCount(), 0);
+    panel.form()->radioDisk->click();
+    EXPECT_EQ(panel.treeModel()->rowCount(), 0);
+    EXPECT_TRUE(panel.getSearchResults().isEmpty());
+    EXPECT_NE(panel.form()->stackedWidget->currentIndex(), 0);
+}
+
 // A wrong drive table is said: a disk whose device is missing stays listed,
 // unticked, and says it cannot be read and why; a table file that cannot be
 // read or has bad lines is named in a warning.
@@ -393,8 +498,13 @@ TEST_F(Panel, WrongDriveTableIsSaid) {
                            QString("Disk 2 (cannot be read)|unticked|This disk cannot be read: %1/no-such-device: "
                                    "No such file or directory")
                                .arg(root)}));
-    EXPECT_FALSE(panel.diskCheckBoxes()[1]->isEnabled());
     EXPECT_TRUE(dialogs.warnings().isEmpty());
+    // Ticking it says why it cannot be read, and it stays unticked.
+    panel.diskCheckBoxes()[1]->click();
+    EXPECT_FALSE(panel.diskCheckBoxes()[1]->isChecked());
+    EXPECT_EQ(dialogs.warnings(),
+              QStringList{QString("2 This disk cannot be read: %1/no-such-device: No such file or directory").arg(root)});
+    dialogs.calls.clear();
 
     // Bad lines are named with their numbers.
     drives.RewriteFile(QString("disk 1 %1/d1\nletter Q 1 floppy vfat %1/d1\n").arg(root));

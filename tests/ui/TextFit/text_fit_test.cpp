@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -622,6 +624,40 @@ TEST_P(TextFit, MessageBoxesAndNotices) {
     // Two notices open together do not cover each other.
     EXPECT_FALSE(notices[0]->frameGeometry().intersects(notices[1]->frameGeometry()));
     for (ziraz::InformationDlg* n : notices) n->close();
+    Settle();
+
+    // The summary of a batch download that stays, and more notices than the
+    // screen holds: the oldest give way to one that counts them. Each shows
+    // its text whole, all stay on the screen and none covers another.
+    const QString summary =
+        t("Lorrimax", "%1 of %2 files downloaded completely.").arg(16).arg(18) + "\n" + t("Lorrimax", "Failed: %1.").arg(2) +
+        "\n" +
+        t("Lorrimax", "Channel %1, %2, %3 - %4: %5")
+            .arg(1)
+            .arg(QStringLiteral("Disk 1 (E:)"), QStringLiteral("2024-03-01 08:01:00"), QStringLiteral("2024-03-01 08:01:59"),
+                 t("Lorrimax", "recording missing")) +
+        "\n" + t("Lorrimax", "Saved in %1").arg(kel_test::ProgramFolder() + "/output/Download/Downloads");
+    ziraz::InformationDlg::ShowInformationAtScreenRightBottom(summary, &owner, false, true, false);
+    for (int i = 0; i < 40; ++i)
+        ziraz::InformationDlg::ShowInformationAtScreenRightBottom(t("CPlaybackDownLoad", "DownLoad Exception."), &owner,
+                                                                  false, true, false);
+    Settle(300);
+    QList<QWidget*> shown;
+    QWidget* count = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<ziraz::InformationDlg*>(w) || !w->isVisible()) continue;
+        shown << w;
+        if (w->objectName() == "ziraz_NoticeCount") count = w;
+    }
+    ASSERT_NE(count, nullptr);
+    Walk(count, "Notice count");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(screen.contains(shown[i]->frameGeometry()));
+        for (int j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->frameGeometry().intersects(shown[j]->frameGeometry()));
+    }
+    for (QWidget* w : shown) w->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit, ::testing::Values("en", "zh"),

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -168,7 +169,10 @@ public:
     static int CheckMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
 };
 
-// Transient notice at the bottom right of the screen. The flags: the text is
+// Transient notice at the bottom right of the screen. Notices stack upwards
+// from the corner, beside the program's windows where the screen has room,
+// else off their controls (buttons, boxes, edits, sliders, tabs); when no
+// place is left, the oldest give way to one notice that counts them. The flags: the text is
 // a file path (the file's name always whole, on lines of its own when the
 // path is too long for one; only the folder is shortened, with "…"; the full
 // path is the tooltip); the notice stays until clicked; the notice closes
@@ -188,6 +192,9 @@ public:
     // lines as it needs.
     static QStringList PathLines(const QString& path, const QFontMetrics& metrics, int width);
     static const int kDisplayMs = 3000;
+    // The part of the screen notices stand in; an empty rectangle (the
+    // default) means the available area of the parent's screen.
+    static void SetNoticeArea(const QRect& area);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -2,8 +2,14 @@
 #include "ziraz/dialogs.h"
 
 #include <algorithm>
+#include <functional>
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -19,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -47,27 +54,169 @@ QRect ScreenAreaOf(QWidget* parent) {
 
 // The notices shown at the bottom right, oldest first: each newer one stands
 // above the ones still open, so that none covers another; when one goes, the
-// others close up towards the corner.
+// others close up towards the corner. A notice leaves the program's windows
+// free where the screen has room beside them, and their controls always;
+// when no place is left, the oldest notices give way to one that counts them.
 QList<QPointer<QWidget>>& OpenNotices() {
     static QList<QPointer<QWidget>> notices;
     return notices;
 }
 
+// The notice that counts the notices merged into it, and their number.
+QPointer<InformationDlg>& CountNotice() {
+    static QPointer<InformationDlg> note;
+    return note;
+}
+int& MergedNotices() {
+    static int merged = 0;
+    return merged;
+}
+
+QRect& NoticeAreaSet() {
+    static QRect area;
+    return area;
+}
+
 const int kNoticeGap = 6;
+
+bool IsNotice(const QWidget* w) { return qobject_cast<const InformationDlg*>(w) != nullptr; }
+
+// The windows of the program a notice could cover, and the controls in them.
+void Obstacles(QVector<QRect>* windows, QVector<QRect>* controls) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || IsNotice(top)) continue;
+        const Qt::WindowType type = top->windowType();
+        if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::Desktop) continue;
+        windows->append(top->frameGeometry());
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QTabBar*>(w))
+                controls->append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+        }
+    }
+}
+
+// The place nearest the bottom right corner of `area` (rightmost first, then
+// lowest) where a notice of `size` covers none of `obstacles` and of the
+// notices placed (`taken`); empty when there is none. Notices stand in one
+// column at the screen's edge, or beside what they must not cover.
+QRect FindNoticePlace(const QSize& size, const QRect& area, const QVector<QRect>& obstacles,
+                      const QVector<QRect>& taken) {
+    QVector<int> xs{area.right() - size.width() + 1};
+    QVector<int> ys{area.bottom() - size.height() + 1};
+    for (const QRect& r : obstacles) {
+        xs << r.left() - kNoticeGap - size.width();
+        ys << r.top() - kNoticeGap - size.height();
+    }
+    for (const QRect& r : taken) ys << r.top() - kNoticeGap - size.height();
+    const QVector<QRect> blocked = obstacles + taken;
+    std::sort(xs.begin(), xs.end(), std::greater<int>());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(ys.begin(), ys.end(), std::greater<int>());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    for (int x : xs) {
+        if (x < area.left() || x + size.width() - 1 > area.right()) continue;
+        for (int y : ys) {
+            const QRect place(QPoint(x, y), size);
+            if (!area.contains(place)) continue;
+            const QRect kept = place.adjusted(-kNoticeGap + 1, -kNoticeGap + 1, kNoticeGap - 1, kNoticeGap - 1);
+            bool free = true;
+            for (const QRect& r : blocked) {
+                if (r.intersects(kept)) {
+                    free = false;
+                    break;
+                }
+            }
+            if (free) return place;
+        }
+    }
+    return QRect();
+}
+
+// Beside the windows where there is room, else off their controls.
+QRect PlaceNotice(const QSize& size, const QRect& area, const QVector<QRect>& windows, const QVector<QRect>& controls,
+                  const QVector<QRect>& taken) {
+    const QRect beside = FindNoticePlace(size, area, windows, taken);
+    return beside.isValid() ? beside : FindNoticePlace(size, area, controls, taken);
+}
+
+void StackNotices();
+
+void ShowMergedCount() {
+    QPointer<InformationDlg>& note = CountNotice();
+    if (MergedNotices() <= 0) {
+        if (note) note->close();
+        note = nullptr;
+        return;
+    }
+    if (!note) {
+        note = new InformationDlg(nullptr);
+        note->setObjectName(QStringLiteral("ziraz_NoticeCount"));
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        // Closed by the operator: the count starts again.
+        QObject::connect(note.data(), &QObject::destroyed, [] {
+            if (!CountNotice()) MergedNotices() = 0;
+            QTimer::singleShot(0, [] { StackNotices(); });
+        });
+    }
+    note->setText(QCoreApplication::translate("ziraz::InformationDlg", "%1 earlier notices").arg(MergedNotices()));
+    note->adjustSize();
+}
 
 void StackNotices() {
     QList<QPointer<QWidget>>& notices = OpenNotices();
     notices.removeAll(QPointer<QWidget>());
-    int bottom = 0;
-    bool first = true;
-    for (const QPointer<QWidget>& w : notices) {
-        const QRect area = ScreenAreaOf(w->parentWidget());
-        if (!area.isValid()) continue;
-        if (first) bottom = area.bottom() + 1;
-        first = false;
-        w->move(area.right() - w->width() + 1, bottom - w->height());
-        bottom -= w->height() + kNoticeGap;
+    if (notices.isEmpty()) {
+        MergedNotices() = 0;
+        ShowMergedCount();
+        return;
     }
+    const QRect set = NoticeAreaSet();
+    const QRect area = set.isValid() ? set : ScreenAreaOf(notices.first()->parentWidget());
+    if (!area.isValid()) return;
+    QVector<QRect> windows, controls;
+    Obstacles(&windows, &controls);
+    QVector<QRect> places;
+    for (;;) {
+        ShowMergedCount();
+        places.clear();
+        QVector<QRect> taken;
+        bool placed = true;
+        InformationDlg* count = CountNotice();
+        if (count) {
+            const QRect place = PlaceNotice(count->size(), area, windows, controls, taken);
+            if (place.isValid()) taken << place;
+            places << place;
+        }
+        for (const QPointer<QWidget>& w : notices) {
+            const QRect place = PlaceNotice(w->size(), area, windows, controls, taken);
+            if (!place.isValid()) {
+                placed = false;
+                break;
+            }
+            taken << place;
+            places << place;
+        }
+        if (placed || notices.size() <= 1) break;
+        // No room left: the oldest one gives way to the count.
+        QPointer<QWidget> oldest = notices.takeFirst();
+        ++MergedNotices();
+        if (oldest) oldest->close();
+    }
+    int i = 0;
+    const auto put = [&](QWidget* w) {
+        QRect place = i < places.size() ? places[i] : QRect();
+        ++i;
+        // A notice that finds no place at all stands in the corner.
+        if (!place.isValid()) place = QRect(QPoint(area.right() - w->width() + 1, area.bottom() - w->height() + 1), w->size());
+        w->move(place.topLeft());
+    };
+    if (InformationDlg* count = CountNotice()) {
+        put(count);
+        count->show();
+    }
+    for (const QPointer<QWidget>& w : notices) put(w);
 }
 
 void MoveToRightBottom(QWidget* w, QWidget* parent) {
@@ -364,6 +513,11 @@ InformationDlg::InformationDlg(QWidget* parent)
     setMaximumWidth(560);
 }
 
+void InformationDlg::SetNoticeArea(const QRect& area) {
+    NoticeAreaSet() = area;
+    StackNotices();
+}
+
 void InformationDlg::mousePressEvent(QMouseEvent* event) {
     Q_UNUSED(event);
     close();
@@ -411,6 +565,11 @@ InformationDlg* InformationDlg::ShowInformationAtScreenRightBottom(const QString
         note->setText(NoticePathLines(note, text).join(QLatin1Char('\n')));
     } else {
         note->setText(text);
+        // Each line whole, as far as the notice's width allows.
+        int widest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, note->fontMetrics().horizontalAdvance(line));
+        note->setMinimumWidth(std::min(note->maximumWidth(), widest + 2 * note->margin() + 4));
     }
     note->adjustSize();
     MoveToRightBottom(note, parent);

@@ -78,11 +78,14 @@ bool PrepareProgramFolder(const QString& homeIn, const QString& outputIn, Progra
     const QString settingsPath = home + '/' + kSettingsName;
     if (!QFileInfo::exists(settingsPath)) {
         for (const char* f : kOutputFolders) MakeFolder(output + "/" + f, report);
+        // Snapshots and clips go to "Capture/" and "Clip/" below their
+        // setting: the output folder itself, so that they land in
+        // output/Capture/ and output/Clip/.
         const QString values[kSettingKeyCount] = {
             "0",                               // CaptureSaveType
-            output + "/Capture/",              // CaptureSavePath
+            output + "/",                      // CaptureSavePath
             "512",                             // ClipPackageSize
-            output + "/Clip/",                 // ClipSavePath
+            output + "/",                      // ClipSavePath
             "512",                             // DownloadPackageSize
             output + "/Download/",             // DownloadSavePath
             output + "/EvidenceVideo/",        // EvidenceVideoSavePath

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +27,7 @@
 #include "AlarmPage/CaptureView.h"
 #include "AlarmPage/CustomPlayerFrame.h"
 #include "storage/DiskEnum.h"
+#include "storage/Settings.h"
 #include "common/InterfaceHelpers.h"
 #include "common/MultiCheckCombox.h"
 #include "search/PicSearchThread.h"
@@ -404,7 +407,11 @@ void CAlarmWidget::onExportBtn() {
     }
     // The dialog adds ".csv" to a name typed without it before it asks
     // about a file of that name; a name that still lacks it gets it here.
-    QFileDialog dialog(this, tr("ExportLog"), QString(), tr("Files (*.csv)"));
+    // It opens in the save folder with a name of its own, which the
+    // operator may change.
+    const QString suggested = suggestedExportPath();
+    QFileDialog dialog(this, tr("ExportLog"), QFileInfo(suggested).absolutePath(), tr("Files (*.csv)"));
+    dialog.selectFile(QFileInfo(suggested).fileName());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
@@ -412,7 +419,18 @@ void CAlarmWidget::onExportBtn() {
     const QString name = CsvFileName(dialog.selectedFiles().first());
     if (name.isEmpty()) return;
     if (!exportCsv(name)) return;
-    ziraz::WarningDlg::ShowMessageInfo(tr("Hint"), tr("ExportSuccessful"), this);
+    // Where it went.
+    ziraz::WarningDlg::ShowMessageInfo(tr("Hint"), tr("ExportSuccessful") + QLatin1Char('\n') + QDir::toNativeSeparators(name),
+                                       this);
+}
+
+QString CAlarmWidget::suggestedExportPath() {
+    QString folder;
+    if (!CSettingsStore::GetInstance()->GetValueText(SettingKey::DownloadSavePath, &folder) ||
+        !QFileInfo(folder.trimmed()).isDir())
+        folder = QDir::homePath();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    return QDir(folder.trimmed()).absoluteFilePath(QStringLiteral("Alarm_%1.csv").arg(stamp));
 }
 
 QString CAlarmWidget::CsvFileName(const QString& name) {

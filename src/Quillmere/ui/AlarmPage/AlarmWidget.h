@@ -99,6 +99,9 @@ public:
     // with ".csv" added unless it ends so already (any case); empty for an
     // empty name or a folder.
     static QString CsvFileName(const QString& name);
+    // Where the save dialog of an export opens: a new file in the download
+    // folder (the home folder when that is missing).
+    static QString suggestedExportPath();
 
 signals:
     void signalAlarmWidgetInfo(std::vector<COMMON_MSG_INFO> vsCommonMsgInfo);

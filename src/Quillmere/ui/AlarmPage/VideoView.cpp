@@ -5,6 +5,8 @@
 #include "common/InterfaceHelpers.h"
 #include "AlarmPage/AlarmViewParts.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -206,6 +208,8 @@ void CVideoView::startPlay(time_t t) {
     // The pictures take the place of the "NoVideo" sign.
     m_ui.m_pVideoPlayFrame->ui().m_pNoVideoContainerWidget->hide();
     m_bPlaying = true;
+    m_bAtEnd = false;
+    m_bAwaitJump = false;
     m_ui.m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/Quillmere/Images/Alarm/common_video_pause.svg")));
     m_ui.m_pPlayBtn->setIconSize(QSize(24, 24));
     m_playTimer.start(1000);
@@ -218,6 +222,11 @@ void CVideoView::startPlay(time_t t) {
 }
 
 void CVideoView::onPlayStatus() {
+    // At the end of the clip, Play shows it again from its beginning.
+    if (m_bAtEnd) {
+        replayFrom(m_tStart);
+        return;
+    }
     if (m_bPlaying) {
         m_bPlaying = false;
         m_ui.m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/Quillmere/Images/Alarm/common_video_play.svg")));
@@ -232,12 +241,22 @@ void CVideoView::onPlayStatus() {
 
 void CVideoView::onPlayStatusUpdateTimer() {
     const time_t p = m_pPlayback->GetPlayedTime();
+    // After a jump back, the time of the pictures before it is no end.
+    if (m_bAwaitJump) {
+        if (p > m_tEnd) return;
+        m_bAwaitJump = false;
+    }
     if (p > m_tEnd) {
-        m_pPlayback->StopPlayback();
-        m_ui.m_pPlaySlider->setValue(100);
+        // The end of the clip: the last picture stays, paused; Play starts
+        // the clip again and the slider still seeks.
+        m_pPlayback->Pause(true);
         m_playTimer.stop();
-        m_ui.m_pPlayBtn->setEnabled(false);
-        m_ui.m_pPlaySlider->setEnabled(false);
+        m_bPlaying = false;
+        m_bAtEnd = true;
+        m_ui.m_pPlaySlider->setValue(100);
+        m_ui.m_pProcessTime->setText(SpanText(m_tEnd - m_tStart));
+        m_ui.m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/Quillmere/Images/Alarm/common_video_play.svg")));
+        m_ui.m_pPlayBtn->setIconSize(QSize(24, 24));
         return;
     }
     if (p <= m_tStart || m_tEnd == m_tStart) return;
@@ -249,7 +268,35 @@ void CVideoView::onPlayStatusUpdateTimer() {
 void CVideoView::onSetSliderPlayTime(int iValue) {
     const double t = static_cast<double>(m_tEnd - m_tStart) * iValue / 100.0 + static_cast<double>(m_tStart);
     const time_t seek = static_cast<time_t>(t);
-    if (m_pPlayback && seek != 0) m_pPlayback->SeekTo(seek);
+    if (!m_pPlayback || seek == 0) return;
+    // From the end of the clip a seek plays on from where it lands.
+    if (m_bAtEnd) {
+        replayFrom(seek);
+        return;
+    }
+    m_pPlayback->SeekTo(seek);
+}
+
+void CVideoView::replayFrom(time_t t) {
+    m_bAtEnd = false;
+    if (!m_pPlayback->SeekTo(t) || !m_pPlayback->Pause(false)) {
+        // The stream is gone: it is opened again.
+        startPlay(t);
+        m_ui.m_pPlaySlider->setValue(SliderValueAt(t));
+        return;
+    }
+    m_bAwaitJump = true;
+    m_bPlaying = true;
+    m_ui.m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/Quillmere/Images/Alarm/common_video_pause.svg")));
+    m_ui.m_pPlayBtn->setIconSize(QSize(24, 24));
+    m_ui.m_pPlaySlider->setValue(SliderValueAt(t));
+    m_ui.m_pProcessTime->setText(SpanText(std::max<time_t>(t - m_tStart, 0)));
+    m_playTimer.start(1000);
+}
+
+int CVideoView::SliderValueAt(time_t t) const {
+    if (m_tEnd <= m_tStart || t <= m_tStart) return 0;
+    return static_cast<int>(std::min<double>(100.0, double(t - m_tStart) * 100.0 / double(m_tEnd - m_tStart)));
 }
 
 QString CVideoView::prepareClipFile(time_t s, time_t e, const QString& channelText, int kind) {

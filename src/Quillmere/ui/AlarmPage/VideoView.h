@@ -72,6 +72,8 @@ public:
     APT_QMR::CStreamDownloader& downloader() { return m_downloader; }
     Ui::CVideoViewClass& ui() { return m_ui; }
     bool isPlaying() const { return m_bPlaying; }
+    // The clip has been played to its end: its last picture shows, paused.
+    bool isAtEnd() const { return m_bAtEnd; }
     QString downloadedFile() const { return m_strDownloadedFile; }
     QTimer& playStatusTimer() { return m_playTimer; }
 
@@ -96,6 +98,9 @@ private:
     void notice(const QString& text, bool isPath);
     // The last output file, or what a stopped or cut-short one left.
     void noticeFile();
+    // Plays on from `t` after the end of the clip.
+    void replayFrom(time_t t);
+    int SliderValueAt(time_t t) const;
 
     QString m_strDownloadedFile;
     SavedFileNotice m_fileNotices;
@@ -104,6 +109,9 @@ private:
     APT_QMR::CPlayBackInteraction* m_pPlayback = nullptr;
     APT_QMR::CStreamDownloader m_downloader;
     bool m_bPlaying = false;
+    bool m_bAtEnd = false;
+    // A jump back has been asked for and not yet seen in the played time.
+    bool m_bAwaitJump = false;
     time_t m_tStart = 0;
     time_t m_tEnd = 0;
     QList<QString> m_iconPaths;

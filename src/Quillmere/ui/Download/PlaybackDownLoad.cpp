@@ -656,7 +656,12 @@ void CPlaybackDownLoad::unlock() {
 }
 
 // A saved file, once: its own report and the end of the job both name it.
-void CPlaybackDownLoad::announce(const QString& path) { m_fileNotices.tell(this, path, path); }
+// Only a file that is there is told: a by-time file is named after what it
+// holds as it is finished, and the name it had while written is gone.
+void CPlaybackDownLoad::announce(const QString& path) {
+    if (!path.isEmpty() && !QFile::exists(path)) return;
+    m_fileNotices.tell(this, path, path);
+}
 
 void CPlaybackDownLoad::OnPlaybackRemoteEvent(int code, int index, int count) {
     const bool byFile = m_nDownloadMode == 0;
@@ -779,6 +784,7 @@ void CPlaybackDownLoad::OnPlaybackRemoteEvent(int code, int index, int count) {
 }
 
 void CPlaybackDownLoad::announceFile() {
+    if (!m_strLastFile.isEmpty() && !QFile::exists(m_strLastFile)) return;
     m_fileNotices.tell(this, m_strLastFile, APT_QMR::CStreamDownloader::FileNotice(m_strLastFile));
 }
 

@@ -503,7 +503,11 @@ void LogWidget::onBackUp(QString strXmlName) {
     CLogWriteThread writer;
     writer.SetFilePath(strXmlName);
     writer.SetModel(m_pModel);
-    connect(&writer, &CLogWriteThread::signalSendWriteOver, this, &LogWidget::onWriteOver);
+    // The result comes later, through the event loop: with the file it is of.
+    connect(&writer, &CLogWriteThread::signalSendWriteOver, this, [this, strXmlName](int code) {
+        m_backupPath = strXmlName;
+        onWriteOver(code);
+    });
     writer.start(QThread::InheritPriority);
 }
 
@@ -511,7 +515,12 @@ void LogWidget::onWriteOver(int code) {
     emit signalStopChase();
     switch (code) {
     case 0: showTip(tr("Open file failed!"), 2); break;
-    case 1: showTip(tr("Backup successful."), 0); break;
+    case 1:
+        // Named, and shown until the operator has read it.
+        ziraz::WarningDlg::ShowMessageInfo(tr("Export"),
+                                           tr("Backup successful.") + QLatin1Char('\n') + QDir::toNativeSeparators(m_backupPath),
+                                           this);
+        break;
     case 2: showTip(tr("Backup Failed."), 2); break;
     default: showTip(tr("Unknown error."), 2); break;
     }

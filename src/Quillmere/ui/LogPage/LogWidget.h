@@ -124,6 +124,8 @@ private:
 
     CLogSearch m_logSearch;
     bool m_bNoLogShown = true;
+    // The file of the backup whose result is told.
+    QString m_backupPath;
     int m_iShownRows = 0;
     std::vector<int> m_alarmMinorTypes;
     std::vector<int> m_exceptionMinorTypes;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Quillmere/AboutDialog.h"
 
-#include <QDesktopServices>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
 
 #include "caldrune/caldrune.h"
 #include "kel_release.h"
@@ -15,9 +17,38 @@ AboutDialog::UrlOpener& Opener() {
     return opener;
 }
 
-bool OpenUrl(const QUrl& url) {
-    if (Opener()) return Opener()(url);
-    return QDesktopServices::openUrl(url);
+// Hands `url` to the desktop's opener. `failed` runs when it cannot show it:
+// at once when a set opener refuses it, or when the opener program cannot
+// start or ends with an error (it may end long after, or never while the
+// file is shown). The opener's own answer is read, as starting it says
+// nothing: "xdg-open" starts whether or not any program can show the file.
+bool OpenUrl(const QUrl& url, QObject* context, std::function<void()> failed) {
+    if (Opener()) {
+        if (Opener()(url)) return true;
+        failed();
+        return false;
+    }
+    auto* opener = new QProcess(qApp);
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString()});
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QPointer<QObject> alive(context);
+    auto report = [alive, failed] {
+        if (alive) failed();
+    };
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, report](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        report();
+        opener->deleteLater();
+    });
+    QObject::connect(opener, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), opener,
+                     [opener, report](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0) report();
+                         opener->deleteLater();
+                     });
+    opener->start();
+    return true;
 }
 
 // The program folder without its trailing '/'.
@@ -73,16 +104,16 @@ QString AboutDialog::manualPath() {
 bool AboutDialog::onGetHelp() {
     const QString path = manualPath();
     if (!path.isEmpty()) {
-        if (OpenUrl(QUrl::fromLocalFile(path))) return true;
-        emit signalCover();
-        ziraz::WarningDlg::ShowMessageInfo(
-            tr("Hint"),
-            tr("The user manual %1 could not be opened: no program to show it is set up on this computer. "
-               "Open the file with a web browser or a document viewer.")
-                .arg(QDir::toNativeSeparators(path)),
-            parentWidgetOfBox());
-        emit signalDiscover();
-        return false;
+        return OpenUrl(QUrl::fromLocalFile(path), this, [this, path] {
+            emit signalCover();
+            ziraz::WarningDlg::ShowMessageInfo(
+                tr("Hint"),
+                tr("The user manual %1 could not be opened: no program to show it is set up on this computer. "
+                   "Open the file with a web browser or a document viewer.")
+                    .arg(QDir::toNativeSeparators(path)),
+                parentWidgetOfBox());
+            emit signalDiscover();
+        });
     }
     emit signalCover();
     ziraz::WarningDlg::ShowMessageInfo(tr("Hint"), tr("No user manual found."), parentWidgetOfBox());
@@ -98,12 +129,14 @@ void AboutDialog::onSourceLicense() {
     if (!QFileInfo(folder).isDir()) {
         ziraz::WarningDlg::ShowMessageInfo(tr("Hint"), tr("The folder of licence texts %1 is missing.").arg(shown),
                                            parentWidgetOfBox());
-    } else if (!OpenUrl(QUrl::fromLocalFile(folder))) {
-        ziraz::WarningDlg::ShowMessageInfo(
-            tr("Hint"),
-            tr("The folder of licence texts %1 could not be opened: no file manager is set up on this computer. "
-               "Open the folder with a file manager, or its texts with a text editor.")
-                .arg(shown),
-            parentWidgetOfBox());
+    } else {
+        OpenUrl(QUrl::fromLocalFile(folder), this, [this, shown] {
+            ziraz::WarningDlg::ShowMessageInfo(
+                tr("Hint"),
+                tr("The folder of licence texts %1 could not be opened: no file manager is set up on this computer. "
+                   "Open the folder with a file manager, or its texts with a text editor.")
+                    .arg(shown),
+                parentWidgetOfBox());
+        });
     }
 }

@@ -24,8 +24,9 @@ class AboutDialog : public ziraz::DialogAbout {
 public:
     explicit AboutDialog(QObject* parent = nullptr);
 
-    // How URLs are handed to the system's viewer (QDesktopServices::openUrl
-    // when none is set). Returns the previous opener.
+    // How URLs are handed to the system's viewer (the desktop's opener
+    // program, "xdg-open", when none is set; its exit status says whether it
+    // could show them). Returns the previous opener.
     using UrlOpener = std::function<bool(const QUrl&)>;
     static UrlOpener setUrlOpener(UrlOpener opener);
 
@@ -34,7 +35,8 @@ signals:
     void signalDiscover();
 
 public slots:
-    // True when the manual was handed to the system's viewer.
+    // True when the manual was handed to the system's viewer; when the
+    // viewer then fails, the operator is told the file and how to open it.
     bool onGetHelp();
     // The manual User Help opens (absolute); empty when there is none.
     static QString manualPath();

@@ -119,6 +119,16 @@ void TreeviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 QString TreeviewDelegate::ShownText(const QString& text, const QDate& day) {
+    // A saved file's name repeats the row's channel times
+    // ("ch01_20261210080000_20261210080059_Disk1(E).mp4"): drawn without
+    // them, what tells two copies apart (the disk, the clip) stays in sight.
+    static const QRegularExpression saved(QStringLiteral("^(.*  )(ch\\d+)_\\d{14}_\\d{14}(.*)$"));
+    const QRegularExpressionMatch name = saved.match(text);
+    if (name.hasMatch()) {
+        QString rest = name.captured(3);
+        if (rest.startsWith(QLatin1Char('_'))) rest[0] = QLatin1Char(' ');
+        return ShownText(name.captured(1) + name.captured(2) + rest, day);
+    }
     if (!day.isValid()) return text;
     // "yyyy-MM-dd hh:mm:ss~yyyy-MM-dd hh:mm:ss" (one or two blanks after
     // each date), maybe followed by the disk.

@@ -81,7 +81,8 @@ public:
     void setShownDay(const QDate& day) { m_day = day; }
     QDate shownDay() const { return m_day; }
     // The text a row is drawn with: `text` without its date when both of its
-    // times lie on `day`, else `text` itself.
+    // times lie on `day`, and a saved file's name without the times it
+    // repeats ("ch01 Disk1(E).mp4").
     static QString ShownText(const QString& text, const QDate& day);
 
 protected:

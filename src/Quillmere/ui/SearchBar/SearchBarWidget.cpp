@@ -64,6 +64,8 @@ namespace {
 // What a disk or partition box stands for, whatever its label reads: the
 // disk's number (a disk box) or the partition's path (a partition box).
 const char* const kDiskNumberProperty = "diskNumber";
+// Why a listed disk cannot be read (empty for one that can).
+const char* const kDiskReasonProperty = "diskReason";
 const char* const kDiskPathProperty = "diskPath";
 
 // Runs a label's animation only while the label is on screen: a hidden
@@ -498,7 +500,18 @@ void SearchBarWidget::getDiskPaths(int number, QStringList& paths) {
     qCDebug(lcKelUi) << QString::asprintf("error, not find DriverNum:%d", number);
 }
 
+void SearchBarWidget::rememberDiskTicks() {
+    for (const ziraz::CheckBox* box : m_diskCheckBoxes) {
+        const QVariant number = box->property(kDiskNumberProperty);
+        if (number.isValid() && box->property(kDiskReasonProperty).toString().isEmpty())
+            m_diskTicks[number.toInt()] = box->isChecked();
+    }
+}
+
 void SearchBarWidget::buildDiskCheckBoxes() {
+    // The operator's ticks stay with the disks that stay; a disk listed for
+    // the first time (a card put in) is ticked.
+    rememberDiskTicks();
     ui->selectLayout->clear();
     m_diskCheckBoxes.clear();
     struct Box {
@@ -523,19 +536,35 @@ void SearchBarWidget::buildDiskCheckBoxes() {
         }
         boxes.insert(label, Box{m_disks[i].driveNumber, tip, reason.isEmpty()});
     }
+    QMap<int, bool> ticks;
     for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it) {
         auto* box = new ziraz::CheckBox(it.key(), this);
-        box->setChecked(it.value().readable);
-        box->setEnabled(it.value().readable);
+        const int number = it.value().number;
+        const bool ticked = it.value().readable && m_diskTicks.value(number, true);
+        box->setChecked(ticked);
         box->setToolTip(it.value().tip);
-        box->setProperty(kDiskNumberProperty, it.value().number);
+        box->setProperty(kDiskNumberProperty, number);
+        if (it.value().readable) {
+            ticks.insert(number, ticked);
+        } else {
+            // A disk that cannot be read cannot be ticked; ticking it says why.
+            box->setProperty(kDiskReasonProperty, it.value().tip);
+            connect(box, &QCheckBox::toggled, this, [this, box](bool on) {
+                if (!on) return;
+                box->setChecked(false);
+                ziraz::WarningDialog::showWarningDialog(10000, 2, box->property(kDiskReasonProperty).toString(), this,
+                                                        nullptr, nullptr, m_dialogIcons, QSize(420, 180));
+            });
+        }
         m_diskCheckBoxes.append(box);
     }
+    m_diskTicks = ticks;
     ui->selectLayout->setItemCount(2);
     ui->selectLayout->addWidget(m_diskCheckBoxes);
 }
 
 void SearchBarWidget::buildPartitionCheckBoxes() {
+    rememberDiskTicks();
     ui->selectLayout->clear();
     m_diskCheckBoxes.clear();
     QStringList paths;
@@ -574,6 +603,12 @@ void SearchBarWidget::onChangeDiskMode() {
         showDiskChoice(true);
     } else if (from == ui->radioLocal) {
         showDiskChoice(false);
+    }
+    // The files of a folder do not stay listed under the disks' choice.
+    if (from != ui->radioLocal && ui->btnSearchRecord->isEnabled() && !m_searchResults.isEmpty() &&
+        diskOfRow(m_searchResults.first()->DiskName.toStdString()).isEmpty() && askStopPlayback()) {
+        resetResults();
+        ui->stackedWidget->setCurrentIndex(1);
     }
 }
 

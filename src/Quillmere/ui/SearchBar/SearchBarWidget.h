@@ -8,6 +8,7 @@
 // Lorrimax, and on the Evidence page lists the evidence pictures.
 #include <QColor>
 #include <QDateTime>
+#include <QMap>
 #include <QModelIndex>
 #include <QString>
 
@@ -145,6 +146,8 @@ private:
     bool searchLocalFiles(bool typeFromName);
     void buildDiskCheckBoxes();
     void buildPartitionCheckBoxes();
+    // Keeps the ticks of the disk boxes shown, for the next list of disks.
+    void rememberDiskTicks();
     void showDiskChoice(bool disks);
     void resetResults();
     // Waits until the records of the search before are freed.
@@ -185,6 +188,8 @@ private:
     DiskLettersRecord m_disks[kDiskTableSize];
     unsigned int m_diskCount = 0;
     QVector<ziraz::CheckBox*> m_diskCheckBoxes;
+    // The operator's tick of each readable disk listed, by drive number.
+    QMap<int, bool> m_diskTicks;
     QVector<ChannelFiles*> m_searchResults;
     QVector<ChannelFiles*> m_shownResults;
     QVector<ChannelFiles*> m_selectedFiles;

@@ -45,7 +45,9 @@ void SearchBarWidget::setupUi(QWidget* form) {
 
     // Row 0: where and when to search.
     widget = Named(new QWidget(form), "widget");
-    widget->setMaximumHeight(220);
+    // As high as its rows ask for, however many rows of disks there are;
+    // the result tree below takes the rest.
+    widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     gridLayout_3 = Named(new QGridLayout(widget), "gridLayout_3");
     gridLayout_3->setContentsMargins(0, 0, 0, 0);
     verticalLayout_2 = Named(new QVBoxLayout(), "verticalLayout_2");

@@ -685,7 +685,6 @@ void Lorrimax::OnDownLoad() {
     m_subFolder = name;
     m_downloader.SetSavePath(m_subFolder);
 
-    m_fileNotices.clear();
     m_failedRows = 0;
     m_incompleteRows = 0;
     m_completedRows = 0;
@@ -709,6 +708,10 @@ void Lorrimax::OnDownLoad() {
     }
     m_downloader.SetDiskKind(m_bDiskKind ? 1 : 0);
     m_nStartPage = ui.m_pDownloadTabWidget->currentIndex();
+    // Each row tells what this run does with it: what an earlier run did
+    // goes, so that the table and the summary agree.
+    if (m_nStartPage == 0)
+        for (int row = 0; row < m_pModel->rowCount(); ++row) m_pModel->setStatus(row, BatchFileModel::Waiting);
     StartDownload();
 }
 
@@ -858,29 +861,25 @@ void Lorrimax::MarkFailedRow(int row, APT_QMR::DownloadFailure failure, bool kep
     SetRowStatus(row, BatchFileModel::Failed, keptPartial ? tr("%1, incomplete file kept").arg(reason) : reason);
     ++m_failedRows;
     if (const APT_QMR::CSingleFile* f = m_pModel->file(row))
-        m_failureLines << FailureLine(m_pModel->channel(row), time_t(f->StartTime), time_t(f->EndTime), reason);
+        m_failureLines << FailureLine(m_pModel->channel(row), m_pModel->diskText(row), time_t(f->StartTime),
+                                      time_t(f->EndTime), reason);
 }
 
-QString Lorrimax::FailureLine(int channel, time_t start, time_t end, const QString& reason) const {
-    return tr("Channel %1, %2 - %3: %4")
+QString Lorrimax::FailureLine(int channel, const QString& disk, time_t start, time_t end, const QString& reason) const {
+    // The disk as the table and the saved names give it: the same recording
+    // may have been saved from another disk.
+    return tr("Channel %1, %2, %3 - %4: %5")
         .arg(channel)
-        .arg(RowTimeText(uint32_t(start)), RowTimeText(uint32_t(end)),
+        .arg(disk, RowTimeText(uint32_t(start)), RowTimeText(uint32_t(end)),
              reason.isEmpty() ? BatchFileModel::StatusText(BatchFileModel::Failed) : reason);
-}
-
-void Lorrimax::AnnounceFile() {
-    m_fileNotices.tell(this, m_currentFile, APT_QMR::CStreamDownloader::FileNotice(m_currentFile));
 }
 
 void Lorrimax::AnnounceEnd(bool stopped) {
     // A stop leaves the file it met as an incomplete one, or nothing of it.
     const bool keptPartial = stopped && APT_QMR::CStreamDownloader::IsIncompleteFile(m_currentFile);
     const int incomplete = m_incompleteRows + (keptPartial ? 1 : 0);
-    if (!stopped && m_failedRows == 0 && incomplete == 0) {
-        // Each file was told when it was done: only one not told yet is.
-        AnnounceFile();
-        return;
-    }
+    // The files were told in the table as they were done; the end is told
+    // once, with where they went, and stays until the operator closes it.
     int total = 0;
     if (m_bByTime == 0) {
         total = m_batchRows.size();
@@ -898,7 +897,21 @@ void Lorrimax::AnnounceEnd(bool stopped) {
     if (m_failureLines.size() > listed)
         text += QLatin1Char('\n') + tr("%1 more failed files: their status in the table says why.").arg(m_failureLines.size() - listed);
     if (keptPartial) text += QLatin1Char('\n') + APT_QMR::CStreamDownloader::FileNotice(m_currentFile);
-    ShowNotice(text, false, false, true);
+    QString folder;
+    if (m_completedRows + incomplete > 0 && LookupSaveFolder(&folder)) {
+        if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('/');
+        text += QLatin1Char('\n') + tr("Saved in %1").arg(folder + m_subFolder);
+    }
+    ShowNotice(text, false, true, false);
+}
+
+QString Lorrimax::JobDisks(const TimeJob& job) {
+    QStringList disks;
+    for (const APT_QMR::CSingleFile* f : job.files) {
+        const QString disk = f ? DiskShownName(f->DiskName) : QString();
+        if (!disk.isEmpty() && !disks.contains(disk)) disks << disk;
+    }
+    return disks.join(QStringLiteral(", "));
 }
 
 std::vector<APT_QMR::CSingleFile*> Lorrimax::CheckedChannelRecords() const {
@@ -1051,8 +1064,9 @@ void Lorrimax::FailTimeJob(APT_QMR::DownloadFailure failure) {
     const QString reason = FailureReason(failure);
     // A recording the downloader had to leave out is the one named.
     const std::shared_ptr<const APT_QMR::CSingleFile> leftOut = m_downloader.LeftOutRecording();
-    QString line = leftOut ? FailureLine(job.channel, time_t(leftOut->StartTime), time_t(leftOut->EndTime), reason)
-                           : FailureLine(job.channel, job.start, job.end, reason);
+    QString line = leftOut ? FailureLine(job.channel, DiskShownName(leftOut->DiskName), time_t(leftOut->StartTime),
+                                         time_t(leftOut->EndTime), reason)
+                           : FailureLine(job.channel, JobDisks(job), job.start, job.end, reason);
     // What a failure in the middle kept of the file says where it ends.
     if (APT_QMR::CStreamDownloader::IsIncompleteFile(m_currentFile))
         line += QLatin1Char('\n') + APT_QMR::CStreamDownloader::FileNotice(m_currentFile);
@@ -1192,8 +1206,6 @@ void Lorrimax::OnPlaybackRemoteEvent(int code, int index, int /*value*/) {
             } else {
                 (complete ? m_completedRows : m_incompleteRows) += 1;
                 m_jobFilesDone = m_jobFilesIncomplete = 0;
-                // One file for the channel and period: announced once done.
-                AnnounceFile();
             }
             CloseTimeJob(complete);
             m_pCheckTimer->stop();
@@ -1249,9 +1261,7 @@ void Lorrimax::OnPlaybackRemoteEvent(int code, int index, int /*value*/) {
             ++m_incompleteRows;
         } else if (!byFile) {
             ++m_jobFilesIncomplete;
-            if (m_nMode == 0) break;   // announced with the end of its channel's file
         }
-        AnnounceFile();
         break;
     case APT_QMR::DownloadNextFile:
         if (byFile) {
@@ -1271,13 +1281,11 @@ void Lorrimax::OnPlaybackRemoteEvent(int code, int index, int /*value*/) {
             // A recording is in. By time in mode 0 the channel's file goes
             // on with its next recording; in mode 1 each is a file.
             ++m_jobFilesDone;
-            if (m_nMode == 1) AnnounceFile();
             break;
         }
         if (!validIndex) return;
         SetRowStatus(row, BatchFileModel::Completed);
         ++m_completedRows;
-        AnnounceFile();
         break;
     case APT_QMR::DownloadDiskSpaceLow:
         EndDownload();

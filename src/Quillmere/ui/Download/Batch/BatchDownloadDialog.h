@@ -219,8 +219,9 @@ private:
     void MarkFailedRow(int row, APT_QMR::DownloadFailure failure = APT_QMR::FailureNone, bool keptPartial = false);
     // A row's status; a finished one (not waiting or downloading) is unticked.
     void SetRowStatus(int row, BatchFileModel::Status status, const QString& reason = QString());
-    // "Channel 1, <start> - <end>: <why>": a failed file in the summary.
-    QString FailureLine(int channel, time_t start, time_t end, const QString& reason) const;
+    // "Channel 1, Disk 1 (E:), <start> - <end>: <why>": a failed file in the
+    // summary.
+    QString FailureLine(int channel, const QString& disk, time_t start, time_t end, const QString& reason) const;
     // The widths the file table's columns need for every text they can
     // show, and the window's width from them.
     void FitColumnsToTexts();
@@ -234,12 +235,9 @@ private:
     // The status of the running by-time download's row.
     void SetTimeJobStatus(size_t job, BatchFileModel::Status status, int percent = 0, const QString& reason = QString());
     void FillTimeJobTable();
-    // Notice of the last output file (says when it is incomplete), unless
-    // it was told already.
-    void AnnounceFile();
-    // Notice at the end of a download, or after a stop: how many files were
-    // saved complete, failed or are incomplete (and why by time); after an
-    // undisturbed download with nothing wrong, the last file.
+    // The one notice at the end of a download, or after a stop, which stays
+    // until it is closed: how many files were saved complete, failed (with
+    // disk and why) or are incomplete, and the folder they went to.
     void AnnounceEnd(bool stopped = false);
     // By time: builds the downloads of the checked periods and channels.
     void PlanTimeJobs();
@@ -249,6 +247,8 @@ private:
     void CloseTimeJob(bool complete);
     void FailTimeJob(APT_QMR::DownloadFailure failure);
     void CountTimeJobFiles();
+    // The disks a by-time download reads from, as the table names them.
+    static QString JobDisks(const TimeJob& job);
     // Gives the downloader the disk parts of the names of channels found on
     // several disks.
     void SetNameParts();
@@ -287,8 +287,6 @@ private:
     uint64_t m_nSelectedSize = 0;
     QString m_subFolder;
     QVector<QCheckBox*> m_channelBoxes;
-    // Each saved file is told once.
-    SavedFileNotice m_fileNotices;
     int m_failedRows = 0;
     int m_incompleteRows = 0;
     int m_completedRows = 0;
