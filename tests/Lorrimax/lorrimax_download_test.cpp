@@ -909,9 +909,10 @@ TEST_F(LongRecordingsTest, AFullDriveKeepsWhatIsWholeAndStopsTheBatch) {
                           .arg(channel, 2, 10, QLatin1Char('0'))
                           .arg(SecondsText(saved.front()), SecondsText(saved.back())));
     std::cout << "[ frames ] full drive: recording " << source.size() << ", kept " << saved.size() << "\n";
-    // The operator is told which file was kept.
-    EXPECT_TRUE(presenter.Texts(ziraz::DialogKind::Information).contains(CStreamDownloader::FileNotice(kept)))
-        << presenter.Texts(ziraz::DialogKind::Information).join('|').toStdString();
+    // The batch's one summary tells which file was kept.
+    const QStringList told = presenter.Texts(ziraz::DialogKind::Information);
+    ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].split('\n').contains(CStreamDownloader::FileNotice(kept))) << told[0].toStdString();
 }
 
 // The drive falls below the free-space floor just as the first of two

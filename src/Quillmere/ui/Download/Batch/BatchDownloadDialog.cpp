@@ -1299,14 +1299,14 @@ void Lorrimax::OnPlaybackRemoteEvent(int code, int index, int /*value*/) {
             if (validIndex)
                 m_pModel->setStatus(row, BatchFileModel::Failed, 0,
                                     kept ? tr("%1, incomplete file kept").arg(reason) : reason);
-            if (kept) AnnounceFile();
         } else {
             // The drive is full for every file still to come: the round ends
             // here, the periods not done stay checked.
-            if (APT_QMR::CStreamDownloader::IsIncompleteFile(m_currentFile)) AnnounceFile();
             FailTimeJob(APT_QMR::FailureDiskSpaceLow);
             m_timeJob = m_timeJobs.size();
         }
+        // The batch ends here: its summary names the incomplete file kept.
+        AnnounceEnd(true);
         EnableStart();
         break;
     default:
