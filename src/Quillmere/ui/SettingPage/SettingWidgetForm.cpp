@@ -38,10 +38,10 @@ struct RowSpec {
     int gridColumn;
     const char* layout;
     const char* label;
-    int labelWidth;       // the label's minimum width
-    bool labelWidthFixed; // the label is at most labelWidth wide as well
-    int labelHeight;      // a fixed height, 0 for none
-    const char* box; // nullptr: the fields sit in the row itself
+    int labelWidth;        // the label's minimum width
+    bool labelWidthFixed;  // the label is at most labelWidth wide as well
+    int labelHeight;       // a fixed height, 0 for none
+    const char* box;       // nullptr: the fields sit in the row itself
 };
 
 // A row choosing a folder or a file: an edit 315 x 30 and its chooser button.
@@ -54,21 +54,39 @@ struct ChooserRow {
 };
 
 constexpr ChooserRow kEvidenceChoosers[] = {
-    {{0, 0, "horizontalLayout_11", "label_5", 165, true, 0, "horizontalLayout_2"}, "evidenceVideoSavePathLineEdit",
-     "evidenceVideoSaveBtn", &SettingWidget::evidenceVideoSavePathLineEdit, &SettingWidget::evidenceVideoSaveBtn},
-    {{0, 1, "horizontalLayout_12", "label_6", 200, false, 0, "horizontalLayout_9"}, "evidencePicSavePahtLineEdit",
-     "evidencePicSavePahtBtn", &SettingWidget::evidencePicSavePahtLineEdit, &SettingWidget::evidencePicSavePahtBtn},
+    {{0, 0, "horizontalLayout_11", "label_5", 165, true, 0, "horizontalLayout_2"},
+     "evidenceVideoSavePathLineEdit",
+     "evidenceVideoSaveBtn",
+     &SettingWidget::evidenceVideoSavePathLineEdit,
+     &SettingWidget::evidenceVideoSaveBtn},
+    {{0, 1, "horizontalLayout_12", "label_6", 200, false, 0, "horizontalLayout_9"},
+     "evidencePicSavePahtLineEdit",
+     "evidencePicSavePahtBtn",
+     &SettingWidget::evidencePicSavePahtLineEdit,
+     &SettingWidget::evidencePicSavePahtBtn},
 };
 
 constexpr ChooserRow kPlaybackChoosers[] = {
-    {{0, 0, "horizontalLayout_14", "label_11", 165, false, 0, "horizontalLayout_4"}, "picSavePahtLineEdit", "savePicBtn",
-     &SettingWidget::picSavePahtLineEdit, &SettingWidget::savePicBtn},
-    {{1, 0, "horizontalLayout_13", "label_10", 165, false, 0, "horizontalLayout_6"}, "clipFileSavePathEdit",
-     "clipFileSaveBtn", &SettingWidget::clipFileSavePathEdit, &SettingWidget::clipFileSaveBtn},
-    {{2, 0, "horizontalLayout_10", "label_15", 165, false, 0, "horizontalLayout_8"}, "downLoadFileSavePathEdit",
-     "downLoadFileSaveBtn", &SettingWidget::downLoadFileSavePathEdit, &SettingWidget::downLoadFileSaveBtn},
-    {{3, 1, "horizontalLayout_21", "label_20", 200, false, 0, "horizontalLayout_20"}, "voiceEdit", "voiceSaveBtn",
-     &SettingWidget::voiceEdit, &SettingWidget::voiceSaveBtn},
+    {{0, 0, "horizontalLayout_14", "label_11", 165, false, 0, "horizontalLayout_4"},
+     "picSavePahtLineEdit",
+     "savePicBtn",
+     &SettingWidget::picSavePahtLineEdit,
+     &SettingWidget::savePicBtn},
+    {{1, 0, "horizontalLayout_13", "label_10", 165, false, 0, "horizontalLayout_6"},
+     "clipFileSavePathEdit",
+     "clipFileSaveBtn",
+     &SettingWidget::clipFileSavePathEdit,
+     &SettingWidget::clipFileSaveBtn},
+    {{2, 0, "horizontalLayout_10", "label_15", 165, false, 0, "horizontalLayout_8"},
+     "downLoadFileSavePathEdit",
+     "downLoadFileSaveBtn",
+     &SettingWidget::downLoadFileSavePathEdit,
+     &SettingWidget::downLoadFileSaveBtn},
+    {{3, 1, "horizontalLayout_21", "label_20", 200, false, 0, "horizontalLayout_20"},
+     "voiceEdit",
+     "voiceSaveBtn",
+     &SettingWidget::voiceEdit,
+     &SettingWidget::voiceSaveBtn},
 };
 
 constexpr RowSpec kSpeedAlarmRow{0, 1, "horizontalLayout_17", "label_8", 200, false, 0, nullptr};
