@@ -59,7 +59,7 @@ TEST(UpgradeTool, ReadsTheFileAndLaysOutTheDialog) {
     EXPECT_EQ(dialog.size(), QSize(420, 198));
     EXPECT_EQ(dialog.title(), "Upgrade");
     EXPECT_EQ(dialog.confirmButton()->text(), "Upgrade");
-    EXPECT_EQ(dialog.form()->label_2->text(), "New version found");
+    EXPECT_EQ(dialog.findChild<QLabel*>("label_2")->text(), "New version found");
     EXPECT_EQ(dialog.form()->versionLabel->text(), "V1.0.0");
     EXPECT_EQ(dialog.form()->checkBox->text(), "No Prompt");
     EXPECT_FALSE(dialog.form()->checkBox->isChecked());

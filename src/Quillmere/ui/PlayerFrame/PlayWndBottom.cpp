@@ -37,18 +37,18 @@ void CUiPlayerWndBottom::setupUi(QFrame* form) {
     m_pFrameToolBtns->setFrameShape(QFrame::StyledPanel);
     m_pFrameToolBtns->setFrameShadow(QFrame::Raised);
 
-    verticalLayout_2 = new QVBoxLayout(m_pFrameToolBtns);
-    verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
-    verticalLayout_2->setSpacing(0);
-    const int defaultRight = verticalLayout_2->contentsMargins().right();
-    verticalLayout_2->setContentsMargins(9, 2, defaultRight, 2);
+    auto* toolColumn = new QVBoxLayout(m_pFrameToolBtns);
+    toolColumn->setObjectName(QStringLiteral("verticalLayout_2"));
+    toolColumn->setSpacing(0);
+    const int defaultRight = toolColumn->contentsMargins().right();
+    toolColumn->setContentsMargins(9, 2, defaultRight, 2);
 
     m_pSliderPlay = new QSlider(m_pFrameToolBtns);
     m_pSliderPlay->setObjectName(QStringLiteral("m_pSliderPlay"));
     m_pSliderPlay->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_pSliderPlay->setMaximumHeight(10);
     m_pSliderPlay->setOrientation(Qt::Horizontal);
-    verticalLayout_2->addWidget(m_pSliderPlay);
+    toolColumn->addWidget(m_pSliderPlay);
 
     hlayoutToolBtns = new QHBoxLayout();
     hlayoutToolBtns->setObjectName(QStringLiteral("hlayoutToolBtns"));
@@ -60,7 +60,7 @@ void CUiPlayerWndBottom::setupUi(QFrame* form) {
     m_pBtnExtend->setFixedWidth(10);
     m_pBtnExtend->setStyleSheet(QStringLiteral("border-image: url(:/images/MainView/ButtonIcon/cycle_ctrl.png);"));
     hlayoutToolBtns->addWidget(m_pBtnExtend);
-    verticalLayout_2->addLayout(hlayoutToolBtns);
+    toolColumn->addLayout(hlayoutToolBtns);
     gridLayout->addWidget(m_pFrameToolBtns, 0, 0, 1, 1);
 
     m_pFrameExtend = new QFrame(form);
@@ -69,10 +69,10 @@ void CUiPlayerWndBottom::setupUi(QFrame* form) {
     m_pFrameExtend->setStyleSheet(QStringLiteral("QFrame\n{\nbackground:black;\nborder:2px solid gray;\n}"));
     m_pFrameExtend->setFrameShape(QFrame::StyledPanel);
     m_pFrameExtend->setFrameShadow(QFrame::Raised);
-    verticalLayout = new QVBoxLayout(m_pFrameExtend);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    auto* extendColumn = new QVBoxLayout(m_pFrameExtend);
+    extendColumn->setObjectName(QStringLiteral("verticalLayout"));
+    extendColumn->setSpacing(0);
+    extendColumn->setContentsMargins(0, 0, 0, 0);
 
     m_pFrameExtendTop = new QFrame(m_pFrameExtend);
     m_pFrameExtendTop->setObjectName(QStringLiteral("m_pFrameExtendTop"));
@@ -87,7 +87,7 @@ void CUiPlayerWndBottom::setupUi(QFrame* form) {
     }
     spacerExtendTop = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
     hlayoutExtendTop->addItem(spacerExtendTop);
-    verticalLayout->addWidget(m_pFrameExtendTop);
+    extendColumn->addWidget(m_pFrameExtendTop);
 
     m_pFrameExtendBottom = new QFrame(m_pFrameExtend);
     m_pFrameExtendBottom->setObjectName(QStringLiteral("m_pFrameExtendBottom"));
@@ -102,7 +102,7 @@ void CUiPlayerWndBottom::setupUi(QFrame* form) {
     }
     spacerExtendBottom = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
     hlayoutExtendBottom->addItem(spacerExtendBottom);
-    verticalLayout->addWidget(m_pFrameExtendBottom);
+    extendColumn->addWidget(m_pFrameExtendBottom);
     gridLayout->addWidget(m_pFrameExtend, 1, 0, 1, 1);
 
     retranslateUi(form);
@@ -277,29 +277,22 @@ void CPlayWndBottom::ShowExtendWnd() {
     const QRect button(m_ui.m_pBtnExtend->mapTo(this, QPoint(0, 0)), m_ui.m_pBtnExtend->size());
     const QPoint wanted = mapToGlobal(QPoint(button.right() - m_pExtendWnd->width(), button.bottom()));
     const QRect fitted = FitRectToScreen(QRect(wanted, m_pExtendWnd->size()), this);
-    if (fitted.topLeft() == wanted)
-        m_pExtendWnd->move(wanted);
-    else
-        m_pExtendWnd->move(fitted.topLeft() - QPoint(0, height()));
+    if (fitted.topLeft() == wanted) m_pExtendWnd->move(wanted);
+    else m_pExtendWnd->move(fitted.topLeft() - QPoint(0, height()));
     m_pExtendWnd->show();
 }
 
 bool CPlayWndBottom::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pExtendWnd) {
         switch (event->type()) {
-        case QEvent::FocusOut:
-            m_pExtendWnd->hide();
-            return true;
-        case QEvent::Enter:
-            m_nCursorInExtend = 1;
-            break;
+        case QEvent::FocusOut: m_pExtendWnd->hide(); return true;
+        case QEvent::Enter: m_nCursorInExtend = 1; break;
         case QEvent::Leave:
             m_nCursorInExtend = 0;
             m_pExtendWnd->hide();
             if (!rect().contains(mapFromGlobal(QCursor::pos()))) hide();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return QObject::eventFilter(watched, event);

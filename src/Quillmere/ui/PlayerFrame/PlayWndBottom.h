@@ -12,20 +12,17 @@ class QHBoxLayout;
 class QSlider;
 class QSpacerItem;
 class QToolButton;
-class QVBoxLayout;
 
 namespace Ui {
 class CUiPlayerWndBottom {
 public:
     QGridLayout* gridLayout = nullptr;
     QFrame* m_pFrameToolBtns = nullptr;
-    QVBoxLayout* verticalLayout_2 = nullptr;
     QSlider* m_pSliderPlay = nullptr;
     QHBoxLayout* hlayoutToolBtns = nullptr;
     QSpacerItem* horizontalSpacer = nullptr;
     QToolButton* m_pBtnExtend = nullptr;
     QFrame* m_pFrameExtend = nullptr;
-    QVBoxLayout* verticalLayout = nullptr;
     QFrame* m_pFrameExtendTop = nullptr;
     QHBoxLayout* hlayoutExtendTop = nullptr;
     QSpacerItem* spacerExtendTop = nullptr;

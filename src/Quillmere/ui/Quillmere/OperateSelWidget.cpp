@@ -32,13 +32,13 @@ void OperateSelWidget::Form::setupUi(QWidget* widget) {
     if (widget->objectName().isEmpty()) widget->setObjectName("OperateSelWidget");
     widget->resize(94, 781);
     widget->setStyleSheet(QString());
-    gridLayout = new QGridLayout(widget);
-    gridLayout->setObjectName("gridLayout");
-    gridLayout->setSpacing(0);
-    gridLayout->setContentsMargins(0, 6, 0, 0);
-    verticalLayout = new QVBoxLayout();
-    verticalLayout->setObjectName("verticalLayout");
-    verticalLayout->setSpacing(0);
+    auto* grid = new QGridLayout(widget);
+    grid->setObjectName("gridLayout");
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 6, 0, 0);
+    auto* column = new QVBoxLayout();
+    column->setObjectName("verticalLayout");
+    column->setSpacing(0);
     auto makeButton = [&](const char* name) {
         auto* button = new QToolButton(widget);
         button->setObjectName(name);
@@ -47,7 +47,7 @@ void OperateSelWidget::Form::setupUi(QWidget* widget) {
         button->setMaximumSize(70, 80);
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        verticalLayout->addWidget(button);
+        column->addWidget(button);
         return button;
     };
     playbackBtn = makeButton("playbackBtn");
@@ -56,8 +56,8 @@ void OperateSelWidget::Form::setupUi(QWidget* widget) {
     logBtn = makeButton("logBtn");
     alarmBtn = makeButton("alarmBtn");
     settingBtn = makeButton("settingBtn");
-    gridLayout->addLayout(verticalLayout, 0, 0, 1, 1);
-    gridLayout->addItem(new QSpacerItem(20, 686, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0, 1, 1);
+    grid->addLayout(column, 0, 0, 1, 1);
+    grid->addItem(new QSpacerItem(20, 686, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0, 1, 1);
     retranslateUi(widget);
 }
 

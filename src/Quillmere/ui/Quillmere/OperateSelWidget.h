@@ -8,8 +8,6 @@
 #include "ziraz/controls.h"
 
 class QToolButton;
-class QGridLayout;
-class QVBoxLayout;
 
 class OperateSelWidget : public ziraz::Widget {
     Q_OBJECT
@@ -31,8 +29,6 @@ private slots:
 
 private:
     struct Form {
-        QGridLayout* gridLayout = nullptr;
-        QVBoxLayout* verticalLayout = nullptr;
         QToolButton* playbackBtn = nullptr;
         QToolButton* evidencePlaybackBtn = nullptr;
         QToolButton* trackPlaybackBtn = nullptr;

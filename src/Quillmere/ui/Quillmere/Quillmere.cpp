@@ -12,12 +12,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Playback/PlaybackGlobals.h"
 #include "Quillmere/OperateSelWidget.h"
 #include "Quillmere/PageFactory.h"
-#include "Playback/PlaybackGlobals.h"
+#include "Quillmere/TitleBar.h"
 #include "common/MapKeyHolder.h"
 #include "storage/SetupCipher.h"
-#include "Quillmere/TitleBar.h"
 #include "ziraz/controls.h"
 #include "ziraz/dialogs.h"
 #include "ziraz/sharetools.h"
@@ -42,97 +42,90 @@ QGridLayout* PageGrid(QWidget* page, const char* gridName, bool zeroSpacing) {
     return grid;
 }
 
-// Left layout in column 0; right-top above right-bottom in column 1.
-void ThreeAreas(QGridLayout* grid, QHBoxLayout*& left, QVBoxLayout*& rightTop, QVBoxLayout*& rightBottom,
-                const char* leftName, const char* rightName, const char* topName, const char* bottomName) {
-    left = new QHBoxLayout();
-    left->setObjectName(leftName);
+// A page of the stack: a grid of zero margins holding either one horizontal
+// layout (`right` nullptr) or three areas: the left layout in column 0 and,
+// in column 1, the right-top layout above the right-bottom one.
+struct PageSpec {
+    const char* page;
+    const char* grid;
+    bool zeroSpacing;
+    int pageBit;  // 0: a page no navigation leads to
+    const char* left;
+    const char* right;
+    const char* rightTop;
+    const char* rightBottom;
+};
+
+// In stack order.
+const PageSpec kPages[] = {
+    {"playbackPage", "gridLayout_2", true, Quillmere::PagePlayback, "playbackPageLeftLayout", "playbackPageRightLayout",
+     "playbackPageRightTopLayout", "playbackPageRightBottomLayout"},
+    {"evidencePlaybackPage", "gridLayout_3", true, Quillmere::PageEvidence, "evidencepPlaybackPageLeftLayout",
+     "evidencepPlaybackPageRightLayout", "evidencepPlaybackPageRightTopLayout",
+     "evidencepPlaybackPageRightBottomLayout"},
+    {"TrackPlaybackPage", "gridLayout_4", true, Quillmere::PageTrack, "TrackPlaybackLayout", nullptr, nullptr, nullptr},
+    {"logPage", "gridLayout_5", false, Quillmere::PageLog, "logPageLayout", nullptr, nullptr, nullptr},
+    {"alarmPage", "gridLayout_6", false, Quillmere::PageAlarm, "alarmPageLayout", nullptr, nullptr, nullptr},
+    {"settingPage", "gridLayout_7", false, Quillmere::PageSetting, "settingPageLayout", nullptr, nullptr, nullptr},
+    {"capturePlaybackPage", "gridLayout_8", false, 0, "capturePlaybackLeftLayout", "capturePlaybackRightLayout",
+     "capturePlaybackRightTopLayout", "capturePlaybackRightBottomLayout"},
+};
+
+// Builds the page of `spec` and adds its areas (when it has a page bit) to
+// `areas`.
+QWidget* MakePage(const PageSpec& spec, QMap<int, QLayout*>& areas) {
+    auto* page = new QWidget();
+    page->setObjectName(spec.page);
+    QGridLayout* grid = PageGrid(page, spec.grid, spec.zeroSpacing);
+    auto* left = new QHBoxLayout();
+    left->setObjectName(spec.left);
     grid->addLayout(left, 0, 0, 1, 1);
+    if (spec.pageBit) areas.insert(spec.pageBit | Quillmere::AreaLeft, left);
+    if (!spec.right) return page;
     auto* right = new QVBoxLayout();
-    right->setObjectName(rightName);
+    right->setObjectName(spec.right);
     right->setSpacing(0);
-    rightTop = new QVBoxLayout();
-    rightTop->setObjectName(topName);
+    auto* rightTop = new QVBoxLayout();
+    rightTop->setObjectName(spec.rightTop);
     right->addLayout(rightTop);
-    rightBottom = new QVBoxLayout();
-    rightBottom->setObjectName(bottomName);
+    auto* rightBottom = new QVBoxLayout();
+    rightBottom->setObjectName(spec.rightBottom);
     right->addLayout(rightBottom);
     grid->addLayout(right, 0, 1, 1, 1);
-}
-
-QHBoxLayout* OneArea(QGridLayout* grid, const char* name) {
-    auto* layout = new QHBoxLayout();
-    layout->setObjectName(name);
-    grid->addLayout(layout, 0, 0, 1, 1);
-    return layout;
+    if (spec.pageBit) {
+        areas.insert(spec.pageBit | Quillmere::AreaRightTop, rightTop);
+        areas.insert(spec.pageBit | Quillmere::AreaRightBottom, rightBottom);
+    }
+    return page;
 }
 }  // namespace
 
 void Quillmere::Form::setupUi(QWidget* widget) {
     widget->resize(833, 636);
-    gridLayout = new QGridLayout(widget);
-    gridLayout->setObjectName("gridLayout");
-    gridLayout->setSpacing(0);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new QGridLayout(widget);
+    grid->setObjectName("gridLayout");
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
 
     titleLayout = new QHBoxLayout();
     titleLayout->setObjectName("titleLayout");
-    gridLayout->addLayout(titleLayout, 0, 0, 1, 1);
+    grid->addLayout(titleLayout, 0, 0, 1, 1);
 
-    horizontalLayout_3 = new QHBoxLayout();
-    horizontalLayout_3->setObjectName("horizontalLayout_3");
-    horizontalLayout_3->setSpacing(0);
+    auto* body = new QHBoxLayout();
+    body->setObjectName("horizontalLayout_3");
+    body->setSpacing(0);
     operateSelLayout = new QHBoxLayout();
     operateSelLayout->setObjectName("operateSelLayout");
-    horizontalLayout_3->addLayout(operateSelLayout);
+    body->addLayout(operateSelLayout);
     stackedWidget = new ziraz::StackedWidget(widget);
     stackedWidget->setObjectName("stackedWidget");
     stackedWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     stackedWidget->setMinimumSize(0, 0);
-    horizontalLayout_3->addWidget(stackedWidget);
-    gridLayout->addLayout(horizontalLayout_3, 1, 0, 1, 1);
+    body->addWidget(stackedWidget);
+    grid->addLayout(body, 1, 0, 1, 1);
 
-    playbackPage = new QWidget();
-    playbackPage->setObjectName("playbackPage");
-    ThreeAreas(PageGrid(playbackPage, "gridLayout_2", true), playbackPageLeftLayout, playbackPageRightTopLayout,
-               playbackPageRightBottomLayout, "playbackPageLeftLayout", "playbackPageRightLayout",
-               "playbackPageRightTopLayout", "playbackPageRightBottomLayout");
-    stackedWidget->addWidget(playbackPage);
-
-    evidencePlaybackPage = new QWidget();
-    evidencePlaybackPage->setObjectName("evidencePlaybackPage");
-    ThreeAreas(PageGrid(evidencePlaybackPage, "gridLayout_3", true), evidencepPlaybackPageLeftLayout,
-               evidencepPlaybackPageRightTopLayout, evidencepPlaybackPageRightBottomLayout,
-               "evidencepPlaybackPageLeftLayout", "evidencepPlaybackPageRightLayout",
-               "evidencepPlaybackPageRightTopLayout", "evidencepPlaybackPageRightBottomLayout");
-    stackedWidget->addWidget(evidencePlaybackPage);
-
-    TrackPlaybackPage = new QWidget();
-    TrackPlaybackPage->setObjectName("TrackPlaybackPage");
-    TrackPlaybackLayout = OneArea(PageGrid(TrackPlaybackPage, "gridLayout_4", true), "TrackPlaybackLayout");
-    stackedWidget->addWidget(TrackPlaybackPage);
-
-    logPage = new QWidget();
-    logPage->setObjectName("logPage");
-    logPageLayout = OneArea(PageGrid(logPage, "gridLayout_5", false), "logPageLayout");
-    stackedWidget->addWidget(logPage);
-
-    alarmPage = new QWidget();
-    alarmPage->setObjectName("alarmPage");
-    alarmPageLayout = OneArea(PageGrid(alarmPage, "gridLayout_6", false), "alarmPageLayout");
-    stackedWidget->addWidget(alarmPage);
-
-    settingPage = new QWidget();
-    settingPage->setObjectName("settingPage");
-    settingPageLayout = OneArea(PageGrid(settingPage, "gridLayout_7", false), "settingPageLayout");
-    stackedWidget->addWidget(settingPage);
-
-    capturePlaybackPage = new QWidget();
-    capturePlaybackPage->setObjectName("capturePlaybackPage");
-    ThreeAreas(PageGrid(capturePlaybackPage, "gridLayout_8", false), capturePlaybackLeftLayout,
-               capturePlaybackRightTopLayout, capturePlaybackRightBottomLayout, "capturePlaybackLeftLayout",
-               "capturePlaybackRightLayout", "capturePlaybackRightTopLayout", "capturePlaybackRightBottomLayout");
-    stackedWidget->addWidget(capturePlaybackPage);
+    areas.clear();
+    for (const PageSpec& spec : kPages) stackedWidget->addWidget(MakePage(spec, areas));
 
     retranslateUi(widget);
     stackedWidget->setCurrentIndex(4);
@@ -294,18 +287,7 @@ void Quillmere::initEvidencePage() {
 }
 
 void Quillmere::addPageWidget(int pageBit, int area, QWidget* widget) {
-    if (m_pageLayouts.isEmpty()) {
-        m_pageLayouts.insert(PagePlayback | AreaLeft, m_form->playbackPageLeftLayout);
-        m_pageLayouts.insert(PagePlayback | AreaRightTop, m_form->playbackPageRightTopLayout);
-        m_pageLayouts.insert(PagePlayback | AreaRightBottom, m_form->playbackPageRightBottomLayout);
-        m_pageLayouts.insert(PageTrack | AreaLeft, m_form->TrackPlaybackLayout);
-        m_pageLayouts.insert(PageLog | AreaLeft, m_form->logPageLayout);
-        m_pageLayouts.insert(PageAlarm | AreaLeft, m_form->alarmPageLayout);
-        m_pageLayouts.insert(PageSetting | AreaLeft, m_form->settingPageLayout);
-        m_pageLayouts.insert(PageEvidence | AreaLeft, m_form->evidencepPlaybackPageLeftLayout);
-        m_pageLayouts.insert(PageEvidence | AreaRightTop, m_form->evidencepPlaybackPageRightTopLayout);
-        m_pageLayouts.insert(PageEvidence | AreaRightBottom, m_form->evidencepPlaybackPageRightBottomLayout);
-    }
+    if (m_pageLayouts.isEmpty()) m_pageLayouts = m_form->areas;
     QLayout* layout = m_pageLayouts.value(pageBit | area, nullptr);
     if (!layout || !widget) return;
     ShareTools::clearLayout(layout);
@@ -378,20 +360,15 @@ void Quillmere::onTabChanged() {
     case 2:
     case 3:
     case 4:
-    case 5:
-        m_form->stackedWidget->setCurrentIndex(index);
-        break;
-    default:
-        break;
+    case 5: m_form->stackedWidget->setCurrentIndex(index); break;
+    default: break;
     }
 }
 
 void Quillmere::onEnableCover(bool on) {
     if (m_playbackArea) ControlAreaSetCover(m_playbackArea, on);
-    if (on)
-        enableCover();
-    else
-        disableCover();
+    if (on) enableCover();
+    else disableCover();
 }
 
 void Quillmere::keyPressEvent(QKeyEvent* event) {

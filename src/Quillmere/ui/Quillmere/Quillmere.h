@@ -9,10 +9,8 @@
 
 #include "ziraz/mainwindow.h"
 
-class QGridLayout;
 class QHBoxLayout;
 class QLayout;
-class QVBoxLayout;
 class OperateSelWidget;
 class TitleBar;
 
@@ -70,32 +68,15 @@ private slots:
     void onEnableCover(bool on);
 
 private:
+    // The layouts the window fills; the pages and their grids belong to the
+    // stack through Qt parenthood.
     struct Form {
-        QGridLayout* gridLayout = nullptr;
         QHBoxLayout* titleLayout = nullptr;
-        QHBoxLayout* horizontalLayout_3 = nullptr;
         QHBoxLayout* operateSelLayout = nullptr;
         ziraz::StackedWidget* stackedWidget = nullptr;
-        QWidget* playbackPage = nullptr;
-        QHBoxLayout* playbackPageLeftLayout = nullptr;
-        QVBoxLayout* playbackPageRightTopLayout = nullptr;
-        QVBoxLayout* playbackPageRightBottomLayout = nullptr;
-        QWidget* evidencePlaybackPage = nullptr;
-        QHBoxLayout* evidencepPlaybackPageLeftLayout = nullptr;
-        QVBoxLayout* evidencepPlaybackPageRightTopLayout = nullptr;
-        QVBoxLayout* evidencepPlaybackPageRightBottomLayout = nullptr;
-        QWidget* TrackPlaybackPage = nullptr;
-        QHBoxLayout* TrackPlaybackLayout = nullptr;
-        QWidget* logPage = nullptr;
-        QHBoxLayout* logPageLayout = nullptr;
-        QWidget* alarmPage = nullptr;
-        QHBoxLayout* alarmPageLayout = nullptr;
-        QWidget* settingPage = nullptr;
-        QHBoxLayout* settingPageLayout = nullptr;
-        QWidget* capturePlaybackPage = nullptr;
-        QHBoxLayout* capturePlaybackLeftLayout = nullptr;
-        QVBoxLayout* capturePlaybackRightTopLayout = nullptr;
-        QVBoxLayout* capturePlaybackRightBottomLayout = nullptr;
+        // The pages' areas by page bit OR area; the capture page has no bit
+        // and is not here.
+        QMap<int, QLayout*> areas;
         void setupUi(QWidget* widget);
         void retranslateUi(QWidget* widget);
     };

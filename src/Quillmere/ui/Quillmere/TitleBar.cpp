@@ -37,35 +37,35 @@ void ReportConnectFailure(int line) {
 void TitleBar::Form::setupUi(QFrame* widget) {
     if (widget->objectName().isEmpty()) widget->setObjectName("TitleBar");
     widget->resize(738, 58);
-    gridLayout = new QGridLayout(widget);
-    gridLayout->setObjectName("gridLayout");
-    gridLayout->setSpacing(6);
+    auto* grid = new QGridLayout(widget);
+    grid->setObjectName("gridLayout");
+    grid->setSpacing(6);
     int left = 0, top = 0, right = 0, bottom = 0;
-    gridLayout->getContentsMargins(&left, &top, &right, &bottom);
-    gridLayout->setContentsMargins(left, top, 18, bottom);
+    grid->getContentsMargins(&left, &top, &right, &bottom);
+    grid->setContentsMargins(left, top, 18, bottom);
 
-    horizontalLayout_2 = new QHBoxLayout();
-    horizontalLayout_2->setObjectName("horizontalLayout_2");
-    horizontalLayout_2->setSpacing(6);
-    iconBtn = new ziraz::ToolButton(widget);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setObjectName("horizontalLayout_2");
+    titleRow->setSpacing(6);
+    auto* iconBtn = new ziraz::ToolButton(widget);
     iconBtn->setObjectName("iconBtn");
     iconBtn->setFixedSize(24, 24);
-    horizontalLayout_2->addWidget(iconBtn);
+    titleRow->addWidget(iconBtn);
     titleLabel = new ziraz::Label(widget);
     titleLabel->setObjectName("titleLabel");
-    horizontalLayout_2->addWidget(titleLabel);
-    gridLayout->addLayout(horizontalLayout_2, 0, 0, 1, 1);
+    titleRow->addWidget(titleLabel);
+    grid->addLayout(titleRow, 0, 0, 1, 1);
 
-    gridLayout->addItem(new QSpacerItem(449, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1, 1, 1);
+    grid->addItem(new QSpacerItem(449, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1, 1, 1);
 
-    horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName("horizontalLayout");
-    horizontalLayout->setSpacing(16);
+    auto* buttonRow = new QHBoxLayout();
+    buttonRow->setObjectName("horizontalLayout");
+    buttonRow->setSpacing(16);
     auto makeButton = [&](const char* name) {
         auto* button = new ziraz::ToolButton(widget);
         button->setObjectName(name);
         button->setFixedSize(16, 16);
-        horizontalLayout->addWidget(button);
+        buttonRow->addWidget(button);
         return button;
     };
     downloadBtn = makeButton("downloadBtn");
@@ -73,7 +73,7 @@ void TitleBar::Form::setupUi(QFrame* widget) {
     minBtn = makeButton("minBtn");
     maxBtn = makeButton("maxBtn");
     closeBtn = makeButton("closeBtn");
-    gridLayout->addLayout(horizontalLayout, 0, 2, 1, 1);
+    grid->addLayout(buttonRow, 0, 2, 1, 1);
     retranslateUi(widget);
 }
 

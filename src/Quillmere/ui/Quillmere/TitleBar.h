@@ -5,8 +5,6 @@
 // about pop-up and opens the user manual on F1.
 #include "ziraz/mainwindow.h"
 
-class QGridLayout;
-class QHBoxLayout;
 class QToolButton;
 class AboutDialog;
 
@@ -42,12 +40,10 @@ private slots:
     void onKeyF1Pressed();
 
 private:
+    // The widgets the bar works with; the icon and the layouts belong to
+    // the bar through Qt parenthood.
     struct Form {
-        QGridLayout* gridLayout = nullptr;
-        QHBoxLayout* horizontalLayout_2 = nullptr;
-        ziraz::ToolButton* iconBtn = nullptr;
         ziraz::Label* titleLabel = nullptr;
-        QHBoxLayout* horizontalLayout = nullptr;
         ziraz::ToolButton* downloadBtn = nullptr;
         ziraz::ToolButton* aboutBtn = nullptr;
         ziraz::ToolButton* minBtn = nullptr;

@@ -15,6 +15,22 @@
 
 namespace {
 QSpacerItem* fixedSpacer(int w) { return new QSpacerItem(w, 20, QSizePolicy::Fixed, QSizePolicy::Minimum); }
+
+QHBoxLayout* makeRow(const char* name) {
+    auto* row = new QHBoxLayout();
+    row->setObjectName(name);
+    return row;
+}
+
+// A label, an 8-pixel gap and the field it names, added to `row`.
+void addLabelled(QHBoxLayout* row, QWidget* parent, const char* labelName, const QString& text, QWidget* field) {
+    auto* label = new ziraz::Label(parent);
+    label->setObjectName(labelName);
+    label->setText(text);
+    row->addWidget(label);
+    row->addItem(fixedSpacer(8));
+    row->addWidget(field);
+}
 }  // namespace
 
 TrackPlaybackWidget::TrackPlaybackWidget(QWidget* parent) : ziraz::Widget(parent) {
@@ -32,86 +48,65 @@ TrackPlaybackWidget::~TrackPlaybackWidget() = default;
 void TrackPlaybackWidget::setupUi() {
     if (objectName().isEmpty()) setObjectName("TrackPlaybackWidget");
     resize(1320, 775);
-    ui.gridLayout_2 = new QGridLayout(this);
-    ui.gridLayout_2->setObjectName("gridLayout_2");
-    ui.gridLayout_2->setContentsMargins(15, 16, -1, -1);
+    auto* pageGrid = new QGridLayout(this);
+    pageGrid->setObjectName("gridLayout_2");
+    pageGrid->setContentsMargins(15, 16, -1, -1);
 
-    ui.widget = new QWidget(this);
-    ui.widget->setObjectName("widget");
-    ui.widget->setFixedHeight(34);
-    ui.gridLayout = new QGridLayout(ui.widget);
-    ui.gridLayout->setObjectName("gridLayout");
-    ui.gridLayout->setContentsMargins(0, 0, 0, 0);
-    ui.horizontalLayout_3 = new QHBoxLayout();
-    ui.horizontalLayout_3->setObjectName("horizontalLayout_3");
+    auto* bar = new QWidget(this);
+    bar->setObjectName("widget");
+    bar->setFixedHeight(34);
+    auto* barGrid = new QGridLayout(bar);
+    barGrid->setObjectName("gridLayout");
+    barGrid->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* barRow = makeRow("horizontalLayout_3");
 
-    ui.horizontalLayout = new QHBoxLayout();
-    ui.horizontalLayout->setObjectName("horizontalLayout");
-    ui.label = new ziraz::Label(ui.widget);
-    ui.label->setObjectName("label");
-    ui.startTimeEdit = new ziraz::DateTimeEdit(ui.widget);
+    QHBoxLayout* startRow = makeRow("horizontalLayout");
+    ui.startTimeEdit = new ziraz::DateTimeEdit(bar);
     ui.startTimeEdit->setObjectName("startTimeEdit");
     ui.startTimeEdit->setFixedSize(178, 32);
-    ui.horizontalLayout->addWidget(ui.label);
-    ui.horizontalLayout->addItem(fixedSpacer(8));
-    ui.horizontalLayout->addWidget(ui.startTimeEdit);
-    ui.horizontalLayout_3->addLayout(ui.horizontalLayout);
+    addLabelled(startRow, bar, "label", tr("Start:"), ui.startTimeEdit);
+    barRow->addLayout(startRow);
 
-    ui.horizontalLayout_6 = new QHBoxLayout();
-    ui.horizontalLayout_6->setObjectName("horizontalLayout_6");
-    ui.label_5 = new ziraz::Label(ui.widget);
-    ui.label_5->setObjectName("label_5");
-    ui.endTimeEdit = new ziraz::DateTimeEdit(ui.widget);
+    QHBoxLayout* endRow = makeRow("horizontalLayout_6");
+    ui.endTimeEdit = new ziraz::DateTimeEdit(bar);
     ui.endTimeEdit->setObjectName("endTimeEdit");
     ui.endTimeEdit->setMinimumSize(178, 32);
     ui.endTimeEdit->setMaximumSize(179, 32);
-    ui.horizontalLayout_6->addItem(fixedSpacer(20));
-    ui.horizontalLayout_6->addWidget(ui.label_5);
-    ui.horizontalLayout_6->addItem(fixedSpacer(8));
-    ui.horizontalLayout_6->addWidget(ui.endTimeEdit);
-    ui.horizontalLayout_3->addLayout(ui.horizontalLayout_6);
-    ui.horizontalLayout_3->addItem(fixedSpacer(22));
+    endRow->addItem(fixedSpacer(20));
+    addLabelled(endRow, bar, "label_5", tr("End:"), ui.endTimeEdit);
+    barRow->addLayout(endRow);
+    barRow->addItem(fixedSpacer(22));
 
-    ui.diskWidget = new QWidget(ui.widget);
+    ui.diskWidget = new QWidget(bar);
     ui.diskWidget->setObjectName("diskWidget");
-    ui.horizontalLayout_2 = new QHBoxLayout(ui.diskWidget);
-    ui.horizontalLayout_2->setObjectName("horizontalLayout_2");
-    ui.horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
-    ui.label_2 = new ziraz::Label(ui.diskWidget);
-    ui.label_2->setObjectName("label_2");
+    auto* diskRow = new QHBoxLayout(ui.diskWidget);
+    diskRow->setObjectName("horizontalLayout_2");
+    diskRow->setContentsMargins(0, 0, 0, 0);
     ui.diskCombox = new ziraz::ComboBox(ui.diskWidget);
     ui.diskCombox->setObjectName("diskCombox");
     ui.diskCombox->setMinimumSize(150, 32);
     ui.diskCombox->setMaximumHeight(32);
-    ui.horizontalLayout_2->addWidget(ui.label_2);
-    ui.horizontalLayout_2->addItem(fixedSpacer(8));
-    ui.horizontalLayout_2->addWidget(ui.diskCombox);
-    ui.horizontalLayout_3->addWidget(ui.diskWidget);
+    addLabelled(diskRow, ui.diskWidget, "label_2", tr("Disk Name:"), ui.diskCombox);
+    barRow->addWidget(ui.diskWidget);
 
-    ui.horizontalLayout_4 = new QHBoxLayout();
-    ui.horizontalLayout_4->setObjectName("horizontalLayout_4");
-    ui.horizontalLayout_5 = new QHBoxLayout();
-    ui.horizontalLayout_5->setObjectName("horizontalLayout_5");
-    ui.loadDisk = new QPushButton(ui.widget);
-    ui.loadDisk->setObjectName("loadDisk");
-    ui.loadDisk->setFixedSize(96, 32);
-    ui.horizontalLayout_5->addItem(fixedSpacer(22));
-    ui.horizontalLayout_5->addWidget(ui.loadDisk);
-    ui.horizontalLayout_5->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    ui.horizontalLayout_4->addLayout(ui.horizontalLayout_5);
-    ui.horizontalLayout_3->addLayout(ui.horizontalLayout_4);
-    ui.gridLayout->addLayout(ui.horizontalLayout_3, 0, 0);
-    ui.gridLayout_2->addWidget(ui.widget, 0, 0);
+    QHBoxLayout* loadBox = makeRow("horizontalLayout_4");
+    QHBoxLayout* loadRow = makeRow("horizontalLayout_5");
+    auto* loadDisk = new QPushButton(tr("Load Disk"), bar);
+    loadDisk->setObjectName("loadDisk");
+    loadDisk->setFixedSize(96, 32);
+    loadRow->addItem(fixedSpacer(22));
+    loadRow->addWidget(loadDisk);
+    loadRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    loadBox->addLayout(loadRow);
+    barRow->addLayout(loadBox);
+    barGrid->addLayout(barRow, 0, 0);
+    pageGrid->addWidget(bar, 0, 0);
 
     ui.mapWidget = new QWidget(this);
     ui.mapWidget->setObjectName("mapWidget");
-    ui.gridLayout_2->addWidget(ui.mapWidget, 1, 0);
+    pageGrid->addWidget(ui.mapWidget, 1, 0);
 
     setWindowTitle(tr("TrackPlaybackWidget"));
-    ui.label->setText(tr("Start:"));
-    ui.label_5->setText(tr("End:"));
-    ui.label_2->setText(tr("Disk Name:"));
-    ui.loadDisk->setText(tr("Load Disk"));
 }
 
 void TrackPlaybackWidget::onReloadDisk() {

@@ -6,10 +6,6 @@
 #include "common/DiskTreeBox.h"
 #include "ziraz/controls.h"
 
-class QGridLayout;
-class QHBoxLayout;
-class QPushButton;
-
 namespace ziraz {
 class DateTimeEdit;
 }
@@ -29,24 +25,13 @@ public slots:
 private:
     void setupUi();
 
+    // The widgets the page works with; labels, layouts and the load button
+    // belong to the page through Qt parenthood.
     struct Form {
-        QGridLayout* gridLayout_2 = nullptr;
-        QWidget* widget = nullptr;
-        QGridLayout* gridLayout = nullptr;
-        QHBoxLayout* horizontalLayout_3 = nullptr;
-        QHBoxLayout* horizontalLayout = nullptr;
-        ziraz::Label* label = nullptr;
         ziraz::DateTimeEdit* startTimeEdit = nullptr;
-        QHBoxLayout* horizontalLayout_6 = nullptr;
-        ziraz::Label* label_5 = nullptr;
         ziraz::DateTimeEdit* endTimeEdit = nullptr;
         QWidget* diskWidget = nullptr;
-        QHBoxLayout* horizontalLayout_2 = nullptr;
-        ziraz::Label* label_2 = nullptr;
         ziraz::ComboBox* diskCombox = nullptr;
-        QHBoxLayout* horizontalLayout_4 = nullptr;
-        QHBoxLayout* horizontalLayout_5 = nullptr;
-        QPushButton* loadDisk = nullptr;
         QWidget* mapWidget = nullptr;
     } ui;
 

@@ -12,28 +12,26 @@
 void Ui::LoadingWidget::setupUi(QDialog* dialog) {
     if (dialog->objectName().isEmpty()) dialog->setObjectName(QStringLiteral("LoadingWidget"));
     dialog->resize(400, 300);
-    gridLayout = new QGridLayout(dialog);
-    gridLayout->setSpacing(6);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setSpacing(6);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout->addItem(horizontalSpacer);
-    label = new QLabel(dialog);
-    label->setObjectName(QStringLiteral("label"));
-    label->setStyleSheet(QString());
-    horizontalLayout->addWidget(label);
-    horizontalSpacer_2 = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout->addItem(horizontalSpacer_2);
-    gridLayout->addLayout(horizontalLayout, 0, 0, 1, 1);
+    auto* grid = new QGridLayout(dialog);
+    grid->setSpacing(6);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(6);
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    frameLabel = new QLabel(dialog);
+    frameLabel->setObjectName(QStringLiteral("label"));
+    frameLabel->setStyleSheet(QString());
+    row->addWidget(frameLabel);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    grid->addLayout(row, 0, 0, 1, 1);
     retranslateUi(dialog);
 }
 
 void Ui::LoadingWidget::retranslateUi(QDialog* dialog) {
     dialog->setWindowTitle(QCoreApplication::translate("LoadingWidget", "LoadingWidget", nullptr));
-    label->setText(QString());
+    frameLabel->setText(QString());
 }
 
 LoadingWidget::LoadingWidget(QWidget* parent) : QDialog(parent), ui(new Ui::LoadingWidget) {
@@ -54,7 +52,7 @@ QString LoadingWidget::framePath(int frame) {
     return QStringLiteral(":/Quillmere/Images/PlayBack/Search/%1.png").arg(frame);
 }
 
-QLabel* LoadingWidget::frameLabel() const { return ui->label; }
+QLabel* LoadingWidget::frameLabel() const { return ui->frameLabel; }
 
 void LoadingWidget::onShowDialog() {
     if (m_counter == kFrameCount + 1) m_counter = 1;
@@ -66,6 +64,6 @@ void LoadingWidget::onCloseDialog() { close(); }
 
 void LoadingWidget::showFrame(int frame) {
     if (frame < 1 || frame > kFrameCount) return;
-    ui->label->setPixmap(QPixmap(framePath(frame)));
+    ui->frameLabel->setPixmap(QPixmap(framePath(frame)));
     m_shown = frame;
 }

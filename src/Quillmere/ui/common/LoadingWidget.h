@@ -4,21 +4,14 @@
 // through eight pictures, one every 500 ms, from construction on.
 #include <QDialog>
 
-class QGridLayout;
-class QHBoxLayout;
 class QLabel;
-class QSpacerItem;
 class QTimer;
 
 namespace Ui {
 
 class LoadingWidget {
 public:
-    QGridLayout* gridLayout = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr;
-    QSpacerItem* horizontalSpacer = nullptr;
-    QLabel* label = nullptr;
-    QSpacerItem* horizontalSpacer_2 = nullptr;
+    QLabel* frameLabel = nullptr;  // shows the animation's frames
 
     void setupUi(QDialog* dialog);
     void retranslateUi(QDialog* dialog);

@@ -4,11 +4,11 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QResizeEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QResizeEvent>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,67 +21,66 @@ void Ui::MultiCheckedCombox::setupUi(QWidget* form) {
     // 310 pixels where there is room; down to 200 in a narrow window.
     form->setMinimumWidth(200);
     form->setMaximumWidth(310);
-    horizontalLayout = new QHBoxLayout(form);
-    horizontalLayout->setSpacing(0);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
-    widget = new QWidget(form);
-    widget->setObjectName(QStringLiteral("widget"));
-    widget->setMinimumWidth(200);
-    widget->setMaximumWidth(310);
-    verticalLayout = new QVBoxLayout(widget);
-    verticalLayout->setSpacing(0);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    auto* formRow = new QHBoxLayout(form);
+    formRow->setSpacing(0);
+    formRow->setObjectName(QStringLiteral("horizontalLayout"));
+    formRow->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QWidget(form);
+    box->setObjectName(QStringLiteral("widget"));
+    box->setMinimumWidth(200);
+    box->setMaximumWidth(310);
+    auto* column = new QVBoxLayout(box);
+    column->setSpacing(0);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setContentsMargins(0, 0, 0, 0);
 
-    widgetHead = new QWidget(widget);
+    auto* widgetHead = new QWidget(box);
     widgetHead->setObjectName(QStringLiteral("widgetHead"));
-    horizontalLayout_7 = new QHBoxLayout(widgetHead);
-    horizontalLayout_7->setSpacing(0);
-    horizontalLayout_7->setObjectName(QStringLiteral("horizontalLayout_7"));
-    horizontalLayout_7->setContentsMargins(4, 0, 0, 0);
+    auto* headRow = new QHBoxLayout(widgetHead);
+    headRow->setSpacing(0);
+    headRow->setObjectName(QStringLiteral("horizontalLayout_7"));
+    headRow->setContentsMargins(4, 0, 0, 0);
     m_pInfoWidget = new QWidget(widgetHead);
     m_pInfoWidget->setObjectName(QStringLiteral("m_pInfoWidget"));
     m_pInfoWidget->setFixedHeight(32);
-    horizontalLayout_8 = new QHBoxLayout(m_pInfoWidget);
-    horizontalLayout_8->setSpacing(2);
-    horizontalLayout_8->setObjectName(QStringLiteral("horizontalLayout_8"));
-    horizontalLayout_8->setContentsMargins(4, 4, 4, 4);
+    infoRow = new QHBoxLayout(m_pInfoWidget);
+    infoRow->setSpacing(2);
+    infoRow->setObjectName(QStringLiteral("horizontalLayout_8"));
+    infoRow->setContentsMargins(4, 4, 4, 4);
     m_checkedLabelsWidget = new QWidget(m_pInfoWidget);
     m_checkedLabelsWidget->setObjectName(QStringLiteral("m_checkedLabelsWidget"));
     m_checkedLabelsWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    horizontalLayout_8->addWidget(m_checkedLabelsWidget);
+    infoRow->addWidget(m_checkedLabelsWidget);
     m_placeholderLabel = new QLabel(m_pInfoWidget);
     m_placeholderLabel->setObjectName(QStringLiteral("m_placeholderLabel"));
-    horizontalLayout_8->addWidget(m_placeholderLabel);
+    infoRow->addWidget(m_placeholderLabel);
     m_dotLabel = new CMultiCheckComboxLabel(m_pInfoWidget);
     m_dotLabel->setObjectName(QStringLiteral("m_dotLabel"));
-    horizontalLayout_8->addWidget(m_dotLabel);
-    horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout_8->addItem(horizontalSpacer);
+    infoRow->addWidget(m_dotLabel);
+    infoRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_arrowBtn = new QToolButton(m_pInfoWidget);
     m_arrowBtn->setObjectName(QStringLiteral("m_arrowBtn"));
     m_arrowBtn->setFixedSize(32, 32);
     m_arrowBtn->setIcon(QIcon(QStringLiteral(":/Quillmere/Images/Alarm/spread.svg")));
     m_arrowBtn->setIconSize(QSize(24, 24));
-    horizontalLayout_8->addWidget(m_arrowBtn);
-    horizontalLayout_7->addWidget(m_pInfoWidget);
-    verticalLayout->addWidget(widgetHead);
+    infoRow->addWidget(m_arrowBtn);
+    headRow->addWidget(m_pInfoWidget);
+    column->addWidget(widgetHead);
 
-    m_widgetViewParent = new QWidget(widget);
+    m_widgetViewParent = new QWidget(box);
     m_widgetViewParent->setObjectName(QStringLiteral("m_widgetViewParent"));
-    horizontalLayout_3 = new QHBoxLayout(m_widgetViewParent);
-    horizontalLayout_3->setSpacing(0);
-    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
-    horizontalLayout_3->setContentsMargins(0, 0, 0, 0);
+    auto* viewRow = new QHBoxLayout(m_widgetViewParent);
+    viewRow->setSpacing(0);
+    viewRow->setObjectName(QStringLiteral("horizontalLayout_3"));
+    viewRow->setContentsMargins(0, 0, 0, 0);
     m_pTreeview = new ziraz::TreeView(m_widgetViewParent);
     m_pTreeview->setObjectName(QStringLiteral("m_pTreeview"));
     m_pTreeview->setMinimumWidth(200);
     m_pTreeview->setMaximumWidth(310);
-    horizontalLayout_3->addWidget(m_pTreeview);
-    verticalLayout->addWidget(m_widgetViewParent);
+    viewRow->addWidget(m_pTreeview);
+    column->addWidget(m_widgetViewParent);
 
-    horizontalLayout->addWidget(widget);
+    formRow->addWidget(box);
     retranslateUi(form);
 }
 
@@ -213,10 +212,10 @@ void CMultiCheckCombox::splitTexts(const QStringList& texts, QStringList* shown,
 int CMultiCheckCombox::labelRoom() const {
     // The field (the widget less the head's left margin), less its margins
     // and frame, the arrow, the "···" label and the gaps between them.
-    const QMargins m = ui->horizontalLayout_8->contentsMargins();
+    const QMargins m = ui->infoRow->contentsMargins();
     ui->m_dotLabel->ensurePolished();
     return width() - 4 - m.left() - m.right() - 2 - ui->m_arrowBtn->width() - ui->m_dotLabel->sizeHint().width() -
-           3 * ui->horizontalLayout_8->spacing();
+           3 * ui->infoRow->spacing();
 }
 
 int CMultiCheckCombox::tagWidth(const QString& text, QFontMetrics* metrics) const {
@@ -242,8 +241,8 @@ void CMultiCheckCombox::setCheckedTexts(const QStringList& texts) {
         const int empty = tagWidth(QString(), &metrics);
         const int room = labelRoom();
         if (tagWidth(shown[0]) > room)
-            firstShort = metrics.elidedText(shown[0], Qt::ElideRight, qMax(metrics.horizontalAdvance(QChar(0x2026)),
-                                                                             room - empty));
+            firstShort = metrics.elidedText(shown[0], Qt::ElideRight,
+                                            qMax(metrics.horizontalAdvance(QChar(0x2026)), room - empty));
     }
     ui->m_placeholderLabel->setVisible(texts.isEmpty());
 

@@ -13,9 +13,7 @@
 
 class QAbstractItemModel;
 class QHBoxLayout;
-class QSpacerItem;
 class QToolButton;
-class QVBoxLayout;
 
 namespace ziraz {
 class TreeView;
@@ -32,20 +30,13 @@ namespace Ui {
 
 class MultiCheckedCombox {
 public:
-    QHBoxLayout* horizontalLayout = nullptr;
-    QWidget* widget = nullptr;
-    QVBoxLayout* verticalLayout = nullptr;
-    QWidget* widgetHead = nullptr;
-    QHBoxLayout* horizontalLayout_7 = nullptr;
     QWidget* m_pInfoWidget = nullptr;
-    QHBoxLayout* horizontalLayout_8 = nullptr;
+    QHBoxLayout* infoRow = nullptr;  // the shown row: chosen names, dot, arrow
     QWidget* m_checkedLabelsWidget = nullptr;
     CMultiCheckComboxLabel* m_dotLabel = nullptr;
     QLabel* m_placeholderLabel = nullptr;
-    QSpacerItem* horizontalSpacer = nullptr;
     QToolButton* m_arrowBtn = nullptr;
     QWidget* m_widgetViewParent = nullptr;
-    QHBoxLayout* horizontalLayout_3 = nullptr;
     ziraz::TreeView* m_pTreeview = nullptr;
 
     void setupUi(QWidget* form);

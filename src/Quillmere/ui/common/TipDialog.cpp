@@ -10,16 +10,14 @@
 void Ui::TipDialog::setupUi(QWidget* form) {
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("TipDialog"));
     form->resize(323, 150);
-    verticalLayout = new QVBoxLayout(form);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalSpacer = new QSpacerItem(20, 51, QSizePolicy::Minimum, QSizePolicy::Expanding);
-    verticalLayout->addItem(verticalSpacer);
+    auto* column = new QVBoxLayout(form);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->addItem(new QSpacerItem(20, 51, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_labelTip = new QLabel(form);
     m_labelTip->setObjectName(QStringLiteral("m_labelTip"));
     m_labelTip->setAlignment(Qt::AlignCenter);
-    verticalLayout->addWidget(m_labelTip);
-    verticalSpacer_2 = new QSpacerItem(20, 51, QSizePolicy::Minimum, QSizePolicy::Expanding);
-    verticalLayout->addItem(verticalSpacer_2);
+    column->addWidget(m_labelTip);
+    column->addItem(new QSpacerItem(20, 51, QSizePolicy::Minimum, QSizePolicy::Expanding));
     retranslateUi(form);
     QMetaObject::connectSlotsByName(form);
 }

@@ -7,17 +7,12 @@
 #include "ziraz/dialogs.h"
 
 class QLabel;
-class QSpacerItem;
-class QVBoxLayout;
 
 namespace Ui {
 
 class TipDialog {
 public:
-    QVBoxLayout* verticalLayout = nullptr;
-    QSpacerItem* verticalSpacer = nullptr;
     QLabel* m_labelTip = nullptr;
-    QSpacerItem* verticalSpacer_2 = nullptr;
 
     void setupUi(QWidget* form);
     void retranslateUi(QWidget* form);

@@ -22,9 +22,7 @@ namespace {
 
 const char kUpgradeFile[] = "Upgrade.xml";
 
-int InterfaceLanguage() {
-    return apt::ToolApplicationHull::instance()->language();
-}
+int InterfaceLanguage() { return apt::ToolApplicationHull::instance()->language(); }
 
 // The "Value" child of the document's child `node`; missing elements are
 // added when `create` is set (so a preference can be recorded in a file that
@@ -49,54 +47,50 @@ void UpgradeToolClass::setupUi(QWidget* form) {
     form->resize(395, 128);
     form->setMinimumSize(380, 128);
     form->setMaximumSize(395, 128);
-    horizontalLayout = new QHBoxLayout(form);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
-    frame = new QFrame(form);
+    auto* formLayout = new QHBoxLayout(form);
+    formLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(form);
     frame->setObjectName(QStringLiteral("frame"));
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFrameShadow(QFrame::Raised);
-    verticalLayout = new QVBoxLayout(frame);
-    verticalLayout->setSpacing(0);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalSpacer = new QSpacerItem(20, 30, QSizePolicy::Minimum, QSizePolicy::Expanding);
-    verticalLayout->addItem(verticalSpacer);
-    horizontalLayout_3 = new QHBoxLayout();
-    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
-    horizontalLayout_3->setSpacing(6);
-    horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout_3->addItem(horizontalSpacer);
+    auto* column = new QVBoxLayout(frame);
+    column->setSpacing(0);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->addItem(new QSpacerItem(20, 30, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    auto* versionRow = new QHBoxLayout();
+    versionRow->setObjectName(QStringLiteral("horizontalLayout_3"));
+    versionRow->setSpacing(6);
+    versionRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     iconLabel = new QLabel(frame);
     iconLabel->setObjectName(QStringLiteral("iconLabel"));
     iconLabel->setMinimumSize(36, 36);
     iconLabel->setMaximumSize(36, 36);
-    horizontalLayout_3->addWidget(iconLabel);
-    label_2 = new QLabel(frame);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    horizontalLayout_3->addWidget(label_2);
+    versionRow->addWidget(iconLabel);
+    auto* foundLabel = new QLabel(frame);
+    foundLabel->setObjectName(QStringLiteral("label_2"));
+    versionRow->addWidget(foundLabel);
     versionLabel = new QLabel(frame);
     versionLabel->setObjectName(QStringLiteral("versionLabel"));
-    horizontalLayout_3->addWidget(versionLabel);
-    horizontalSpacer_2 = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout_3->addItem(horizontalSpacer_2);
-    verticalLayout->addLayout(horizontalLayout_3);
-    verticalSpacer_2 = new QSpacerItem(20, 29, QSizePolicy::Minimum, QSizePolicy::Expanding);
-    verticalLayout->addItem(verticalSpacer_2);
-    horizontalLayout_2 = new QHBoxLayout();
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    versionRow->addWidget(versionLabel);
+    versionRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    column->addLayout(versionRow);
+    column->addItem(new QSpacerItem(20, 29, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    auto* promptRow = new QHBoxLayout();
+    promptRow->setObjectName(QStringLiteral("horizontalLayout_2"));
     checkBox = new QCheckBox(frame);
     checkBox->setObjectName(QStringLiteral("checkBox"));
-    horizontalLayout_2->addWidget(checkBox);
-    horizontalSpacer_3 = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout_2->addItem(horizontalSpacer_3);
-    verticalLayout->addLayout(horizontalLayout_2);
-    horizontalLayout->addWidget(frame);
+    promptRow->addWidget(checkBox);
+    promptRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    column->addLayout(promptRow);
+    formLayout->addWidget(frame);
     retranslateUi(form);
 }
 
 void UpgradeToolClass::retranslateUi(QWidget* form) {
     form->setWindowTitle(QCoreApplication::translate("UpgradeToolClass", "UpgradeTool"));
-    label_2->setText(QCoreApplication::translate("UpgradeToolClass", "New version found"));
+    if (auto* found = form->findChild<QLabel*>(QStringLiteral("label_2")))
+        found->setText(QCoreApplication::translate("UpgradeToolClass", "New version found"));
     versionLabel->setText(QCoreApplication::translate("UpgradeToolClass", "V1.0.0"));
     checkBox->setText(QCoreApplication::translate("UpgradeToolClass", "No Prompt"));
 }

@@ -15,31 +15,18 @@
 #include "ziraz/dialogs.h"
 
 class QCheckBox;
-class QFrame;
-class QHBoxLayout;
 class QLabel;
-class QSpacerItem;
 class QThread;
-class QVBoxLayout;
 
 namespace Ui {
 
 class UpgradeToolClass {
 public:
-    QHBoxLayout* horizontalLayout = nullptr;
-    QFrame* frame = nullptr;
-    QVBoxLayout* verticalLayout = nullptr;
-    QSpacerItem* verticalSpacer = nullptr;
-    QHBoxLayout* horizontalLayout_3 = nullptr;
-    QSpacerItem* horizontalSpacer = nullptr;
+    // The widgets the dialog fills in; the frame, the layouts and the
+    // "New version found" label belong to the form through Qt parenthood.
     QLabel* iconLabel = nullptr;
-    QLabel* label_2 = nullptr;
     QLabel* versionLabel = nullptr;
-    QSpacerItem* horizontalSpacer_2 = nullptr;
-    QSpacerItem* verticalSpacer_2 = nullptr;
-    QHBoxLayout* horizontalLayout_2 = nullptr;
     QCheckBox* checkBox = nullptr;
-    QSpacerItem* horizontalSpacer_3 = nullptr;
 
     void setupUi(QWidget* form);
     void retranslateUi(QWidget* form);

@@ -87,7 +87,7 @@ void VehicleDataAnalysisWidget::setupUi() {
     ui.YWidget = makeContainer(this, "YWidget", 96, 96);
     ui.ZWidget = makeContainer(this, "ZWidget", 96, 96);
     ui.VWidget = makeContainer(this, "VWidget", 96, 96);
-    ui.widget_7 = makeContainer(this, "widget_7", 110, 115);
+    ui.gpsWidget = makeContainer(this, "widget_7", 110, 115);
 
     // In the narrowest window (1280 pixels) the row is a little wider than
     // the page: the gaps give way first, then the lamp block down to what
@@ -104,7 +104,7 @@ void VehicleDataAnalysisWidget::setupUi() {
     ui.gridLayout->addItem(hSpacer(6, 20, QSizePolicy::Preferred), 0, 8);
     ui.gridLayout->addWidget(ui.VWidget, 0, 9);
     ui.gridLayout->addItem(hSpacer(4, 20, QSizePolicy::Preferred), 0, 10);
-    ui.gridLayout->addWidget(ui.widget_7, 0, 11);
+    ui.gridLayout->addWidget(ui.gpsWidget, 0, 11);
     ui.gridLayout->addItem(hSpacer(8, 20, QSizePolicy::Preferred), 0, 12);
 
     // Lamps, speed text and the (unused) thermometer.
@@ -150,14 +150,14 @@ void VehicleDataAnalysisWidget::setupUi() {
     stateGrid->addLayout(row2, 2, 0);
 
     // GPS block.
-    auto* gpsGrid = new QGridLayout(ui.widget_7);
+    auto* gpsGrid = new QGridLayout(ui.gpsWidget);
     gpsGrid->setObjectName("gridLayout_3");
     gpsGrid->setSpacing(0);
     gpsGrid->setContentsMargins(0, 0, 0, 0);
     auto* gpsRow0 = new QHBoxLayout();
     gpsRow0->setObjectName("horizontalLayout");
-    ui.signalbutton = makeButton(ui.widget_7, "signalbutton", 65, 19);
-    ui.locationModelLabel = makeLabel(ui.widget_7, "locationModelLabel");
+    ui.signalbutton = makeButton(ui.gpsWidget, "signalbutton", 65, 19);
+    ui.locationModelLabel = makeLabel(ui.gpsWidget, "locationModelLabel");
     ui.locationModelLabel->setFixedSize(12, 12);
     ui.locationModelLabel->setAlignment(Qt::AlignCenter);
     gpsRow0->addWidget(ui.signalbutton);
@@ -167,19 +167,19 @@ void VehicleDataAnalysisWidget::setupUi() {
     gpsGrid->addItem(vSpacer(20, 4), 1, 0);
     auto* gpsRow2 = new QHBoxLayout();
     gpsRow2->setObjectName("horizontalLayout_2");
-    ui.label_2 = makeLabel(ui.widget_7, "label_2");
-    ui.satelliteCountLabel = makeLabel(ui.widget_7, "satelliteCountLabel");
-    gpsRow2->addWidget(ui.label_2);
+    ui.satelliteCountCaption = makeLabel(ui.gpsWidget, "label_2");
+    ui.satelliteCountLabel = makeLabel(ui.gpsWidget, "satelliteCountLabel");
+    gpsRow2->addWidget(ui.satelliteCountCaption);
     gpsRow2->addWidget(ui.satelliteCountLabel);
     gpsGrid->addLayout(gpsRow2, 2, 0);
     gpsGrid->addItem(vSpacer(20, 4), 3, 0);
-    ui.label_4 = makeLabel(ui.widget_7, "label_4");
-    ui.longValue = makeLabel(ui.widget_7, "longValue");
-    ui.label_6 = makeLabel(ui.widget_7, "label_6");
-    ui.latValue = makeLabel(ui.widget_7, "latValue");
-    gpsGrid->addWidget(ui.label_4, 4, 0);
+    ui.longCaption = makeLabel(ui.gpsWidget, "label_4");
+    ui.longValue = makeLabel(ui.gpsWidget, "longValue");
+    ui.latCaption = makeLabel(ui.gpsWidget, "label_6");
+    ui.latValue = makeLabel(ui.gpsWidget, "latValue");
+    gpsGrid->addWidget(ui.longCaption, 4, 0);
     gpsGrid->addWidget(ui.longValue, 5, 0);
-    gpsGrid->addWidget(ui.label_6, 6, 0);
+    gpsGrid->addWidget(ui.latCaption, 6, 0);
     gpsGrid->addWidget(ui.latValue, 7, 0);
 
     // The lamp buttons show only their pictures; the plate containers carry
@@ -189,7 +189,7 @@ void VehicleDataAnalysisWidget::setupUi() {
         face->setAttribute(Qt::WA_StyledBackground, true);
     // The lamps and the GPS block sit on the same dark face as the dial, so
     // that their dim "off" pictures and light texts can be seen.
-    for (QWidget* face : {ui.vehicleStateWidget, ui.widget_7}) face->setAttribute(Qt::WA_StyledBackground, true);
+    for (QWidget* face : {ui.vehicleStateWidget, ui.gpsWidget}) face->setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(
         "QToolButton { border: none; background: transparent; }\n"
         "#XWidget, #YWidget, #ZWidget, #VWidget { border: 2px solid rgba(90, 176, 238, 0.35);"
@@ -204,11 +204,11 @@ void VehicleDataAnalysisWidget::setupUi() {
     setWindowTitle(tr("VehicleDataAnalysisWidget"));
     ui.signalbutton->setToolTip(tr("Signal"));
     ui.locationModelLabel->setToolTip(tr("SatellitesLocateMode"));
-    ui.label_2->setText(tr("SatelliteCount:"));
+    ui.satelliteCountCaption->setText(tr("SatelliteCount:"));
     ui.satelliteCountLabel->setText(tr("00"));
-    ui.label_4->setText(tr("long:"));
+    ui.longCaption->setText(tr("long:"));
     ui.longValue->setText(tr("000 00 00 00 N"));
-    ui.label_6->setText(tr("lat:"));
+    ui.latCaption->setText(tr("lat:"));
     ui.latValue->setText(tr("000 00 00 00"));
     ui.leftTurnBtn->setToolTip(tr("LeftLightToolTip"));
     ui.brakeBtn->setToolTip(tr("BrakeLightToolTip"));
@@ -296,11 +296,11 @@ void VehicleDataAnalysisWidget::resetDisplay() {
 
 int VehicleDataAnalysisWidget::HemisphereCode(char letter) {
     switch (letter) {
-        case 'E': return 1;
-        case 'W': return 2;
-        case 'N': return 3;
-        case 'S': return 4;
-        default: return 0;
+    case 'E': return 1;
+    case 'W': return 2;
+    case 'N': return 3;
+    case 'S': return 4;
+    default: return 0;
     }
 }
 

@@ -77,7 +77,7 @@ private:
         QWidget* YWidget = nullptr;
         QWidget* ZWidget = nullptr;
         QWidget* VWidget = nullptr;
-        QWidget* widget_7 = nullptr;
+        QWidget* gpsWidget = nullptr;  // the GPS block
         QToolButton* leftTurnBtn = nullptr;
         QToolButton* brakeBtn = nullptr;
         QToolButton* stopBtn = nullptr;
@@ -89,11 +89,11 @@ private:
         QLabel* thermometerLabel = nullptr;
         QToolButton* signalbutton = nullptr;
         QLabel* locationModelLabel = nullptr;
-        QLabel* label_2 = nullptr;
+        QLabel* satelliteCountCaption = nullptr;
         QLabel* satelliteCountLabel = nullptr;
-        QLabel* label_4 = nullptr;
+        QLabel* longCaption = nullptr;
         QLabel* longValue = nullptr;
-        QLabel* label_6 = nullptr;
+        QLabel* latCaption = nullptr;
         QLabel* latValue = nullptr;
     } ui;
 
