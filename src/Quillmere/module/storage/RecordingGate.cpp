@@ -156,6 +156,15 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
     if (size == 0) return true;
     if (!bytes) return false;   // cannot happen: every packet lies in the scanner's buffer
     m_lastWasPack = packet.kind == recstream::kPacketPack;
+    recstream::StreamHeader inStream;
+    if (packet.kind == recstream::kPacketHeader ||
+        (packet.kind == recstream::kPacketJunk && recstream::ParseHeader(bytes, size, &inStream))) {
+        // A header inside the stream begins another recording, its clocks
+        // from its own start.
+        m_scr = StreamClock();
+        m_clocks.clear();
+        m_shareEnded = false;
+    }
     if (packet.kind == recstream::kPacketHeader && !m_judge) {
         // The header came in the stream itself: the times are known now.
         recstream::StreamHeader header;
