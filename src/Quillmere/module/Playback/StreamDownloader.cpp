@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -292,6 +293,16 @@ void CStreamDownloader::EndRecording() {
         int64_t& line = m_lineTaken.emplace(m_openTask->ChannelNumber, taken).first->second;
         line = std::max(line, taken);
     }
+    // Going on where an earlier recording left off, it had no key frame
+    // right after the last moment taken: the moments up to its next one are
+    // missing from the file, which is then not whole.
+    if (m_byTime && m_taskBegun.load() && m_writer.RecordingLostOnResume() > 0) {
+        qCDebug(lcKelPlayback, "CStreamDownloader::EndRecording %llu pictures of %s after the last moment taken "
+                               "wait for a key frame: a gap",
+                static_cast<unsigned long long>(m_writer.RecordingLostOnResume()),
+                m_openTask ? m_openTask->FileName.c_str() : "");
+        m_fileShort = true;
+    }
 }
 
 // ---- output files ------------------------------------------------------------------------------
@@ -502,9 +513,13 @@ bool CStreamDownloader::OpenTaskReachedItsEnd() {
     const int64_t last = m_taskLastTime.load();
     // Nothing to judge the stream by: no record, or a stream without times.
     if (!m_openTask || last == RecordingGate::kNoTime) return true;
+    // By time, the task may have been filled from other recordings: it is
+    // judged by all of them against its own end.
+    const int64_t reached = m_byTime ? std::max(last, m_slotLast) : last;
+    const int64_t end = std::max<int64_t>(m_openTask->EndTime, m_byTime ? m_slotEnd : -1);
     // The last whole pack lies in the last second of the recording (its end
     // time is that second or the one after it).
-    return last >= 0 && last + 1 >= static_cast<int64_t>(m_openTask->EndTime);
+    return reached >= 0 && reached + 1 >= end;
 }
 
 void CStreamDownloader::ClearTasks() {
@@ -544,7 +559,49 @@ bool CStreamDownloader::FindFileInSpan(int from) {
         m_currentTask.reset(f->clone(static_cast<int>(std::max(fs, m_spanStart)), static_cast<int>(std::min(fe, m_spanEnd))));
     }
     m_taskIndex = i;
+    m_slotEnd = static_cast<int64_t>(m_currentTask->EndTime);
+    m_slotLast = -1;
+    m_fillTried.clear();
     return true;
+}
+
+bool CStreamDownloader::OpenFillForShortTask() {
+    if (!m_byTime || !m_openTask || m_slotEnd < 0) return false;
+    const int64_t last = m_taskLastTime.load();
+    if (last == RecordingGate::kNoTime) return false;   // a stream without times is judged by nothing
+    m_slotLast = std::max(m_slotLast, last);
+    // Its last pack lies in the second its record ends with: nothing to fill.
+    // (A record may give the second after it; another disk's copy then adds
+    // nothing, but the recording is whole, OpenTaskReachedItsEnd.)
+    if (m_slotLast >= m_slotEnd) return false;
+    m_fillTried.insert(m_openTask->DiskName + '\n' + m_openTask->FileName);
+    // The rest goes on from the second of the last pack taken (the readers
+    // pass over what of it was taken, TimeLineResume.h); nothing taken yet:
+    // from where the task began.
+    const int64_t from = m_slotLast >= 0 ? m_slotLast : static_cast<int64_t>(m_openTask->StartTime);
+    for (;;) {
+        // Of those that hold that moment and more, the one that reaches
+        // furthest; the same whatever order the disks were ticked in.
+        const CSingleFile* best = nullptr;
+        for (const std::shared_ptr<CSingleFile>& f : m_lineFiles) {
+            if (f->ChannelNumber != m_openTask->ChannelNumber) continue;
+            if (m_fillTried.count(f->DiskName + '\n' + f->FileName)) continue;
+            if (static_cast<int64_t>(f->StartTime) > from || static_cast<int64_t>(f->EndTime) <= m_slotLast) continue;
+            if (!best || f->EndTime > best->EndTime ||
+                (f->EndTime == best->EndTime &&
+                 std::tie(f->DiskName, f->FileName) < std::tie(best->DiskName, best->FileName)))
+                best = f.get();
+        }
+        if (!best) return false;
+        m_fillTried.insert(best->DiskName + '\n' + best->FileName);
+        const int64_t to = std::min<int64_t>(m_slotEnd, best->EndTime);
+        std::shared_ptr<CSingleFile> fill(best->clone(static_cast<int>(from), static_cast<int>(to)));
+        qCDebug(lcKelPlayback, "CStreamDownloader::OpenFillForShortTask %s of %s goes on from %lld",
+                fill->FileName.c_str(), fill->DiskName.c_str(), static_cast<long long>(from));
+        if (OpenTask(fill, true)) return true;
+        if (m_failure.load() != FailureRecordingUnreadable) return false;
+        m_failure = FailureNone;
+    }
 }
 
 // ---- starting and stopping -----------------------------------------------------------------------
@@ -641,6 +698,9 @@ bool CStreamDownloader::DownloadByTime(std::vector<CSingleFile*> files, time_t s
     // Each moment once: where recordings of a channel overlap (found on two
     // disks), the later one adds only what the earlier did not hold.
     for (std::unique_ptr<CSingleFile>& f : OneTimeLine(files)) m_tasks.emplace_back(std::move(f));
+    m_lineFiles.clear();
+    for (CSingleFile* f : files)
+        if (f) m_lineFiles.emplace_back(new CSingleFile(*f));
     m_spanStart = start;
     m_spanEnd = end;
     m_lastIndex = -1;
@@ -1040,6 +1100,9 @@ int CStreamDownloader::OpenInSpan(int from, bool join) {
 
 bool CStreamDownloader::NextFileInSpan() {
     EndRecording();
+    // A recording that yielded less than its record promised: another disk's
+    // recording of the channel may hold the rest.
+    if (OpenFillForShortTask()) return true;
     const int done = m_taskIndex.load();
     // The span file of type 0 stays open until its last recording: the next
     // one is joined onto it. A recording that ended early leaves its file

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,13 @@ private:
     bool ReportFinishedFile(bool whole, bool finished);
     bool NextFile();
     bool NextFileInSpan();
+    // By time, when the recording just streamed yielded less than its
+    // record promised (its last pack lies before the second its task ends
+    // with): opens, joined onto the open file, the recording of the same
+    // channel (on any disk of the list) that holds the moment after the last
+    // one taken and reaches furthest, for the rest of the task's span; true
+    // when one was opened.
+    bool OpenFillForShortTask();
     // Ends the batch at a next file that could not be opened (code 3 with
     // that file's index).
     bool NextFileFailed();
@@ -320,6 +328,15 @@ private:
     // of its time line so far; a recording that goes on with a channel's
     // line passes over the moments taken already (TimeLineResume.h).
     std::map<int, int64_t> m_lineTaken;
+    // By time: every recording of the caller's list (the time line leaves
+    // out those that add nothing by their records), to fill what a
+    // recording that ends early lacks; the task being filled: its span's
+    // last second, the last second taken of it so far, and the recordings
+    // tried for it.
+    std::vector<std::shared_ptr<CSingleFile>> m_lineFiles;
+    int64_t m_slotEnd = -1;
+    int64_t m_slotLast = -1;
+    std::set<std::string> m_fillTried;
     // The same for recordings cut out of converted files (CutPass): per
     // channel, the recorder milliseconds of the last picture of the cuts
     // saved; and how many cuts were saved.

@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <cstring>
+#include <tuple>
 #include "storage/RecorderTime.h"
 #include "storage/KelLogging.h"
 #include "recstream/recstream.h"
@@ -67,6 +68,9 @@ bool CStreamPlayer::SetFileList(std::vector<CSingleFile*> files) {
     for (const std::unique_ptr<CSingleFile>& f : owned) list.push_back(f.get());
     m_ownedFiles.swap(owned);
     m_fileList.swap(list);
+    m_allFiles.clear();
+    for (const CSingleFile* f : files)
+        if (f) m_allFiles.emplace_back(new CSingleFile(*f));
     return true;
 }
 
@@ -284,6 +288,8 @@ bool CStreamPlayer::LocateFileAndPlay(time_t t) {
     const CSingleFile* found = m_fileList[static_cast<size_t>(pos.index)];
     std::shared_ptr<CSingleFile> file(found->clone(pos.time, -1));
     SetCurrentFile(file);
+    m_entryEnd = static_cast<int64_t>(found->EndTime);
+    m_fillTried.clear();
     m_resumeAfter = timeline::kNothingTaken;   // the time asked for is shown
 
     qCDebug(lcKelPlayback, "DragStartGetStreamAndPlayFile %s", Now());
@@ -378,6 +384,16 @@ bool CStreamPlayer::Loop() {
     const bool playedOut =
         pos == StorageOper::kPosEnd && remain == 0 && frames == 0 && m_sameTimeCount >= kPlayedOutPasses;
     if (playedOut) {
+        // A recording that ended before its entry's end: another disk's
+        // recording of the channel may hold the rest.
+        if (FillShortEntry(m_player.GetShownMs())) {
+            m_sameTimeCount = 0;
+            m_lastPlayedTime = -1;
+            m_endOfList = false;
+            guard.Release();
+            WaitForWake(kPumpIntervalMs);
+            return true;
+        }
         // The next file of the list (gaps left by empty entries are skipped).
         size_t next = static_cast<size_t>(m_currentIndex.load()) + 1;
         while (next < m_fileList.size() && !m_fileList[next]) ++next;
@@ -394,6 +410,8 @@ bool CStreamPlayer::Loop() {
             std::shared_ptr<CSingleFile> file(m_fileList[next]->clone(static_cast<int>(m_fileList[next]->StartTime), -1));
             SetCurrentFile(file);
             m_currentIndex = static_cast<int>(next);
+            m_entryEnd = static_cast<int64_t>(m_fileList[next]->EndTime);
+            m_fillTried.clear();
             if (GetStreamAndPlayFile(file, false)) {
                 m_sameTimeCount = 0;
                 m_lastPlayedTime = -1;
@@ -423,6 +441,38 @@ bool CStreamPlayer::Loop() {
     guard.Release();
     WaitForWake(still ? -1 : kPumpIntervalMs);
     return true;
+}
+
+bool CStreamPlayer::FillShortEntry(int64_t shownMs) {
+    const std::shared_ptr<CSingleFile> ended = GetCurrentFile();
+    if (!ended || shownMs < 0 || m_entryEnd < 0) return false;
+    const int64_t shown = shownMs / 1000;
+    if (shown >= m_entryEnd) return false;   // it reached its last second
+    m_fillTried.insert(ended->DiskName + '\n' + ended->FileName);
+    for (;;) {
+        // Of those that hold the second of the last frame shown and more,
+        // the one that reaches furthest; the same whatever order the disks
+        // were ticked in.
+        const CSingleFile* best = nullptr;
+        for (const std::unique_ptr<CSingleFile>& f : m_allFiles) {
+            if (f->ChannelNumber != ended->ChannelNumber) continue;
+            if (m_fillTried.count(f->DiskName + '\n' + f->FileName)) continue;
+            if (static_cast<int64_t>(f->StartTime) > shown || static_cast<int64_t>(f->EndTime) <= shown) continue;
+            if (!best || f->EndTime > best->EndTime ||
+                (f->EndTime == best->EndTime &&
+                 std::tie(f->DiskName, f->FileName) < std::tie(best->DiskName, best->FileName)))
+                best = f.get();
+        }
+        if (!best) return false;
+        m_fillTried.insert(best->DiskName + '\n' + best->FileName);
+        qCDebug(lcKelPlayback, "CStreamPlayer::FillShortEntry %s of %s goes on after %lld ms", best->FileName.c_str(),
+                best->DiskName.c_str(), static_cast<long long>(shownMs));
+        // After the last frame shown, as the next recording of the line would.
+        m_resumeAfter = shownMs / 1000 * timeline::kTicksPerSecond + shownMs % 1000 * 90;
+        std::shared_ptr<CSingleFile> file(best->clone(static_cast<int>(shown), -1));
+        SetCurrentFile(file);
+        if (GetStreamAndPlayFile(file, false)) return true;
+    }
 }
 
 // ---- controls -------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,11 +138,24 @@ private:
     // source closed, no current file.
     void CloseAll();
     void DestroyStartSem();
+    // The recording just played out ended before the second its entry ends
+    // with (`shownMs`: the last frame shown): plays on, after that frame,
+    // the recording of the channel (on any disk of the list) that holds the
+    // next moment and reaches furthest. True when one plays.
+    bool FillShortEntry(int64_t shownMs);
 
     std::atomic<bool> m_endOfList{false};
     std::atomic<int> m_state{0};
     std::vector<std::unique_ptr<CSingleFile>> m_ownedFiles;   // copies of the caller's list
     std::vector<CSingleFile*> m_fileList;                     // the copies (nulls kept in place)
+    // Every recording of the caller's list, the time line's and those it left
+    // out by their records: a recording that ends before its record says is
+    // filled from another disk's (FillShortEntry).
+    std::vector<std::unique_ptr<CSingleFile>> m_allFiles;
+    // The entry of the list being filled: its last second, and the
+    // recordings played for it.
+    int64_t m_entryEnd = -1;
+    std::set<std::string> m_fillTried;
     CStreamSource m_source;
     CPlayerInterface m_player;
     PlayWindow* m_window = nullptr;

@@ -270,6 +270,9 @@ public:
     // Recorder ticks of the last pack taken of the recording written last
     // (timeline::kNothingTaken: none).
     int64_t RecordingLastTaken() const { return m_gate.RecordingLastTaken(); }
+    // Pictures of the recording written last that were passed over although
+    // no recording before it gave their moments (see RecordingGate).
+    uint64_t RecordingLostOnResume() const { return m_gate.LostOnResume(); }
     // Recorder milliseconds of the earliest and the latest picture the file
     // received whole (-1: none with a known time): what a file's name says
     // it holds.

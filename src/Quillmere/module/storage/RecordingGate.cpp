@@ -80,6 +80,7 @@ void RecordingGate::Begin(const recstream::StreamHeader* header) {
     m_frameTicks = m_header.frameRate > 0 && m_header.frameRate <= 240 ? kTicks / m_header.frameRate : 0;
     m_scanner.reset(new recstream::PacketScanner(m_header.startTime, false));
     m_scr = StreamClock();
+    m_shareEnded = false;
     m_clocks.clear();
     m_recordingLastTime = header ? -1 : kNoTime;
     m_recordingLastTaken = timeline::kNothingTaken;
@@ -155,6 +156,15 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
     if (size == 0) return true;
     if (!bytes) return false;   // cannot happen: every packet lies in the scanner's buffer
     m_lastWasPack = packet.kind == recstream::kPacketPack;
+    recstream::StreamHeader inStream;
+    if (packet.kind == recstream::kPacketHeader ||
+        (packet.kind == recstream::kPacketJunk && recstream::ParseHeader(bytes, size, &inStream))) {
+        // A header inside the stream begins another recording, its clocks
+        // from its own start.
+        m_scr = StreamClock();
+        m_clocks.clear();
+        m_shareEnded = false;
+    }
     if (packet.kind == recstream::kPacketHeader && !m_judge) {
         // The header came in the stream itself: the times are known now.
         recstream::StreamHeader header;
@@ -166,14 +176,24 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
             m_resume.Begin(m_nextResume);
         }
     }
+    if (m_shareEnded) {
+        m_dropped += size;   // after the recording's end: not its own
+        return true;
+    }
     if (packet.kind == recstream::kPacketPack && size >= kPackHeader) {
         uint8_t* pack = bytes;
         bool stamped = false;
         uint64_t frameTicks = 0;
         Judge(pack, size, &stamped, &frameTicks);
+        if (m_shareEnded) {
+            m_dropped += size;
+            return true;
+        }
         const uint64_t scr = ReadScr(pack + 4);
         const int64_t time = static_cast<int64_t>(m_header.startTime) + static_cast<int64_t>(scr / kTicks);
-        if (m_judge && !m_resume.Take(timeline::PackTicks(m_header.startTime, scr), timeline::StartsKeyFrame(packet))) {
+        // A picture is judged by its own time, any other pack by its clock.
+        if (m_judge && !m_resume.Take(timeline::PackTicks(m_header.startTime, stamped ? frameTicks : scr),
+                                      timeline::StartsKeyFrame(packet), stamped)) {
             // A moment taken already: the recording reached it all the same.
             m_recordingLastTime = time;
             return true;
@@ -184,7 +204,10 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
         if (m_judge) {
             m_lastTime = time;
             m_recordingLastTime = time;
-            m_recordingLastTaken = timeline::PackTicks(m_header.startTime, scr);
+            // The time line goes on after its last picture (a pack of sound
+            // may run ahead of it).
+            if (stamped || m_recordingLastTaken == timeline::kNothingTaken)
+                m_recordingLastTaken = timeline::PackTicks(m_header.startTime, stamped ? frameTicks : scr);
             if (stamped) {
                 // Pictures may come out of their time order (a picture that
                 // others refer to comes first): the span is the least and
@@ -208,17 +231,19 @@ bool RecordingGate::InSpan(uint64_t ticks) const {
     return m_spanEnd == kNoTime || t <= m_spanEnd + kSpanSlackSeconds;
 }
 
-uint64_t RecordingGate::Repair(uint64_t damaged, uint64_t expected) const {
+uint64_t RecordingGate::Repair(uint64_t damaged, uint64_t expected, bool* oneBit) const {
     // One flipped bit is the usual damage: undone, the time is exact again
     // (which an enciphered frame needs, its cipher being keyed by it).
     uint64_t best = expected & kClockMask;
     uint64_t bestDistance = kRepairReach + 1;
+    if (oneBit) *oneBit = false;
     for (int bit = 0; bit < 33; ++bit) {
         const uint64_t candidate = damaged ^ (uint64_t(1) << bit);
         const uint64_t d = Distance(candidate, expected);
         if (d < bestDistance && InSpan(candidate)) {
             best = candidate;
             bestDistance = d;
+            if (oneBit) *oneBit = true;
         }
     }
     return best;
@@ -276,7 +301,19 @@ void RecordingGate::Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* 
     if (!InSpan(scr)) {
         // The pack clock runs just ahead of the frames it carries.
         uint64_t expected = haveStamp ? firstStamp : m_scr.known ? m_scr.last + m_scr.step : spanTicks;
-        uint64_t repaired = Repair(scr, expected);
+        bool oneBit = false;
+        uint64_t repaired = Repair(scr, expected, &oneBit);
+        if (!oneBit && m_scr.known) {
+            // No damage of one bit: a pack of another time (what an older
+            // recording left behind in a file used again) ends the
+            // recording's share here.
+            qCDebug(lcKelStorage,
+                    "RecordingGate: pack clock at %.3f s of the recording lies outside its span: the recording ends "
+                    "at %.3f s",
+                    double(scr) / kTicks, double(m_scr.last) / kTicks);
+            m_shareEnded = true;
+            return;
+        }
         if (m_scr.known && repaired < m_scr.last) repaired = m_scr.last;
         qCDebug(lcKelStorage,
                 "RecordingGate: damaged pack clock at %.3f s of the recording, outside its span: taken as %.3f s",
@@ -284,6 +321,16 @@ void RecordingGate::Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* 
         WriteScr(pack + 4, repaired);
         scr = repaired;
         ++m_repairs;
+    }
+    if (m_scr.known && scr < m_scr.last) {
+        // The pack clocks of a recording never go back: what follows is older
+        // data left in the file (a file used again without being cleared),
+        // not the recording's own.
+        qCDebug(lcKelStorage,
+                "RecordingGate: pack clock goes back from %.3f s to %.3f s of the recording: the recording ends there",
+                double(m_scr.last) / kTicks, double(scr) / kTicks);
+        m_shareEnded = true;
+        return;
     }
     if (m_scr.known && scr > m_scr.last) m_scr.step = scr - m_scr.last;
     m_scr.last = scr;

@@ -11,7 +11,10 @@
 //  - a pack clock or a time stamp that lies outside the recording's span is
 //    damage, never a new clock: it is put back to the time it most likely had
 //    (one flipped bit undone, else the next step of its stream) and the
-//    repair is written to the debug output.
+//    repair is written to the debug output;
+//  - a pack clock that goes back, or lies outside the span where no flipped
+//    bit explains it, ends the recording's share there: what follows is
+//    older data left in a file used again, not the recording's own.
 // A recording that goes on with a time line where another left off (see
 // SetResumeAfter) passes the rule of TimeLineResume.h here: its packs of
 // moments already taken are passed over, so each moment is taken once.
@@ -77,6 +80,9 @@ public:
     int64_t RecordingLastTaken() const { return m_recordingLastTaken; }
     // Packs of the recording begun last passed over as taken before.
     uint64_t PassedOver() const { return m_resume.PassedOver(); }
+    // Of those, pictures of moments that were not taken before (a gap
+    // before the recording's first key frame after the last moment taken).
+    uint64_t LostOnResume() const { return m_resume.Lost(); }
     // Recorder milliseconds of the earliest and the latest picture (video
     // time stamp, repaired where it was damaged) of the whole packs handed
     // on since ResetCounts; -1 when none came with a known time.
@@ -98,7 +104,8 @@ private:
     // picture it carries in `frameTicks`, when it carries one.
     void Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* frameTicks);
     bool InSpan(uint64_t ticks) const;
-    uint64_t Repair(uint64_t damaged, uint64_t expected) const;
+    // `oneBit` (may be null): whether undoing one bit explains the damage.
+    uint64_t Repair(uint64_t damaged, uint64_t expected, bool* oneBit = nullptr) const;
 
     bool m_open = false;
     bool m_judge = false;
@@ -117,6 +124,7 @@ private:
     recstream::Packet m_packet;       // reused for every packet
     bool m_lastWasPack = false;       // the last packet handed on was a pack
     StreamClock m_scr;
+    bool m_shareEnded = false;   // the recording's own packs ended (see above)
     std::map<uint8_t, StreamClock> m_clocks;   // per elementary stream
 
     uint64_t m_frames = 0;

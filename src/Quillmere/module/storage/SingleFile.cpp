@@ -249,19 +249,42 @@ std::vector<std::unique_ptr<APT_QMR::CSingleFile>> OneTimeLine(const std::vector
     // frames later than the last one taken (TimeLineResume.h). So each
     // moment is taken once, to the frame, and a share of that second that
     // only the later recording holds is not lost.
+    // Disks whose clocks disagree hold the same moments at times a few
+    // seconds apart: the line stays on the disk it is on for as long as that
+    // disk goes on without a pause, and takes another disk's recording only
+    // for what the disk it is on lacks. So every switch of disks is one the
+    // recordings need, not one at each recording's end.
     std::map<int, uint32_t> coveredUntil;
-    for (size_t i : order) {
+    std::map<int, std::string> onDisk;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = order[k];
         const APT_QMR::CSingleFile* f = files[i];
         auto covered = coveredUntil.find(f->ChannelNumber);
         if (covered == coveredUntil.end()) {
             line[i].reset(new APT_QMR::CSingleFile(*f));
             coveredUntil.emplace(f->ChannelNumber, f->EndTime);
+            onDisk[f->ChannelNumber] = f->DiskName;
             continue;
         }
         if (f->EndTime <= covered->second) continue;   // nothing new in it
+        const std::string& disk = onDisk[f->ChannelNumber];
+        if (f->DiskName != disk) {
+            // A later recording of the disk the line is on that goes on from
+            // where the line is, without a pause, and holds all that this
+            // one would add: this one is not needed.
+            bool sameDiskGoesOn = false;
+            for (size_t n = k + 1; n < order.size() && !sameDiskGoesOn; ++n) {
+                const APT_QMR::CSingleFile* g = files[order[n]];
+                if (g->StartTime > static_cast<uint64_t>(covered->second) + 1) break;   // in start order
+                sameDiskGoesOn = g->ChannelNumber == f->ChannelNumber && g->DiskName == disk &&
+                                 g->EndTime >= f->EndTime;
+            }
+            if (sameDiskGoesOn) continue;
+        }
         line[i].reset(new APT_QMR::CSingleFile(*f));
         if (f->StartTime < covered->second) line[i]->StartTime = covered->second;
         covered->second = f->EndTime;
+        onDisk[f->ChannelNumber] = f->DiskName;
     }
     return line;
 }

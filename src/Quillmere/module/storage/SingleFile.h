@@ -105,7 +105,10 @@ bool IsTimeInFiles(const std::vector<APT_QMR::CSingleFile*>& files, int t);
 // once, or a recorder that went on on its second disk), an entry keeps only
 // the part from the last second that the entries before it in time order
 // cover (its StartTime moves there; SearchStartTime, where its recording
-// begins, stays), and an entry that adds nothing is left out. Records give
+// begins, stays), and an entry that adds nothing is left out. The line stays
+// on one disk while that disk's recordings go on without a pause: another
+// disk's entry whose part a later entry of that disk holds whole is left out
+// (disks whose clocks disagree would else take turns). Records give
 // whole seconds, so that second may be held by both: whoever reads the line
 // takes of the later entry only the frames later than the last one taken
 // (TimeLineResume.h), which makes each moment once exact to the frame. Entries of different

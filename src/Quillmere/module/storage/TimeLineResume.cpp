@@ -13,19 +13,46 @@ bool StartsKeyFrame(const recstream::Packet& packet) {
     return false;
 }
 
+bool CarriesPicture(const recstream::Packet& packet) {
+    for (const recstream::Pes& pes : packet.pes)
+        if (pes.streamId >= 0xE0 && pes.streamId <= 0xEF && pes.hasPts) return true;
+    return false;
+}
+
+uint64_t PictureOrPackClock(const recstream::Packet& packet) {
+    for (const recstream::Pes& pes : packet.pes)
+        if (pes.streamId >= 0xE0 && pes.streamId <= 0xEF && pes.hasPts) return pes.pts;
+    return packet.scr;
+}
+
 void ResumeRule::Begin(int64_t after) {
     m_after = after;
     m_judging = after != kNothingTaken;
     m_passed = 0;
+    m_passedPictures = 0;
+    m_lost = 0;
 }
 
-bool ResumeRule::Take(int64_t ticks, bool key) {
+bool ResumeRule::Take(int64_t ticks, bool key, bool picture) {
     if (!m_judging) return true;
-    if (ticks > m_after && (m_passed == 0 || key)) {
+    // Sound and other data: new when later than the last picture taken
+    // while no picture was passed over; else they go with the pictures
+    // passed over.
+    if (!picture) {
+        if (ticks > m_after && m_passedPictures == 0) {
+            m_judging = false;
+            return true;
+        }
+        ++m_passed;
+        return false;
+    }
+    if (ticks > m_after && (m_passedPictures == 0 || key)) {
         m_judging = false;   // from here on the recording is new
         return true;
     }
     ++m_passed;
+    ++m_passedPictures;
+    if (ticks > m_after) ++m_lost;   // a picture of a moment not taken before: a gap
     return false;
 }
 
@@ -55,7 +82,8 @@ const uint8_t* ResumeFilter::Feed(const uint8_t* data, size_t* size) {
     recstream::Packet packet;
     while (m_scanner->Next(&packet)) {
         if (packet.kind == recstream::kPacketPack &&
-            m_rule.Take(PackTicks(m_startTime, packet.scr), StartsKeyFrame(packet))) {
+            m_rule.Take(PackTicks(m_startTime, PictureOrPackClock(packet)), StartsKeyFrame(packet),
+                        CarriesPicture(packet))) {
             // Taken: this pack and every byte after it, as they came.
             m_out.insert(m_out.end(), at(packet.offset), m_held.end());
             m_held.clear();

@@ -6,17 +6,22 @@
 // on from the last second the earlier one holds (OneTimeLine): records give
 // whole seconds, and the earlier recording may end anywhere in that second,
 // the later one begin anywhere in it. Which frames of that second are new
-// is told here, frame by frame, from the time of the last frame taken:
-//  - a pack whose time is not later than it is passed over (that moment is
-//    taken already);
-//  - after a pack passed over, the packs up to the recording's next key frame
-//    are passed over too: they could not be decoded without the frames
-//    passed over;
+// is told here, frame by frame, from the time of the last picture taken:
+//  - a picture whose time is not later than it is passed over (that moment
+//    is taken already);
+//  - after a picture passed over, the pictures up to the recording's next key
+//    frame are passed over too: they could not be decoded without the frames
+//    passed over (those later than the last picture taken are a gap, which
+//    is counted, so the file that lacks them can say so);
+//  - a pack without a picture (sound) is judged by its clock the same way,
+//    but passes over nothing after it; one that comes after a picture passed
+//    over goes with it, up to the first picture taken;
 //  - from the first pack taken on, the recording is taken as it is.
 // So each moment is taken once, in time order, to the frame.
 //
 // Times are recorder time in 90 kHz ticks: the second a recording's header
-// gives times 90,000, plus the pack clock.
+// gives times 90,000, plus a picture's time stamp (a pack without a picture:
+// the pack clock).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,6 +45,11 @@ inline int64_t PackTicks(uint32_t startTime, uint64_t scr) {
 // Whether the pack starts a key frame (key-frame packs carry the system
 // header; the flag of the video piece tells it for plain streams as well).
 bool StartsKeyFrame(const recstream::Packet& packet);
+// Whether the pack carries the start of a picture.
+bool CarriesPicture(const recstream::Packet& packet);
+// The time stamp (90 kHz, from the recording's start) of the picture the
+// pack carries; of a pack without one, its clock.
+uint64_t PictureOrPackClock(const recstream::Packet& packet);
 
 // The rule above, pack by pack from a recording's start.
 class ResumeRule {
@@ -47,17 +57,23 @@ public:
     // A recording begins; `after`: the time of the last pack taken before it
     // on its time line, or kNothingTaken.
     void Begin(int64_t after);
-    // Whether the pack at `ticks` (starting a key frame when `key`) is taken.
-    bool Take(int64_t ticks, bool key);
+    // Whether the pack at `ticks` (the time of the picture it carries when
+    // `picture`, else its clock; starting a key frame when `key`) is taken.
+    bool Take(int64_t ticks, bool key, bool picture);
     // Packs are still judged (none taken yet after a Begin with a time).
     bool Judging() const { return m_judging; }
     // Packs passed over since Begin.
     uint64_t PassedOver() const { return m_passed; }
+    // Of those, the pictures later than the last pack taken before: moments
+    // no recording of the time line gives (they wait for a key frame).
+    uint64_t Lost() const { return m_lost; }
 
 private:
     int64_t m_after = kNothingTaken;
     bool m_judging = false;
     uint64_t m_passed = 0;
+    uint64_t m_passedPictures = 0;
+    uint64_t m_lost = 0;
 };
 
 // The same rule over a recorder stream's bytes as they come (after its
@@ -80,6 +96,7 @@ public:
     const uint8_t* Feed(const uint8_t* data, size_t* size);
     bool Judging() const { return m_rule.Judging(); }
     uint64_t PassedOver() const { return m_rule.PassedOver(); }
+    uint64_t Lost() const { return m_rule.Lost(); }
 
 private:
     ResumeRule m_rule;

@@ -461,7 +461,7 @@ size_t StampOffset(const QByteArray& bytes, const PackAt& pack) {
     return pes < 0 ? 0 : pack.offset + static_cast<size_t>(pes) + 9;
 }
 
-enum class Damage { CutInsidePack, FlippedTimeStamp, FlippedPackClock, MissingRecording };
+enum class Damage { CutInsidePack, FlippedTimeStamp, FlippedPackClock, MissingRecording, OlderTail };
 struct DamageCase {
     const char* name;
     Damage damage;
@@ -481,7 +481,11 @@ struct DamageCase {
 // middle recording that cannot be opened at all (its file went, as when the
 // folder is removed during the download) is left out: the file keeps the
 // first and the third, the middle one's time a gap, and the download ends
-// with code 3 naming the recording it left out. A
+// with code 3 naming the recording it left out. A middle recording whose
+// file was used before by an older recording of the channel and not cleared
+// (past its end lie that one's later packs, their clocks going back) ends
+// where its own packs end: the file holds the span whole and nothing of the
+// older data. A
 // pack clock with a flipped bit in the second before the span's first or
 // last second moves neither end of the span: the file holds the span whole.
 TEST(SavedFilesOfDamagedRecordings, EveryFrameKeepsItsRecorderTime) {
@@ -491,6 +495,7 @@ TEST(SavedFilesOfDamagedRecordings, EveryFrameKeepsItsRecorderTime) {
         {"damaged pack clock before the span's end", Damage::FlippedPackClock, true, 2, 1},
         {"damaged pack clock before the span's start", Damage::FlippedPackClock, true, 0, 0},
         {"missing recording", Damage::MissingRecording, false},
+        {"older data after its end", Damage::OlderTail, true},
     };
     auto* settings = CSettingsStore::GetInstance();
     const QString out = kel_test::ProgramFolder() + "/out";
@@ -535,6 +540,14 @@ TEST(SavedFilesOfDamagedRecordings, EveryFrameKeepsItsRecorderTime) {
                     if (p.video && p.offset + p.size <= at) middle.push_back(p.frameMs);
             } else if (dc.damage == Damage::MissingRecording) {
                 // Nothing of it: removed below.
+            } else if (dc.damage == Damage::OlderTail) {
+                // The packs of the channel's first recording from a quarter
+                // of the way in, left behind it.
+                const std::vector<PackAt> older = PacksOf(sound[0]);
+                ASSERT_GT(older.size(), 8u);
+                damaged.append(sound[0].mid(static_cast<int>(older[older.size() / 4].offset)));
+                for (const PackAt& p : packs)
+                    if (p.video) middle.push_back(p.frameMs);
             } else if (dc.damage == Damage::FlippedPackClock) {
                 // A pack half way through the second: bit 31 of its clock
                 // (23,860 s later).
@@ -735,13 +748,30 @@ std::string PictureText(const std::vector<Picture>& pictures, int64_t base) {
 // the records give whole seconds, each end included). Saved as one file for
 // the span and as one file per recording, raw and .mp4, every picture of the
 // files together is decoded: each moment once, in time order, and each
-// picture the one of the recording that holds its moment first.
+// picture the one of the recording that holds its moment first. A mirror
+// whose first disk's first recording breaks off half way (its record still
+// gives its whole span) is saved whole, the rest from the other disk's copy
+// after the last picture taken, whichever disk is ticked first; and so is a
+// clip of it. Where it breaks off inside a second, the copy goes on from its
+// next key frame: the pictures before it are missing, and every file that
+// lacks them says so (incomplete, "_partial"). Two disks whose clocks are 3 s
+// apart: the file stays on the first disk while its recordings go on, and
+// takes from the other only what the first lacks (its last 3 s).
 TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
     struct PairCase {
         const char* name;
         int secondDiskLater;   // seconds from the first disk's first recording to the second's
+        int brokenAfterMs = 0; // the first disk's first recording ends before this (ms into it; 0: whole)
+        bool reversed = false; // the second disk is ticked (and listed) first
+        bool clocksApart = false;   // the disks' clocks disagree: their recordings are one another's
     };
-    const PairCase cases[] = {{"mirrored", 0}, {"consecutive", 2 * kSeconds}, {"partly overlapping", kSeconds + 1}};
+    const PairCase cases[] = {{"mirrored", 0},
+                              {"consecutive", 2 * kSeconds},
+                              {"partly overlapping", kSeconds + 1},
+                              {"mirrored, the first disk's recording broken off", 0, kSeconds * 500},
+                              {"mirrored, the first disk's recording broken off, ticked last", 0, kSeconds * 500, true},
+                              {"mirrored, broken off inside a second", 0, kSeconds * 500 + 480},
+                              {"clocks 3 s apart", 3, 0, false, true}};
     auto* settings = CSettingsStore::GetInstance();
     settings->SetValueText(SettingKey::SecretKey, "");
     const QString out = kel_test::ProgramFolder() + "/out";
@@ -760,50 +790,98 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
             ASSERT_NE(disks[d], nullptr);
         }
         QorAutoStorage::GetInstance()->JudgeDiskTypes({disks[0]->root, disks[1]->root});
+        if (c.brokenAfterMs) {
+            // The medium holds the first recording of channel 1 up to the
+            // picture before that moment (a key frame begins each second).
+            const recmedia::PlannedRecording* first = nullptr;
+            for (const recmedia::PlannedRecording& r : disks[0]->info.recordings)
+                if (r.channel == 1 && (!first || r.start < first->start)) first = &r;
+            ASSERT_NE(first, nullptr);
+            const QString path = QString::fromStdString(disks[0]->folder + "/" + first->relPath);
+            QByteArray bytes = kel_test::ReadFile(path);
+            size_t cut = 0;
+            for (const PackAt& p : PacksOf(bytes))
+                if (cut == 0 && p.video && p.frameMs >= int64_t(first->start) * 1000 + c.brokenAfterMs) cut = p.offset;
+            ASSERT_GT(cut, 40u);
+            bytes.truncate(static_cast<int>(cut));
+            ASSERT_TRUE(kel_test::WriteFile(path, bytes));
+        }
+        if (c.reversed) std::swap(disks[0], disks[1]);
         // Channel 1 of both disks in time order, as the search lists it.
         std::vector<std::shared_ptr<CSingleFile>> found;
         struct Recorded {
             uint32_t start;
             std::vector<Picture> pictures;
+            std::vector<bool> keys;
+            int disk;
         };
         std::vector<Recorded> recorded;
         for (storage_test::Medium* m : disks) {
             StorageOper oper;
             for (const FoundDataRecord& r : storage_test::SearchDay(oper, m->root, m->info.firstDay))
                 if (r.channel == 1) found.push_back(storage_test::FileOf(r, m->root));
-            for (const recmedia::PlannedRecording& r : m->info.recordings)
-                if (r.channel == 1) recorded.push_back({r.start, RecorderStreamPictures(m->folder + "/" + r.relPath)});
+            for (const recmedia::PlannedRecording& r : m->info.recordings) {
+                if (r.channel != 1) continue;
+                const std::string path = m->folder + "/" + r.relPath;
+                recorded.push_back({r.start, RecorderStreamPictures(path), {}, m == disks[0] ? 0 : 1});
+                for (const PackAt& p : PacksOf(kel_test::ReadFile(QString::fromStdString(path))))
+                    if (p.video) recorded.back().keys.push_back(p.key);
+                ASSERT_EQ(recorded.back().keys.size(), recorded.back().pictures.size());
+            }
         }
         ASSERT_EQ(found.size(), 4u) << c.name;
         std::stable_sort(found.begin(), found.end(), [](const std::shared_ptr<CSingleFile>& a, const std::shared_ptr<CSingleFile>& b) {
             return a->StartTime < b->StartTime;
         });
         // What the channel holds: the recordings in time order, each picture
-        // whose moment no recording before it held.
-        std::stable_sort(recorded.begin(), recorded.end(),
-                         [](const Recorded& a, const Recorded& b) { return a.start < b.start; });
+        // whose moment no recording before it held; a recording that holds
+        // moments taken already goes on from its first key frame after them.
+        // Disks with clocks apart: the first disk's recordings, then what
+        // the other adds after them.
+        std::stable_sort(recorded.begin(), recorded.end(), [&c](const Recorded& a, const Recorded& b) {
+            if (c.clocksApart && a.disk != b.disk) return a.disk < b.disk;
+            return a.start < b.start;
+        });
         std::vector<Picture> expected;
-        for (const Recorded& r : recorded)
-            for (const Picture& p : r.pictures)
-                if (expected.empty() || p.ms > expected.back().ms) expected.push_back(p);
+        for (const Recorded& r : recorded) {
+            const int64_t after = expected.empty() ? INT64_MIN : expected.back().ms;
+            bool passedOver = false, keyed = false;
+            for (size_t i = 0; i < r.pictures.size(); ++i) {
+                if (r.pictures[i].ms <= after) {
+                    passedOver = true;
+                    continue;
+                }
+                keyed = keyed || !passedOver || r.keys[i];
+                if (keyed) expected.push_back(r.pictures[i]);
+            }
+        }
         ASSERT_FALSE(expected.empty());
         const int64_t base = expected.front().ms;
+        const bool gap = c.brokenAfterMs % 1000 != 0;
         // The disks hold every moment from the first to the last.
-        EXPECT_EQ(expected.size(), static_cast<size_t>((expected.back().ms - base) / kFrameMs + 1));
+        if (!gap) {
+            EXPECT_EQ(expected.size(), static_cast<size_t>((expected.back().ms - base) / kFrameMs + 1));
+        }
         EXPECT_EQ(expected.back().ms - base, int64_t(c.secondDiskLater + 2 * kSeconds) * 1000 - kFrameMs);
         const time_t spanStart = found.front()->StartTime;
         time_t spanEnd = 0;
         for (const auto& f : found) spanEnd = std::max<time_t>(spanEnd, f->EndTime);
 
-        for (const int fileType : {0, 1})
+        // The clip dialog's road too, where a recording broke off.
+        std::vector<std::pair<int, bool>> roads = {{0, false}, {1, false}};
+        if (c.brokenAfterMs) roads.emplace_back(0, true);
+        settings->SetValueText(SettingKey::ClipSavePath, out + "/clip");
+        for (const auto& road : roads)
             for (const bool mp4 : {false, true}) {
-                SCOPED_TRACE(std::string(c.name) + (fileType ? ", a file per recording" : ", one file") +
+                const int fileType = road.first;
+                SCOPED_TRACE(std::string(c.name) + (road.second ? ", clip" : fileType ? ", a file per recording" : ", one file") +
                              (mp4 ? ", .mp4" : ", raw"));
                 QDir(out).removeRecursively();
                 settings->SetValueText(SettingKey::DownloadVideoType, mp4 ? "1" : "0");
                 CStreamDownloader d;
                 d.SetDiskKind(0);
                 d.SetDownLoadFileType(fileType);
+                d.SetClipMode(road.second);
                 ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
                 std::vector<QString> paths;
                 std::vector<int> codes;
@@ -820,8 +898,11 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
                     [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); },
                     120));
                 EXPECT_EQ(codes.back(), DownloadAllDone);
-                EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete), 0);
+                EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete) > 0, gap);
                 ASSERT_FALSE(paths.empty());
+                if (gap && fileType == 0) {
+                    EXPECT_TRUE(CStreamDownloader::IsIncompleteFile(paths.back())) << paths.back().toStdString();
+                }
                 // Every file saved, in the order of their first pictures, their
                 // pictures one after the other.
                 std::vector<std::vector<Picture>> files;

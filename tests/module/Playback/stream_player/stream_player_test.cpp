@@ -3,6 +3,7 @@
 
 #include "kel_test/test_support.h"
 #include "recmedia/encoder.h"
+#include "recstream/recstream.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -463,6 +464,65 @@ TEST_P(StreamPlayerTest, PartlyOverlappingDisksShowEachMomentOnce) {
     EXPECT_EQ(notAfter, "");
     EXPECT_EQ(frames.front().ms, int64_t(T) * 1000);
     EXPECT_EQ(seconds, (std::set<time_t>{T, T + 1, T + 2, T + 3, T + 4, T + 5}));
+}
+
+// One channel on two disks that mirror each other (T to T+3.9), where the
+// first disk's recording breaks off after T+1.9 while its record still says
+// T+3: played from the start, with either disk ticked first, every second
+// of the channel is shown once, in time order, the rest from the other
+// disk's copy after the last frame shown.
+TEST_P(StreamPlayerTest, AMirrorGoesOnWhereARecordingBreaksOff) {
+    const Span span{T, 4};
+    for (const bool brokenFirst : {true, false}) {
+        SCOPED_TRACE(brokenFirst ? "the broken disk ticked first" : "the mirror ticked first");
+        std::unique_ptr<CSingleFile> rec[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = Folder() + "/mirror" + std::to_string(i + 1) + "_ch01.mp4";
+            ASSERT_TRUE(Encode(span, 41, path));
+            rec[i].reset(new CSingleFile(path, Folder() + std::to_string(i + 1), 0, span.start,
+                                         span.start + span.seconds - 1, 0, "DVR", 1));
+        }
+        // Disk 1's recording ends with the last pack before T+2 (a key
+        // frame begins each second).
+        QByteArray bytes = kel_test::ReadFile(QString::fromStdString(rec[0]->FileName));
+        recstream::StreamHeader header;
+        ASSERT_TRUE(recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header));
+        recstream::PacketScanner scanner(header.startTime, false);
+        scanner.Feed(bytes.constData() + 40, static_cast<size_t>(bytes.size()) - 40);
+        scanner.Finish();
+        recstream::Packet packet;
+        size_t cut = 0;
+        while (cut == 0 && scanner.Next(&packet)) {
+            for (const recstream::Pes& pes : packet.pes)
+                if (pes.streamId == recstream::kStreamVideo && pes.hasPts && pes.pts >= 2 * 90000)
+                    cut = 40 + packet.offset;
+        }
+        ASSERT_GT(cut, 40u);
+        bytes.truncate(static_cast<int>(cut));
+        ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(rec[0]->FileName), bytes));
+
+        CStreamPlayer player;
+        Prepare(player, brokenFirst ? std::vector<CSingleFile*>{rec[0].get(), rec[1].get()}
+                                    : std::vector<CSingleFile*>{rec[1].get(), rec[0].get()});
+        ShownFrames shown(player);
+        ASSERT_TRUE(player.StartPlayByTime(0));
+        EXPECT_EQ(player.SetSpeed(2), 2);
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return player.IsEndOfList(); }));
+
+        const std::vector<ShownFrames::Frame> frames = shown.Frames();
+        ASSERT_FALSE(frames.empty());
+        std::string notAfter;
+        std::set<time_t> seconds;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            seconds.insert(frames[i].time);
+            if (i > 0 && frames[i].ms <= frames[i - 1].ms)
+                notAfter += std::to_string(frames[i - 1].ms - int64_t(T) * 1000) + "->" +
+                            std::to_string(frames[i].ms - int64_t(T) * 1000) + " ";
+        }
+        EXPECT_EQ(notAfter, "");
+        EXPECT_EQ(frames.front().ms, int64_t(T) * 1000);
+        EXPECT_EQ(seconds, (std::set<time_t>{T, T + 1, T + 2, T + 3}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, StreamPlayerTest, ::testing::Values(false, true),

@@ -442,9 +442,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A recorder that went on on its second disk.
         LineCase{"Consecutive", {"A:100-160", "A:160-220", "B:220-280", "B:280-340"},
                  {"100-160", "160-220", "220-280", "280-340"}},
-        // Overlaps: each later recording adds what follows the covered part.
+        // Overlaps: the line stays on the disk it is on while that disk goes
+        // on without a pause; the other adds only what follows.
         LineCase{"Overlapping", {"A:100-160", "B:130-190", "A:160-220", "B:190-250"},
-                 {"100-160", "160-190", "190-220", "220-250"}},
+                 {"100-160", "-", "160-220", "220-250"}},
+        // Two disks whose clocks are 3 s apart: one disk throughout, the
+        // other for its last seconds only.
+        LineCase{"ClocksApart", {"D:0-19", "K:3-22", "D:20-39", "K:23-42", "D:40-59", "K:43-62"},
+                 {"0-19", "-", "20-39", "-", "40-59", "59-62"}},
+        // The disk the line is on pauses: the other fills the pause and the
+        // line goes on there.
+        LineCase{"OnePausing", {"A:100-160", "B:130-250", "A:200-260"}, {"100-160", "160-250", "250-260"}},
         // A longer recording that starts together with a shorter one is taken first.
         LineCase{"SameStart", {"A:100-130", "B:100-160"}, {"-", "100-160"}},
         // Out of order, with nulls: the result stays aligned with the list.
