@@ -10,6 +10,16 @@
 #
 # Run it on a machine that does nothing else: the figures are CPU times and
 # wall-clock times of the whole machine.
+#
+# Pinning. A benchmark runs the program and its peer (ffmpeg, cp, ...) as
+# its children, one after the other, and children keep the cores of their
+# parent: pin the benchmark and both sides run on the same cores.
+#   KEL_BENCH_CPUS=0-3 ./scripts/bench.sh grid     each benchmark under
+#                                                   taskset -c 0-3
+#   taskset -c 0-3 build/bench/grid_bench 30 1 3    one benchmark by hand
+# On a shared machine pin to cores the others use least and compare only the
+# ratios to the peer of the same run (the benchmarks alternate their runs
+# with the peer's and print medians of the runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${KEL_BUILD_DIR:-build}
@@ -31,6 +41,11 @@ while IFS= read -r line || [ -n "$line" ]; do
     status=1
     continue
   fi
-  "$exe" "${argv[@]:1}" || { echo "failed (exit $?): $line"; status=1; }
+  pin=()
+  if [ -n "${KEL_BENCH_CPUS:-}" ]; then
+    pin=(taskset -c "$KEL_BENCH_CPUS")
+    echo "pinned to cores $KEL_BENCH_CPUS"
+  fi
+  "${pin[@]}" "$exe" "${argv[@]:1}" || { echo "failed (exit $?): $line"; status=1; }
 done < "$LIST"
 exit $status

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Sixteen windows of the playback grid playing sixteen different realistic
 // 1080p recordings (8 Mbit/s, 25 fps) in step, through the real cells and
-// their drawing. Each run is a process of its own; printed are the median
-// and the range over the runs of:
+// their drawing (or 1, 4 or 9 windows in the layout of that many: one
+// window is one big picture). Each run is a process of its own, and each is
+// followed by the references' runs, so that a machine whose load moves
+// moves both sides alike; printed are the median and the range over the
+// runs of:
 // - CPU per second of video actually painted (a window that falls behind
 //   paints less and must not look cheaper), beside ffmpeg decoding the same
 //   files on one thread each, at real time (-re, all at once) and flat out;
 // - frames painted (paint events of the views) against frames due;
-// - the largest spread between the windows' played times (the moments each
-//   window reaches a new second of the recorder's clock);
+// - the offset between the windows in step: the largest spread between the
+//   moments the windows reach a new second of the recorder's clock (aim: two
+//   frames, loaded or not);
 // - peak resident memory, and the CPU of the whole process once every window
 //   is paused through the grid's control, and once every window is closed
 //   (idle).
@@ -19,6 +23,9 @@
 //
 //   grid_bench [seconds] [windows] [runs] [--load N]   (defaults 30, 16, 3, 0)
 //
+// To give both sides the same cores, pin the benchmark: its windows and the
+// references are its children (taskset -c 0-3 grid_bench ..., or
+// KEL_BENCH_CPUS with scripts/bench.sh).
 // The heap is set up as in the programs (large blocks from the system).
 // The recordings are written once into bench-media/grid of the build folder.
 // The figures are those of the whole machine: on a shared machine they vary.
@@ -33,6 +40,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -59,6 +67,7 @@
 #include "storage/Settings.h"
 #include "PlaybackWindow/SinglePlaybackWindow.h"
 #include "PlayControlBar/VideoTimeSliderWidget.h"
+#include "kel_bench/figures.h"
 #include "kel_bench/process.h"
 #include "recmedia/encoder.h"
 #include "vintrel/vintrel.h"
@@ -279,7 +288,10 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     };
     grid->setSearchAccess(access);
     area.show();
-    grid->sixteenScreenSplit();
+    if (windows == 1) grid->oneScreenSplit();
+    else if (windows <= 4) grid->fourScreenSplit();
+    else if (windows <= 9) grid->nineScreenSplit();
+    else grid->sixteenScreenSplit();
 
     // Runs the event loop for a while, sleeping when there is nothing to do
     // (as the program's own loop does).
@@ -309,7 +321,7 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     }
     // In step, as the operator plays a grid of cameras.
     grid->model()->select(0);
-    grid->onBtnSyncClick();
+    if (windows > 1) grid->onBtnSyncClick();
     pump(1500);   // settle
     PaintCounter counter;
     for (QWidget* w : area.findChildren<QWidget*>(QStringLiteral("vintrel_view"))) w->installEventFilter(&counter);
@@ -387,6 +399,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
 
     kel_bench::BusyLoad busy(load);
+    std::vector<std::string> files;
+    for (int ch = 1; ch <= windows; ++ch) files.push_back(RecordingPath(folder, ch, length));
+    const double videoSeconds = double(length) * windows;
+    std::vector<double> flat, realTime;
     std::vector<double> cpuShown, paintedShare, paintedMinShare, spread, spreadMedian, peak, idle, idleClosed, coresBusy;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
@@ -421,36 +437,44 @@ int main(int argc, char** argv) {
                          child.readAllStandardError().constData());
             return 1;
         }
-    }
-    std::vector<std::string> files;
-    for (int ch = 1; ch <= windows; ++ch) files.push_back(RecordingPath(folder, ch, length));
-    const double videoSeconds = double(length) * windows;
-    std::vector<double> flat, realTime;
-    for (int run = 0; run < runs; ++run) {
-        flat.push_back(FfmpegCpu(files, false) / videoSeconds);
+        // The references right after, under the same load.
         realTime.push_back(FfmpegCpu(files, true) / videoSeconds);
+        flat.push_back(FfmpegCpu(files, false) / videoSeconds);
     }
     const Range ours = RangeOf(cpuShown), re = RangeOf(realTime), bare = RangeOf(flat);
     const Range spreadR = RangeOf(spread), peakR = RangeOf(peak), idleR = RangeOf(idle), idleClosedR = RangeOf(idleClosed);
     const Range paintedR = RangeOf(paintedShare), paintedMinR = RangeOf(paintedMinShare);
-    auto met = [](bool ok) { return ok ? "met" : "NOT met"; };
+    auto met = [](bool ok) { return kel_bench::Verdict(ok); };
+    // One big window costs what decoding costs, and a little more (its
+    // picture is made at the window's size); a grid of small ones as much.
+    const double cpuAim = windows == 1 ? 1.2 : 1.3;
 
-    std::printf("%d windows of 1080p realistic recordings (8 Mbit/s, 25 fps) in step, %d runs of %d s, %ld cores, "
-                "%d busy processes beside; median [min..max] of the runs (a shared machine moves them)\n",
-                windows, runs, seconds, sysconf(_SC_NPROCESSORS_ONLN), load);
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int allowed = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : -1;
+    std::printf("%d windows of 1080p realistic recordings (8 Mbit/s, 25 fps)%s, %d runs of %d s, each followed by "
+                "its references, on %d of %ld cores, %d busy processes beside; median [min..max] of the runs "
+                "(a shared machine moves them); %s\n",
+                windows, windows > 1 ? " in step" : "", runs, seconds, allowed, sysconf(_SC_NPROCESSORS_ONLN), load,
+                kel_bench::Machine().c_str());
     std::printf("grid.cpu_per_second_painted  %s core-s per s of video painted   ffmpeg -threads 1: -re %s, flat out %s"
-                "   ratio %.2f to -re (aim <= 1.3: %s)\n",
+                "   ratio %.2f to -re (aim <= %.1f: %s)\n",
                 Text(ours, "%.3f").c_str(), Text(re, "%.3f").c_str(), Text(bare, "%.3f").c_str(),
-                re.median > 0 ? ours.median / re.median : 0.0, met(re.median > 0 && ours.median <= 1.3 * re.median));
+                re.median > 0 ? ours.median / re.median : 0.0, cpuAim,
+                met(re.median > 0 && ours.median <= cpuAim * re.median));
     std::printf("grid.cores_busy              %s of %ld\n", Text(RangeOf(coresBusy), "%.2f").c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("grid.frames_painted          %s of the frames due (all windows); the least painting window %s"
                 "   aim %s\n",
                 Text(paintedR, "%.3f").c_str(), Text(paintedMinR, "%.3f").c_str(),
-                load > 0 ? "fewer frames in step, reported only" : (paintedMinR.median >= 0.98 ? "0.98: met" : "0.98: NOT met"));
-    std::printf("grid.spread                  %s ms largest gap between the windows' played times (median gap %s ms)"
-                "   aim <= 80 ms (two frames): %s (-1: no second reached by every window)\n",
-                Text(spreadR, "%.1f").c_str(), Text(RangeOf(spreadMedian), "%.1f").c_str(), met(spreadR.lo >= 0 && spreadR.median <= 80));
+                load > 0 ? "fewer frames in step, reported only"
+                         : (paintedMinR.median >= 0.98 ? "0.98: met" : "0.98: NOT MET"));
+    if (windows > 1)
+        std::printf("grid.spread                  %s ms largest offset between the windows' played times (median %s "
+                    "ms), %.1f frames   aim <= 80 ms (two frames)%s: %s (-1: no second reached by every window)\n",
+                    Text(spreadR, "%.1f").c_str(), Text(RangeOf(spreadMedian), "%.1f").c_str(),
+                    spreadR.median / (1000.0 / kFps), load > 0 ? " under load" : "",
+                    met(spreadR.lo >= 0 && spreadR.median <= 80));
     std::printf("grid.peak_resident           %s MiB   aim < 1024 MiB: %s\n", Text(peakR, "%.0f").c_str(),
                 met(peakR.median < 1024));
     std::printf("grid.idle_cpu                %s %% of a core (whole process) with every window paused   aim < 0.2 %%: %s\n",

@@ -7,8 +7,16 @@
 // - the cores it keeps busy then, and its CPU per second of video painted,
 //   with the frames its views painted against the frames due (a window that
 //   falls behind paints less and must not look cheaper);
-// - its CPU once every window is paused, and once nothing is open (idle).
-// With --load N, N busy processes at the same priority run all along.
+// - its CPU once every window is paused, and once nothing is open (idle),
+//   with the times its threads were woken then (context switches a second);
+// - beside it, its peer after each run, under the same load: ffmpeg decoding
+//   the same sixteen recordings of the medium, one thread each, at real time
+//   (-re, all at once), and the ratio of the CPU per second of video.
+// CPU is the process's own clock (every thread, those that ended included).
+// With --load N, N busy processes at the same priority run all along. To
+// give KEL and its peer the same cores, pin the benchmark (taskset -c 0-3
+// real_program_bench ..., or KEL_BENCH_CPUS with scripts/bench.sh): both
+// are its children.
 //
 //   real_program_bench [seconds] [runs] [--load N]   (defaults 20, 3, 0)
 //
@@ -21,6 +29,7 @@
 // of the whole machine: on a shared machine they vary.
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +38,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +123,63 @@ bool PrepareMedium(const QString& bin, const QString& folder, int seconds) {
     return mark.open(QIODevice::WriteOnly);
 }
 
+// The recordings of the medium (recorder files: a 40-byte header "QRS1" and
+// the program stream), for the peer.
+QStringList Recordings(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (f.size() > (1 << 20) && f.open(QIODevice::ReadOnly) && f.read(4) == "QRS1") found << path;
+    }
+    found.sort();
+    return found;
+}
+
+double ChildrenCpuSeconds() {
+    struct rusage u {};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The peer: ffmpeg decoding `seconds` of each recording on one thread at
+// real time, all at once, as the windows play them; CPU seconds per second
+// of video (-1 without ffmpeg).
+double PeerCpuPerSecond(const QStringList& files, int seconds) {
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty() || files.isEmpty()) return -1;
+    const double before = ChildrenCpuSeconds();
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const QString& file : files) {
+        auto p = std::make_unique<QProcess>();
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+        p->start(ffmpeg, {"-v", "error", "-threads", "1", "-re", "-skip_initial_bytes", "40", "-f", "mpeg", "-i", file,
+                          "-t", QString::number(seconds), "-an", "-f", "null", "-"});
+        running.push_back(std::move(p));
+    }
+    for (auto& p : running) p->waitForFinished(-1);
+    running.clear();
+    return (ChildrenCpuSeconds() - before) / (double(seconds) * files.size());
+}
+
+// Times the threads of a process were switched out so far (each one a wake
+// up once the thread sleeps); -1 when it cannot be read.
+long ContextSwitches(pid_t pid) {
+    QDir tasks(QString("/proc/%1/task").arg(pid));
+    if (!tasks.exists()) return -1;
+    long total = 0;
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(tid + "/status"));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+    }
+    return total;
+}
+
 // KEL with the driver in it, and what it says.
 class Kel {
 public:
@@ -194,25 +261,26 @@ std::vector<long> Frames(Kel& kel) {
     return frames;
 }
 
-// CPU (per cent of a core) over `seconds`: by the scheduler's count of the
-// threads running throughout, or by clock ticks when that is not there.
-double IdlePercent(Kel& kel, int seconds) {
-    const double ticks0 = kel_bench::ProcessCpuSeconds(kel.pid());
-    const double ns0 = kel_bench::ThreadsCpuSeconds(kel.pid());
+// CPU (per cent of a core) over `seconds`, by the process's clock, and the
+// wake-ups of its threads a second.
+bool IdlePercent(Kel& kel, int seconds, double* percent, double* wakeups) {
+    const double cpu0 = kel_bench::ThreadsCpuSeconds(kel.pid());
+    const long switches0 = ContextSwitches(kel.pid());
     QElapsedTimer clock;
     clock.start();
     kel.wait(seconds * 1000);
     const double wall = clock.nsecsElapsed() / 1e9;
-    const double ticks1 = kel_bench::ProcessCpuSeconds(kel.pid());
-    const double ns1 = kel_bench::ThreadsCpuSeconds(kel.pid());
-    if (!kel.running() || ticks0 < 0 || ticks1 < 0) return -1;
-    const double used = ns0 >= 0 && ns1 >= ns0 ? ns1 - ns0 : ticks1 - ticks0;
-    return 100.0 * used / wall;
+    const double cpu1 = kel_bench::ThreadsCpuSeconds(kel.pid());
+    const long switches1 = ContextSwitches(kel.pid());
+    if (!kel.running() || cpu0 < 0 || cpu1 < 0 || switches0 < 0 || switches1 < 0) return false;
+    *percent = 100.0 * (cpu1 - cpu0) / wall;
+    *wakeups = std::max(0L, switches1 - switches0) / wall;
+    return true;
 }
 
 struct Run {
     double peakMiB = -1, coresBusy = -1, cpuPerPainted = -1, painted = -1, leastPainted = -1;
-    double idlePaused = -1, idleClosed = -1;
+    double idlePaused = -1, idleClosed = -1, wakeupsPaused = -1, wakeupsClosed = -1;
 };
 
 bool MeasureOnce(const QString& kelProgram, const QProcessEnvironment& base, const QString& bin, int seconds,
@@ -234,11 +302,11 @@ bool MeasureOnce(const QString& kelProgram, const QProcessEnvironment& base, con
     if (kel.expect(QStringLiteral("playing")).isEmpty()) return failed("starting to play");
     kel.wait(2000);   // settle
     const std::vector<long> frames0 = Frames(kel);
-    const double cpu0 = kel_bench::ProcessCpuSeconds(kel.pid());
+    const double cpu0 = kel_bench::ThreadsCpuSeconds(kel.pid());
     QElapsedTimer clock;
     clock.start();
     kel.wait(seconds * 1000);
-    const double cpu1 = kel_bench::ProcessCpuSeconds(kel.pid());
+    const double cpu1 = kel_bench::ThreadsCpuSeconds(kel.pid());
     const double wall = clock.nsecsElapsed() / 1e9;
     const long peak = kel_bench::PeakResidentKiB(kel.pid());
     const std::vector<long> frames1 = Frames(kel);
@@ -259,11 +327,10 @@ bool MeasureOnce(const QString& kelProgram, const QProcessEnvironment& base, con
 
     if (kel.ask("pause", QStringLiteral("paused")).isEmpty()) return failed("pausing");
     kel.wait(2000);
-    run->idlePaused = IdlePercent(kel, kIdleSeconds);
+    if (!IdlePercent(kel, kIdleSeconds, &run->idlePaused, &run->wakeupsPaused)) return failed("paused");
     if (kel.ask("close", QStringLiteral("closed")).isEmpty()) return failed("closing");
     kel.wait(2000);
-    run->idleClosed = IdlePercent(kel, kIdleSeconds);
-    if (run->idlePaused < 0 || run->idleClosed < 0) return failed("idle");
+    if (!IdlePercent(kel, kIdleSeconds, &run->idleClosed, &run->wakeupsClosed)) return failed("idle");
     return true;
 }
 
@@ -309,8 +376,10 @@ int main(int argc, char** argv) {
     env.insert("QT_QPA_GENERIC_PLUGINS", QString("kel-bench-driver:%1").arg(kDay));
     env.insert("KEL_DRIVES", medium + "/drives.txt");
 
+    const QStringList recordings = Recordings(medium);
     kel_bench::BusyLoad busy(load);
-    std::vector<double> peak, cores, perPainted, painted, least, idlePaused, idleClosed;
+    std::vector<double> peak, cores, perPainted, painted, least, idlePaused, idleClosed, wakePaused, wakeClosed;
+    std::vector<double> peer;
     int failures = 0;
     for (int i = 0; i < runs; ++i) {
         Run run;
@@ -325,6 +394,11 @@ int main(int argc, char** argv) {
         least.push_back(run.leastPainted);
         idlePaused.push_back(run.idlePaused);
         idleClosed.push_back(run.idleClosed);
+        wakePaused.push_back(run.wakeupsPaused);
+        wakeClosed.push_back(run.wakeupsClosed);
+        // The peer right after, under the same load.
+        const double p = PeerCpuPerSecond(recordings, seconds);
+        if (p > 0) peer.push_back(p);
     }
 
     const QString where = display.name.isEmpty() ? QStringLiteral("the offscreen platform (no Xvfb)")
@@ -344,8 +418,18 @@ int main(int argc, char** argv) {
                 Text(peakS, "%.0f").c_str(), kWindows, Verdict(peakS.median < 1024));
     std::printf("real_program.cores_busy             %s cores while %d windows play (of %ld)   reported only\n",
                 Text(Of(cores), "%.2f").c_str(), kWindows, sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("real_program.cpu_per_second_painted %s core-s per s of video painted   reported only\n",
-                Text(Of(perPainted), "%.3f").c_str());
+    const kel_bench::Spread perPaintedS = Of(perPainted);
+    if (peer.empty()) {
+        std::printf("real_program.cpu_per_second_painted %s core-s per s of video painted   no peer (ffmpeg missing)   "
+                    "NOT MET\n",
+                    Text(perPaintedS, "%.3f").c_str());
+    } else {
+        const kel_bench::Spread peerS = Of(peer);
+        const double ratio = perPaintedS.median / peerS.median;
+        std::printf("real_program.cpu_per_second_painted %s core-s per s of video painted   peer ffmpeg -threads 1 -re "
+                    "(decoding only) %s   ratio %.2f   aim <= 1.3   %s\n",
+                    Text(perPaintedS, "%.3f").c_str(), Text(peerS, "%.3f").c_str(), ratio, Verdict(ratio <= 1.3));
+    }
     std::printf("real_program.frames_painted         %s of the frames due (all windows); the least painting window "
                 "%s   reported only\n",
                 Text(Of(painted), "%.3f").c_str(), Text(Of(least), "%.3f").c_str());
@@ -353,5 +437,10 @@ int main(int argc, char** argv) {
                 Text(pausedS, "%.3f").c_str(), Verdict(pausedS.median < 0.2));
     std::printf("real_program.idle_cpu_closed        %s %% of a core with nothing open   aim < 0.2 %%   %s\n",
                 Text(closedS, "%.3f").c_str(), Verdict(closedS.median < 0.2));
+    const kel_bench::Spread wakePausedS = Of(wakePaused), wakeClosedS = Of(wakeClosed);
+    std::printf("real_program.wakeups_paused         %s a second, all threads, every window paused   aim <= 1   %s\n",
+                Text(wakePausedS, "%.1f").c_str(), Verdict(wakePausedS.median <= 1));
+    std::printf("real_program.wakeups_closed         %s a second, all threads, nothing open   reported only\n",
+                Text(wakeClosedS, "%.1f").c_str());
     return failures == 0 ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kel_bench/process.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -49,21 +49,16 @@ double ProcessCpuSeconds(pid_t pid) {
 }
 
 double ThreadsCpuSeconds(pid_t pid) {
-    DIR* dir = opendir(Proc(pid, "task").c_str());
-    if (!dir) return -1;
-    uint64_t ns = 0;
-    bool any = false;
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream in(Proc(pid, "task/") + e->d_name + "/schedstat");
-        uint64_t onCpu = 0;
-        if (in >> onCpu) {
-            ns += onCpu;
-            any = true;
-        }
-    }
-    closedir(dir);
-    return any ? ns / 1e9 : -1;
+    // The process's CPU clock: every thread it ran, those that have ended
+    // too, to the nanosecond (the scheduler's own count). Summing the
+    // threads listed under /proc/<pid>/task instead loses the threads that
+    // ended in between, and so reads less, down to nothing, for a program
+    // whose short-lived threads do its work.
+    clockid_t clock;
+    timespec ts{};
+    if (clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &ts) == 0)
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    return ProcessCpuSeconds(pid);
 }
 
 long PeakResidentKiB(pid_t pid) { return StatusKiB(pid, "VmHWM:"); }

@@ -216,6 +216,10 @@ OSTRUM_BOOL Ostrum_SetRunTimeInfoCallBackEx(int port, int, OSTRUM_RUNTIME_INFO_C
     return p->SetRuntimeCallback(cb, user);
 }
 OSTRUM_BOOL Ostrum_SetDisplayCallBack(int port, OSTRUM_DISPLAY_CB cb) { WITH_PORT(port, 0); return p->SetDisplayCallback(cb); }
+OSTRUM_BOOL Ostrum_SetSourceRoomCallBack(int port, OSTRUM_SOURCE_ROOM_CB cb, void* user) {
+    WITH_PORT(port, 0);
+    return p->SetSourceRoomCallback(cb, user);
+}
 OSTRUM_BOOL Ostrum_RegisterDrawFun(int port, OSTRUM_DRAW_CB cb, void* user) {
     WITH_PORT(port, 0);
     return p->SetDrawCallback(cb, user);

@@ -243,17 +243,23 @@ bool Port::InputData(const void* data, uint32_t size) {
 }
 
 bool Port::ResetBuffer(uint32_t kind) {
-    std::lock_guard<std::mutex> lk(m_mutex);
+    std::unique_lock<std::mutex> lk(m_mutex);
     if (!m_streamOpen) { SetError(OSTRUM_ERR_ORDER); return false; }
     switch (kind) {
     case OSTRUM_BUF_SOURCE:
-    case OSTRUM_BUF_ALL:
+    case OSTRUM_BUF_ALL: {
         ClearQueues();
         m_stepForward = 0;
         m_clock->LetGo();
         m_moved = true;
         AudioSink::Instance().Clear(m_number);
+        // A feeder refused before has all the room now.
+        const OSTRUM_SOURCE_ROOM_CB cb = m_source.TakeRefusal() ? m_roomCb : nullptr;
+        void* user = m_roomUser;
+        lk.unlock();
+        if (cb) cb(m_number, user);
         return true;
+    }
     case OSTRUM_BUF_VIDEO:
         ClearFramesLocked();
         Poke();
@@ -719,6 +725,13 @@ bool Port::SetRuntimeCallback(OSTRUM_RUNTIME_INFO_CB cb, void* user) {
     std::lock_guard<std::mutex> lk(m_mutex);
     m_rtCb = cb;
     m_rtUser = user;
+    return true;
+}
+
+bool Port::SetSourceRoomCallback(OSTRUM_SOURCE_ROOM_CB cb, void* user) {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    m_roomCb = cb;
+    m_roomUser = user;
     return true;
 }
 
@@ -1215,6 +1228,15 @@ void Port::RunDecoder() {
                 m_decoder.Feed(chunk);
                 m_demuxBuffered = m_decoder.Buffered();
                 m_demuxStale = false;
+                // A feeder refused for a full buffer waits to be told of room
+                // (it does not try again on a timer).
+                if (m_source.TakeRefusal() && m_roomCb) {
+                    const OSTRUM_SOURCE_ROOM_CB cb = m_roomCb;
+                    void* user = m_roomUser;
+                    lk.unlock();
+                    cb(m_number, user);
+                    lk.lock();
+                }
                 continue;
             }
             const bool ended = m_source.Ended();

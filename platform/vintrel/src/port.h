@@ -106,6 +106,7 @@ public:
     bool SetEncryptCallback(OSTRUM_ENCRYPT_TYPE_CB cb, void* user);
     bool SetRuntimeCallback(OSTRUM_RUNTIME_INFO_CB cb, void* user);
     bool SetDisplayCallback(OSTRUM_DISPLAY_CB cb);
+    bool SetSourceRoomCallback(OSTRUM_SOURCE_ROOM_CB cb, void* user);
     bool SetDrawCallback(OSTRUM_DRAW_CB cb, void* user);
 
     bool SetDisplayBuf(uint32_t frames);
@@ -251,6 +252,8 @@ private:
     OSTRUM_RUNTIME_INFO_CB m_rtCb = nullptr;
     void* m_rtUser = nullptr;
     OSTRUM_DISPLAY_CB m_dispCb = nullptr;
+    OSTRUM_SOURCE_ROOM_CB m_roomCb = nullptr;
+    void* m_roomUser = nullptr;
 
     // sync
     int m_group = -1;

@@ -42,6 +42,8 @@ void Presenter::FreeConverters() {
     m_sws = nullptr;
     sws_freeContext(m_swsFit);
     m_swsFit = nullptr;
+    m_wholeBuffers.Release();
+    m_fitBuffers.Release();
 }
 
 // ---- pictures --------------------------------------------------------------------
@@ -82,8 +84,9 @@ void Presenter::ApplyColor(SwsContext* sws, uint32_t* seenSerial) {
 // `width` x `height` pixels of a picture in `format` from the planes given,
 // scaled to `target` in RGB32, in the port's colours, with the converter
 // `*sws` (kept for the next picture of the same layout).
-QImage Presenter::Scale(SwsContext** sws, uint32_t* colorSerial, const uint8_t* const planes[4],
-                        const int linesize[4], int width, int height, int format, const QSize& target) {
+QImage Presenter::Scale(SwsContext** sws, uint32_t* colorSerial, PictureBuffers* buffers,
+                        const uint8_t* const planes[4], const int linesize[4], int width, int height, int format,
+                        const QSize& target) {
     std::lock_guard<std::mutex> sk(m_swsMutex);
     SwsContext* before = *sws;
     *sws = sws_getCachedContext(*sws, width, height, static_cast<AVPixelFormat>(format), target.width(),
@@ -91,8 +94,9 @@ QImage Presenter::Scale(SwsContext** sws, uint32_t* colorSerial, const uint8_t* 
     if (!*sws) return QImage();
     if (*sws != before) *colorSerial = ~0u;
     ApplyColor(*sws, colorSerial);
-    QImage image(target, QImage::Format_RGB32);
+    QImage image = buffers->Take(target);
     if (image.isNull()) return image;
+    // Nobody else holds it: bits() writes into the buffer, no copy.
     uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
     int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
     sws_scale(*sws, planes, linesize, 0, height, dst, dstStride);
@@ -100,8 +104,8 @@ QImage Presenter::Scale(SwsContext** sws, uint32_t* colorSerial, const uint8_t* 
 }
 
 QImage Presenter::Convert(AVFrame* frame) {
-    return Scale(&m_sws, &m_swsColorSerial, frame->data, frame->linesize, frame->width, frame->height, frame->format,
-                 QSize(frame->width, frame->height));
+    return Scale(&m_sws, &m_swsColorSerial, &m_wholeBuffers, frame->data, frame->linesize, frame->width,
+                 frame->height, frame->format, QSize(frame->width, frame->height));
 }
 
 // The region of the frame (empty: all of it) scaled to `target`, in the
@@ -130,7 +134,7 @@ QImage Presenter::ConvertFitted(AVFrame* frame, const QSize& target, const QRect
         const int py = chroma ? y >> desc->log2_chroma_h : y;
         planes[plane] += static_cast<ptrdiff_t>(py) * frame->linesize[plane] + static_cast<ptrdiff_t>(px) * desc->comp[c].step;
     }
-    return Scale(&m_swsFit, &m_swsFitColorSerial, planes, frame->linesize, width, height, format, target);
+    return Scale(&m_swsFit, &m_swsFitColorSerial, &m_fitBuffers, planes, frame->linesize, width, height, format, target);
 }
 
 QImage Presenter::ScreenPicture(AVFrame* frame, bool mayFit, bool* fitted) {

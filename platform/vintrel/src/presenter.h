@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 
+#include "picture_buffers.h"
+
 struct AVFrame;
 struct SwsContext;
 
@@ -90,8 +92,8 @@ public:
 
 private:
     QImage ConvertFitted(AVFrame* frame, const QSize& target, const QRect& region);
-    QImage Scale(SwsContext** sws, uint32_t* colorSerial, const uint8_t* const planes[4], const int linesize[4],
-                 int width, int height, int format, const QSize& target);
+    QImage Scale(SwsContext** sws, uint32_t* colorSerial, PictureBuffers* buffers, const uint8_t* const planes[4],
+                 const int linesize[4], int width, int height, int format, const QSize& target);
     void ApplyColor(SwsContext* sws, uint32_t* seenSerial);   // under m_swsMutex
     void KeepLocked(const Picture& picture);
 
@@ -108,6 +110,11 @@ private:
     size_t m_historyBack = 0;               // frames stepped back from the newest kept
     int m_color[4] = {64, 64, 64, 64};
     uint32_t m_colorSerial = 0;
+
+    // Buffers of the screen pictures: of the whole frame, and of the
+    // pictures made at the view's size.
+    PictureBuffers m_wholeBuffers;
+    PictureBuffers m_fitBuffers;
 
     // Converters, used by the decode thread and by a caller stepping back.
     std::mutex m_swsMutex;

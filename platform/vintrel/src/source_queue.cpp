@@ -11,6 +11,7 @@ void SourceQueue::Open(size_t capacity) {
         m_capacity = capacity;
         m_open = true;
         m_end = false;
+        m_refused = false;
     }
     m_room.notify_all();
 }
@@ -39,12 +40,22 @@ void SourceQueue::Clear() {
 bool SourceQueue::Offer(const uint8_t* data, size_t size) {
     {
         std::lock_guard<std::mutex> lk(m_mutex);
-        if (m_bytes > 0 && m_bytes + size > m_capacity) return false;
+        if (m_bytes > 0 && m_bytes + size > m_capacity) {
+            m_refused = true;
+            return false;
+        }
         m_blocks.emplace_back(data, data + size);
         m_bytes += size;
         m_end = false;
     }
     return true;
+}
+
+bool SourceQueue::TakeRefusal() {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    const bool refused = m_refused;
+    m_refused = false;
+    return refused;
 }
 
 bool SourceQueue::Put(std::vector<uint8_t>&& block, const std::function<bool()>& giveUp) {

@@ -26,6 +26,9 @@ public:
     // Takes a block while the buffer has room for it (an empty buffer takes
     // any block); false when it is full.
     bool Offer(const uint8_t* data, size_t size);
+    // Whether a block was refused since this was last asked (or the queue
+    // emptied), asked once something was taken: its feeder may try again.
+    bool TakeRefusal();
     // Waits for room, then takes the block; false (block not taken) when the
     // queue closed or `giveUp` holds (checked again after WakeWaiters).
     bool Put(std::vector<uint8_t>&& block, const std::function<bool()>& giveUp);
@@ -46,6 +49,7 @@ private:
     size_t m_capacity = 0;
     bool m_open = false;
     bool m_end = false;
+    bool m_refused = false;   // Offer refused a block since the last TakeRefusal
 };
 
 }  // namespace vintrel

@@ -11,10 +11,10 @@ namespace kel_bench {
 // CPU seconds (user and system) a process has used so far, its threads that
 // have ended included; in clock ticks (10 ms). -1 when it cannot be read.
 double ProcessCpuSeconds(pid_t pid);
-// Seconds the threads a process runs now have been on a CPU, to the
-// nanosecond (the scheduler's own count): for short and quiet stretches,
-// where clock ticks are too coarse. Threads that end in between drop out.
-// -1 when it cannot be read.
+// Seconds the threads of a process have been on a CPU, those that ended
+// included, to the nanosecond (the scheduler's own count, the process's CPU
+// clock): for short and quiet stretches, where clock ticks are too coarse.
+// Falls back to ProcessCpuSeconds; -1 when neither can be read.
 double ThreadsCpuSeconds(pid_t pid);
 // The peak (VmHWM) and the present (VmRSS) resident memory of a process, in
 // KiB; -1 when it cannot be read.

@@ -189,6 +189,13 @@ typedef void (*OSTRUM_DISPLAY_CB)(int port, const char* buffer, int size, int wi
 // Runs on the GUI thread after a frame was drawn; `dc` is the QPainter that
 // drew it, its coordinates are the view's.
 typedef void (*OSTRUM_DRAW_CB)(int port, OSTRUM_HDC dc, void* user);
+// The source buffer has room again after Ostrum_InputData refused a block
+// for a full buffer: offer it again now. Once for each time the port took
+// bytes after a refusal (on its decode thread) or its source buffer was
+// emptied (on the caller's of Ostrum_ResetSourceBuffer / ResetBuffer). A
+// held port takes nothing: a feeder that waits for this (and for its own
+// controls) rather than a timer sleeps as long as the picture is held.
+typedef void (*OSTRUM_SOURCE_ROOM_CB)(int port, void* user);
 
 // ---- ports -------------------------------------------------------------------
 VINTREL_API OSTRUM_BOOL Ostrum_GetPort(int* port);           // out: the lowest free port
@@ -293,6 +300,7 @@ VINTREL_API OSTRUM_BOOL Ostrum_SetAdditionDataCallBack(int port, uint32_t dataTy
 VINTREL_API OSTRUM_BOOL Ostrum_SetEncryptTypeCallBack(int port, uint32_t type, OSTRUM_ENCRYPT_TYPE_CB cb, void* user);
 VINTREL_API OSTRUM_BOOL Ostrum_SetRunTimeInfoCallBackEx(int port, int moduleType, OSTRUM_RUNTIME_INFO_CB cb, void* user);
 VINTREL_API OSTRUM_BOOL Ostrum_SetDisplayCallBack(int port, OSTRUM_DISPLAY_CB cb);
+VINTREL_API OSTRUM_BOOL Ostrum_SetSourceRoomCallBack(int port, OSTRUM_SOURCE_ROOM_CB cb, void* user);
 VINTREL_API OSTRUM_BOOL Ostrum_RegisterDrawFun(int port, OSTRUM_DRAW_CB cb, void* user);
 VINTREL_API OSTRUM_BOOL Ostrum_RigisterDrawFun(int port, OSTRUM_DRAW_CB cb, void* user);   // same as RegisterDrawFun
 

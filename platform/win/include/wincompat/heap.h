@@ -14,7 +14,10 @@ constexpr unsigned long kLargeBlockBytes = 1ul << 20;
 // threshold to the size of the first large block freed, so the planes of
 // decoded pictures (2 MiB at 1080p) land in per-thread arenas, which keep
 // them: sixteen 1080p windows peaked 200 MiB higher, and 400 MiB stayed
-// taken after they closed.
+// taken after they closed. What is made again every frame must therefore
+// not be a fresh large block: a big window's picture (8 MiB) would be a
+// fresh mapping, zero-filled and faulted in, every frame; the player keeps
+// its pictures' buffers and uses them again.
 void UseLargeBlocksFromTheSystem();
 
 }  // namespace wincompat

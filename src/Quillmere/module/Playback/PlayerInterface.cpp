@@ -171,6 +171,8 @@ bool CPlayerInterface::StartPort(const std::function<bool(int port)>& open, void
             qCDebug(lcKelPlayback, "Ostrum_SetEncryptTypeCallBack Failed iError = %d", static_cast<int>(Ostrum_GetLastError(port)));
         if (!Ostrum_SetDisplayCallBack(port, DisplayCallbackFor(false)))
             failed = "Ostrum_SetDisplayCallBack Failed iError = %d";
+        // A blocked InputData sleeps until the player has room again.
+        if (!failed) Ostrum_SetSourceRoomCallBack(port, &CPlayerInterface::OnSourceRoom, this);
     }
     if (!failed && !Ostrum_Play(port, static_cast<OSTRUM_HWND>(window))) failed = "Ostrum_Play Failed iError = %d";
     if (failed) {
@@ -290,6 +292,7 @@ void CPlayerInterface::CloseStream() {
     }
     m_fileRoute = false;
     m_streamOpen = false;
+    KickInput();   // a blocked InputData finds no stream
     m_window = nullptr;
     ZUN_Guard g(m_mutex);
     std::memset(m_header, 0, sizeof m_header);
@@ -303,26 +306,30 @@ void CPlayerInterface::KickInput() {
 
 int CPlayerInterface::InputData(const uint8_t* data, uint32_t size) {
     if (!m_streamOpen || m_fileRoute) return InputNoStream;
-    // A full buffer is offered the data again after a pause that grows
-    // while the player takes nothing: up to 120 ms while it plays (its
-    // buffer holds seconds, so the longest pause loses nothing), up to a
-    // second while it is held on a picture, where only a control (which
-    // ends the pause) lets it take more.
-    int pauseMs = 15;
+    // A full buffer is offered the data again once the player tells of room
+    // (it took bytes) or a control or a stop came; never on a timer: a held
+    // player takes nothing, and its feeder sleeps as long as it is held.
     for (;;) {
+        {
+            std::lock_guard<std::mutex> lk(m_inputMutex);
+            m_inputKick = false;   // a wake from here on is for this offer's answer
+        }
         if (!m_streamOpen) return InputNoStream;
+        ++m_inputOffers;
         if (Ostrum_InputData(m_port, data, size)) break;
         Ostrum_GetLastError(m_port);
         if (m_stopInput) return InputGivenUp;
-        {
-            std::unique_lock<std::mutex> lk(m_inputMutex);
-            m_inputCv.wait_for(lk, std::chrono::milliseconds(pauseMs), [this] { return m_inputKick || m_stopInput; });
-            m_inputKick = false;
-        }
-        const OSTRUM_PLAY_STATE state = PlayState();
-        pauseMs = std::min(pauseMs * 2, state.paused || state.singleFrame ? 1000 : 120);
+        std::unique_lock<std::mutex> lk(m_inputMutex);
+        m_inputWaiting = true;
+        m_inputCv.wait(lk, [this] { return m_inputKick || m_stopInput || !m_streamOpen; });
+        m_inputWaiting = false;
     }
     return InputAccepted;
+}
+
+bool CPlayerInterface::InputWaitsUntilTold() const {
+    std::lock_guard<std::mutex> lk(m_inputMutex);
+    return m_inputWaiting && !m_inputKick;
 }
 
 bool CPlayerInterface::RegisterDrawFun(OSTRUM_DRAW_CB callback, void* user) {
@@ -846,6 +853,12 @@ void CPlayerInterface::OnAdditionData(int port, const OSTRUM_ADDITION_DATA* data
         if (it != Registry().end()) emit it->second->signalVehInfo(info);
     }
     ZUN_Sleep(1);
+}
+
+void CPlayerInterface::OnSourceRoom(int port, void*) {
+    ZUN_Guard g(RegistryMutex());
+    auto it = Registry().find(port);
+    if (it != Registry().end()) it->second->KickInput();
 }
 
 void CPlayerInterface::OnEncryptType(int port, const OSTRUM_ENCRYPT_INFO* info, void*) {

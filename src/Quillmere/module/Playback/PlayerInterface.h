@@ -52,7 +52,14 @@ public:
     bool SeekFile(time_t t, bool toFirst = true);
     bool IsFileOpen() const { return m_fileRoute; }
     void CloseStream();
+    // Blocks while the player's buffer is full, until the player has room,
+    // a control or a stop comes, or the stream closes (no time limit).
     int InputData(const uint8_t* data, uint32_t size);
+    // Blocks InputData has offered the player so far, refused ones included.
+    uint64_t InputOffers() const { return m_inputOffers; }
+    // Whether an InputData waits for room, a control or a stop with nothing
+    // yet to wake it.
+    bool InputWaitsUntilTold() const;
     bool RegisterDrawFun(OSTRUM_DRAW_CB callback, void* user);
     bool AddToSyncGroup();
     bool LeaveSyncGroup();
@@ -151,6 +158,7 @@ private:
     static void OnEncryptType(int port, const OSTRUM_ENCRYPT_INFO* info, void* user);
     static void OnRunTimeInfo(int port, const OSTRUM_RUNTIME_INFO* info, void* user);
     static void OnDisplay(int port, const char* buffer, int size, int width, int height, int stamp, int type);
+    static void OnSourceRoom(int port, void* user);
     OSTRUM_DISPLAY_CB DisplayCallbackFor(bool capturing);
 
     // The library's play state of the open stream; all 0 without one.
@@ -161,7 +169,7 @@ private:
     // failure the port is exchanged for a fresh one.
     bool StartPort(const std::function<bool(int port)>& open, void* window);
     void ApplyDecodeType();
-    // Ends the pause of a blocked InputData: the player may take data again.
+    // Wakes a blocked InputData: the player may take data again.
     void KickInput();
     // Folder setting of snapshots for the current page; false when unset.
     static bool CaptureFolder(std::string* folder);
@@ -183,11 +191,13 @@ private:
     std::atomic<bool> m_fileRoute{false};   // the open stream is a file read by the library
     void* m_window = nullptr;
     std::atomic<bool> m_stopInput{false};
-    // A blocked InputData pauses between its tries on this condition; a
-    // control or a stop ends the pause.
-    std::mutex m_inputMutex;
+    // A blocked InputData waits on this condition for room in the player, a
+    // control or a stop.
+    mutable std::mutex m_inputMutex;
     std::condition_variable m_inputCv;
-    bool m_inputKick = false;   // under m_inputMutex
+    bool m_inputKick = false;      // under m_inputMutex
+    bool m_inputWaiting = false;   // under m_inputMutex
+    std::atomic<uint64_t> m_inputOffers{0};
 
     // Snapshot of the next drawn frame: all fields under m_captureMutex, so a
     // library thread never posts a semaphore that is being destroyed.

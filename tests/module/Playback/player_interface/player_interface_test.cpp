@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -480,6 +481,68 @@ TEST_F(PlayerInterfaceTest, BlockedInputGivesUpWhenAsked) {
     t.join();
     EXPECT_EQ(result.load(), CPlayerInterface::InputGivenUp);
     EXPECT_LT(accepted.load(), 16);
+}
+
+// A held player takes nothing: its blocked feeder sleeps until a control or
+// room in the player wakes it, and offers the block once for each wake.
+TEST_F(PlayerInterfaceTest, BlockedInputSleepsUntilRoomOrControl) {
+    auto bytes = Recording("held.rec", 1);
+    CPlayerInterface player;
+    ASSERT_TRUE(player.OpenStream(bytes.data(), 40, &m_window));
+    ASSERT_TRUE(player.Pause(true));
+    ASSERT_EQ(player.InputData(bytes.data() + 40, static_cast<uint32_t>(bytes.size() - 40)),
+              CPlayerInterface::InputAccepted);
+    const uint32_t kBlock = 512 * 1024;
+    const int kBlocks = 8;   // 4 MiB, twice the player's buffer
+    std::atomic<int> accepted{0};
+    std::atomic<int> result{-1};
+    std::thread feeder([&] {
+        std::vector<uint8_t> block(kBlock, 0);
+        for (int i = 0; i < kBlocks; ++i) {
+            const int r = player.InputData(block.data(), kBlock);
+            if (r != CPlayerInterface::InputAccepted) {
+                result = r;
+                return;
+            }
+            ++accepted;
+        }
+        result = CPlayerInterface::InputAccepted;
+    });
+    struct Ending {   // a feeder still blocked when an assertion fails gives up
+        CPlayerInterface& player;
+        std::thread& feeder;
+        ~Ending() {
+            player.SetStopInput(true);
+            if (feeder.joinable()) feeder.join();
+        }
+    } ending{player, feeder};
+    auto waitFor = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+    // Full and held: the feeder waits with nothing to wake it, not on a timer.
+    ASSERT_TRUE(waitFor([&] { return player.InputWaitsUntilTold(); }));
+    EXPECT_EQ(result.load(), -1);
+    const uint64_t offers = player.InputOffers();
+    const int taken = accepted.load();
+    EXPECT_LT(taken, kBlocks);
+
+    // A control that leaves the player held: one more offer, refused, and
+    // asleep again.
+    ASSERT_TRUE(player.Pause(true));
+    ASSERT_TRUE(waitFor([&] { return player.InputWaitsUntilTold() && player.InputOffers() > offers; }));
+    EXPECT_EQ(player.InputOffers(), offers + 1);
+    EXPECT_EQ(accepted.load(), taken);
+    EXPECT_TRUE(player.IsPaused());
+
+    // Playing again, the player takes the bytes and tells the feeder of
+    // room each time until every block is in.
+    ASSERT_TRUE(player.Resume());
+    ASSERT_TRUE(waitFor([&] { return result.load() != -1; }));
+    EXPECT_EQ(result.load(), CPlayerInterface::InputAccepted);
+    EXPECT_EQ(accepted.load(), kBlocks);
 }
 
 TEST_F(PlayerInterfaceTest, TakingTheSoundClearsTheOtherPlayersFlag) {

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The buffers of a port's screen pictures: used again once nobody holds the
+// picture, never while a copy of it is still held (being painted).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <memory>
+#include <thread>
+
+#include "picture_buffers.h"
+
+using vintrel::PictureBuffers;
+
+namespace {
+
+void Fill(QImage* image, QRgb colour) {
+    for (int y = 0; y < image->height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+        for (int x = 0; x < image->width(); ++x) line[x] = colour;
+    }
+}
+
+bool AllOf(const QImage& image, QRgb colour) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] != colour) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(PictureBuffers, ReusedOnlyOnceNobodyHoldsThePicture) {
+    PictureBuffers buffers;
+    const QSize size(960, 540);
+    QImage shown = buffers.Take(size);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), size);
+    EXPECT_EQ(shown.format(), QImage::Format_RGB32);
+    const uchar* shownBits = shown.constBits();
+    Fill(&shown, 0xff112233);
+    QImage painted = shown;   // the GUI thread's copy, being painted
+
+    // The next picture while the shown one is held: another buffer, and the
+    // held picture keeps what it shows.
+    const uchar* nextBits;
+    {
+        QImage next = buffers.Take(size);
+        nextBits = next.constBits();
+        EXPECT_NE(nextBits, shownBits);
+        Fill(&next, 0xff445566);
+        EXPECT_EQ(next.constBits(), nextBits);   // written in place, not copied
+    }
+    // That one is free again and is used again; the held one still is not.
+    QImage again = buffers.Take(size);
+    EXPECT_EQ(again.constBits(), nextBits);
+    Fill(&again, 0xff778899);
+    shown = QImage();
+    EXPECT_TRUE(AllOf(painted, 0xff112233));
+    EXPECT_EQ(buffers.Made(), 2u);
+
+    // Once the last copy went, its buffer is used again too.
+    painted = QImage();
+    QImage third = buffers.Take(size);
+    EXPECT_EQ(third.constBits(), shownBits);
+    EXPECT_EQ(buffers.Made(), 2u);
+}
+
+TEST(PictureBuffers, ANewSizeTakesNewBuffersAndHeldPicturesOutliveThePool) {
+    QImage held;
+    {
+        PictureBuffers buffers;
+        held = buffers.Take(QSize(64, 32));
+        Fill(&held, 0xff010203);
+        { QImage spare = buffers.Take(QSize(64, 32)); }
+        QImage larger = buffers.Take(QSize(128, 64));
+        EXPECT_EQ(larger.size(), QSize(128, 64));
+        EXPECT_EQ(buffers.Made(), 3u);   // the spare of the old size is not used
+        // A picture given up on another thread goes back all the same.
+        std::thread([moved = std::move(larger)]() mutable { moved = QImage(); }).join();
+        EXPECT_EQ(buffers.Take(QSize(128, 64)).size(), QSize(128, 64));
+        EXPECT_EQ(buffers.Made(), 3u);
+        EXPECT_TRUE(buffers.Take(QSize(0, 10)).isNull());
+    }
+    // The pool went first: the held picture is intact and goes on its own.
+    EXPECT_TRUE(AllOf(held, 0xff010203));
+    held = QImage();
+}
