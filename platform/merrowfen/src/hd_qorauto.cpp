@@ -42,24 +42,6 @@ std::vector<nembra_disk::CatalogEntry> LoadCatalog(const std::string& root) {
     return entries;
 }
 
-// A catalogue path is used only when it stays below the data folder.
-bool SafeRelativePath(const char* p, size_t capacity, std::string* out) {
-    const size_t len = strnlen(p, capacity);
-    if (len == 0 || len == capacity) return false;
-    const std::string s(p, len);
-    if (s[0] == '/' || s.find('\\') != std::string::npos) return false;
-    size_t from = 0;
-    for (;;) {
-        const size_t slash = s.find('/', from);
-        const std::string part = s.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (slash == std::string::npos) break;
-        from = slash + 1;
-    }
-    *out = s;
-    return true;
-}
-
 // The catalogue's record type as a file type of this library.
 uint8_t FileTypeOf(uint32_t recordType) {
     switch (recordType) {
@@ -86,7 +68,7 @@ void ListCatalog(const std::string& root, int64_t start, int64_t end, int channe
         const uint8_t type = FileTypeOf(c.recordType);
         if (fileType != HD_FILE_TYPE_ALL && type != fileType) continue;
         std::string rel;
-        if (!SafeRelativePath(c.path, sizeof c.path, &rel)) continue;
+        if (!nembra_disk::SafeCatalogPath(c.path, sizeof c.path, &rel)) continue;
         Listed l;
         std::memset(&l.entry, 0, sizeof l.entry);
         l.entry.start = c.start;

@@ -121,24 +121,6 @@ bool LoadCatalog(const std::string& root, std::vector<nembra_disk::CatalogEntry>
     return true;
 }
 
-// A catalogue path is used only when it stays below the data folder.
-bool SafeRelativePath(const char* p, size_t capacity, std::string* out) {
-    const size_t len = strnlen(p, capacity);
-    if (len == 0 || len == capacity) return false;
-    std::string s(p, len);
-    if (s[0] == '/' || s.find('\\') != std::string::npos) return false;
-    size_t from = 0;
-    while (from <= s.size()) {
-        const size_t slash = s.find('/', from);
-        const std::string part = s.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (slash == std::string::npos) break;
-        from = slash + 1;
-    }
-    *out = s;
-    return true;
-}
-
 bool ReadAll(int fd, uint64_t offset, void* buf, size_t size, size_t* got) {
     *got = 0;
     while (*got < size) {
@@ -235,7 +217,7 @@ STORAGE_LIST_HANDLE storage_record_list_create(const StorageSearchRecord* cond) 
     for (auto it = lo; it != catalog.end() && key(*it) == want; ++it) {
         if (it->end < it->start || int64_t(it->end) < start || int64_t(it->start) > end) continue;
         std::string rel;
-        if (!SafeRelativePath(it->path, sizeof it->path, &rel)) continue;
+        if (!nembra_disk::SafeCatalogPath(it->path, sizeof it->path, &rel)) continue;
         const std::string name = prefix + rel;
         StorageRecordEntry e{};
         if (name.size() >= sizeof e.name) continue;
@@ -278,7 +260,7 @@ int storage_record_open(const char* name) {
         n[9] != '/')
         return 0;
     std::string rel;
-    if (!SafeRelativePath(n.c_str() + 10, n.size() - 10 + 1, &rel)) return 0;
+    if (!nembra_disk::SafeCatalogPath(n.c_str() + 10, n.size() - 10 + 1, &rel)) return 0;
     std::vector<std::string> roots;  // two disks may carry the same serial: take the one holding the file
     {
         std::lock_guard<std::mutex> lock(g_mutex);

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 #include "recstream/checksum.h"
 
 namespace nembra_disk {
@@ -62,5 +64,25 @@ static_assert(sizeof(CatalogHeader) == 32, "catalogue header is 32 bytes");
 static_assert(sizeof(CatalogEntry) == 96, "catalogue entry is 96 bytes");
 
 using recstream::Fnv1a;   // the tables' checksum
+
+// A catalogue's path of a recording (below kDataDir, '/' separated), used
+// only when it stays below that folder: not empty, not absolute, no '\\', no
+// empty, "." or ".." part, zero-terminated within `capacity`.
+inline bool SafeCatalogPath(const char* p, size_t capacity, std::string* out) {
+    size_t len = 0;
+    while (len < capacity && p[len]) ++len;
+    if (len == 0 || len == capacity) return false;
+    const std::string s(p, len);
+    if (s[0] == '/' || s.find('\\') != std::string::npos) return false;
+    for (size_t from = 0;;) {
+        const size_t slash = s.find('/', from);
+        const std::string part = s.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+    }
+    *out = s;
+    return true;
+}
 
 }  // namespace nembra_disk
