@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Download/Batch/BatchDownloadDialog.h"
+#include "Lorrimax/BatchDownloadDialog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
