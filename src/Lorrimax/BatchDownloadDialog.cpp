@@ -27,7 +27,6 @@
 #include "storage/CommonHelpers.h"
 #include "storage/DiskEnum.h"
 #include "common/InterfaceHelpers.h"
-#include "storage/QorAutoStorage.h"
 #include "storage/Settings.h"
 #include "wincompat/drives.h"
 #include "storage/HandOverFiles.h"
@@ -402,36 +401,27 @@ void Lorrimax::LoadSearchedFiles() {
     ui.m_pAllFileLabel->setText(QStringLiteral("0"));
     m_loadErrors.clear();
 
-    // Disks first: the storage layer picks its library by the judged type
-    // of a disk path, so every path is judged before any record is used.
-    const QString diskFile = ziraz::GetTargetPath() + QLatin1String(kHandOverDisksFile);
-    std::vector<std::string> disks;
-    QString error;
-    if (!ReadHandOverDisks(diskFile, &disks, &error) && QFileInfo::exists(diskFile)) {
+    // Disks first (judged before any record is used), then the channel
+    // records. The dialog owns them and their file records; records whose
+    // times are missing or reversed are left out.
+    HandOverBatch batch = ReadHandOverBatch(ziraz::GetTargetPath());
+    if (batch.disksUnreadable) {
         m_loadErrors << tr("The disk list \"%1\" cannot be read.").arg(QStringLiteral("DiskFile.xml"));
-        ShareTools::debugMessage(QStringLiteral("Lorrimax: ") + error);
+        ShareTools::debugMessage(QStringLiteral("Lorrimax: ") + batch.disksError);
     }
-    std::stable_sort(disks.begin(), disks.end());
-    QorAutoStorage::GetInstance()->JudgeDiskTypes(disks);
-    m_judgedDisks = disks;
-
-    // Channel records. The dialog owns them and their file records; records
-    // whose times are missing or reversed are left out.
+    m_judgedDisks = batch.disks;
     m_entries.clear();
     FreeRecords();
-    const QString searchedFile = ziraz::GetTargetPath() + QLatin1String(kHandOverChannelsFile);
-    int skippedFiles = 0;
-    int skippedBlocks = 0;
-    std::vector<std::unique_ptr<ChannelFiles>> records;
-    if (ReadHandOverChannels(searchedFile, &records, &skippedBlocks, &error)) {
-        skippedFiles = TakeUsableFiles(&records, &m_files);
-        for (std::unique_ptr<ChannelFiles>& record : records) m_records.push_back(std::move(record));
-    } else if (QFileInfo::exists(searchedFile)) {
+    m_records = std::move(batch.records);
+    m_files = std::move(batch.files);
+    if (batch.channelsUnreadable) {
         m_loadErrors << tr("The search result \"%1\" cannot be read.").arg(QStringLiteral("SearchedFile.xml"));
-        ShareTools::debugMessage(QStringLiteral("Lorrimax: ") + error);
+        ShareTools::debugMessage(QStringLiteral("Lorrimax: ") + batch.channelsError);
     }
-    if (skippedBlocks > 0) m_loadErrors << tr("%1 unknown entries of the search result were left out.").arg(skippedBlocks);
-    if (skippedFiles > 0) m_loadErrors << tr("%1 files with invalid times were left out.").arg(skippedFiles);
+    if (batch.unknownEntries > 0)
+        m_loadErrors << tr("%1 unknown entries of the search result were left out.").arg(batch.unknownEntries);
+    if (batch.unusableFiles > 0)
+        m_loadErrors << tr("%1 files with invalid times were left out.").arg(batch.unusableFiles);
 
     for (const auto& r : m_records) {
         DownloadListEntry e;

@@ -8,10 +8,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 
 #include "savefile/savefile.h"
+#include "storage/QorAutoStorage.h"
 
 // The search result is read as a stream by the parser that the toolkit's
 // tree reader runs on (same features, so the same texts are accepted and the
@@ -682,4 +685,20 @@ int TakeUsableFiles(std::vector<std::unique_ptr<ChannelFiles>>* records,
         record->SingleFileList = kept;
     }
     return skippedFiles;
+}
+
+HandOverBatch ReadHandOverBatch(const QString& folder) {
+    HandOverBatch batch;
+    const QString diskFile = folder + QLatin1String(kHandOverDisksFile);
+    if (!ReadHandOverDisks(diskFile, &batch.disks, &batch.disksError) && QFile::exists(diskFile))
+        batch.disksUnreadable = true;
+    std::stable_sort(batch.disks.begin(), batch.disks.end());
+    QorAutoStorage::GetInstance()->JudgeDiskTypes(batch.disks);
+
+    const QString searchedFile = folder + QLatin1String(kHandOverChannelsFile);
+    if (ReadHandOverChannels(searchedFile, &batch.records, &batch.unknownEntries, &batch.channelsError))
+        batch.unusableFiles = TakeUsableFiles(&batch.records, &batch.files);
+    else if (QFile::exists(searchedFile))
+        batch.channelsUnreadable = true;
+    return batch;
 }

@@ -52,3 +52,24 @@ bool ReadHandOverChannels(const QString& path, std::vector<std::unique_ptr<Chann
 // (the records' lists point into it). Returns how many were left out.
 int TakeUsableFiles(std::vector<std::unique_ptr<ChannelFiles>>* records,
                     std::vector<std::unique_ptr<APT_QMR::CSingleFile>>* owned);
+
+// What the batch downloader takes from the hand-over files of a folder.
+struct HandOverBatch {
+    std::vector<std::string> disks;                            // "DiskFile.xml", sorted
+    std::vector<std::unique_ptr<ChannelFiles>> records;        // "SearchedFile.xml", usable files only
+    std::vector<std::unique_ptr<APT_QMR::CSingleFile>> files;  // the file records the records list
+    // A file that is there but cannot be read, and why (a missing file
+    // gives an empty list).
+    bool disksUnreadable = false;
+    bool channelsUnreadable = false;
+    QString disksError;
+    QString channelsError;
+    int unknownEntries = 0;   // children of "SearchedFile" that are no channel record
+    int unusableFiles = 0;    // file records left out (TakeUsableFiles)
+};
+
+// Reads both hand-over files of `folder` (ending in a separator). The disks
+// come first and are judged (QorAutoStorage::JudgeDiskTypes): the storage
+// layer picks its library by the judged type of a disk path, so every path
+// is judged before any record is used.
+HandOverBatch ReadHandOverBatch(const QString& folder);

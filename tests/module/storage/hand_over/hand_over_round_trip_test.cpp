@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <iterator>
 
 #include "storage/HandOverFiles.h"
 #include "kel_test/test_support.h"
@@ -144,6 +147,40 @@ TEST(HandOverRoundTrip, FilesWithoutUsableTimesAreLeftOut) {
     for (const APT_QMR::CSingleFile* f : records[0]->SingleFileList) starts.push_back(f->StartTime);
     EXPECT_EQ(starts, expectedStarts);
     EXPECT_EQ(owned.size(), expectedStarts.size());
+}
+
+}  // namespace
+
+namespace {
+
+// What the batch downloader loads from a folder: the records with usable
+// times, the disks sorted, and what could not be used counted or named.
+TEST(HandOverBatchRead, TakesWhatCanBeUsedAndSaysWhatCannot) {
+    OwnedRecords written = HostileRecords();
+    // One file of channel 2 without an end: left out and counted.
+    written.files.emplace_back(new APT_QMR::CSingleFile("no end.qrv", "E:\\", 1, 1709280000, 0xFFFFFFFFu, 1, "d", 2));
+    written.records[1]->SingleFileList.push_back(written.files.back().get());
+    ASSERT_TRUE(WriteHandOverFiles(Home(), written.view(), {"F:\\", "E:\\"}, nullptr, nullptr));
+
+    HandOverBatch batch = ReadHandOverBatch(Home());
+    EXPECT_FALSE(batch.disksUnreadable);
+    EXPECT_FALSE(batch.channelsUnreadable);
+    EXPECT_EQ(batch.disks, (std::vector<std::string>{"E:\\", "F:\\"}));
+    ASSERT_EQ(batch.records.size(), 2u);
+    EXPECT_EQ(batch.records[1]->SingleFileList.size(), std::size(kOddNames));
+    EXPECT_EQ(batch.unusableFiles, 1);
+    EXPECT_EQ(batch.unknownEntries, 0);
+    EXPECT_EQ(batch.files.size(), 2 * std::size(kOddNames));
+
+    // A damaged list is named; a missing one is an empty list.
+    ASSERT_TRUE(kel_test::WriteFile(Home() + kHandOverDisksFile, "<?xml version=\"1.0\"?><DiskInfos><Disk>"));
+    ASSERT_TRUE(QFile::remove(Home() + kHandOverChannelsFile));
+    batch = ReadHandOverBatch(Home());
+    EXPECT_TRUE(batch.disksUnreadable);
+    EXPECT_FALSE(batch.disksError.isEmpty());
+    EXPECT_TRUE(batch.disks.empty());
+    EXPECT_FALSE(batch.channelsUnreadable);
+    EXPECT_TRUE(batch.records.empty());
 }
 
 }  // namespace
