@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "storage/HandOverFiles.h"
+#include "kel_test/same_record.h"
 #include "kel_test/test_support.h"
 
 namespace {
@@ -91,17 +92,8 @@ TEST(HandOverRoundTrip, WhatIsWrittenIsReadBackFieldForField) {
         EXPECT_EQ(b.StartTime, a.StartTime);
         EXPECT_EQ(b.EndTime, a.EndTime);
         ASSERT_EQ(b.SingleFileList.size(), a.SingleFileList.size());
-        for (size_t i = 0; i < a.SingleFileList.size(); ++i) {
-            const APT_QMR::CSingleFile& x = *a.SingleFileList[i];
-            const APT_QMR::CSingleFile& y = *b.SingleFileList[i];
-            EXPECT_EQ(y.FileName, x.FileName);
-            EXPECT_EQ(y.DiskName, x.DiskName);
-            EXPECT_EQ(y.DeviceName, x.DeviceName);
-            EXPECT_EQ(y.FileSize, x.FileSize);
-            EXPECT_EQ(y.StartTime, x.StartTime);
-            EXPECT_EQ(y.EndTime, x.EndTime);
-            EXPECT_EQ(y.ChannelNumber, x.ChannelNumber);
-        }
+        for (size_t i = 0; i < a.SingleFileList.size(); ++i)
+            kel_test::ExpectSameFile(*b.SingleFileList[i], *a.SingleFileList[i]);
     }
 }
 
