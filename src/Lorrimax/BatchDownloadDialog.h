@@ -36,7 +36,7 @@
 #include <utility>
 #include <vector>
 
-#include "Download/BatchFileModel.h"
+#include "Lorrimax/BatchFileModel.h"
 #include "Download/DataDistributionThread.h"
 #include "storage/BatchPlan.h"
 #include "storage/CommonHelpers.h"
