@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "Download/Batch/BatchDownloadDialog.h"
+#include "Lorrimax/BatchDownloadDialog.h"
 #include "storage/ChannelFiles.h"
 #include "storage/Settings.h"
 #include "kel_bench/figures.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "Download/Batch/BatchDownloadDialog.h"
+#include "Lorrimax/BatchDownloadDialog.h"
 #include "common/RunningInstance.h"
 #include "storage/ProgramFolder.h"
 #include "storage/Settings.h"

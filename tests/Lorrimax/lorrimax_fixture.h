@@ -13,7 +13,7 @@
 #include <ostream>
 #include <vector>
 
-#include "Download/Batch/BatchDownloadDialog.h"
+#include "Lorrimax/BatchDownloadDialog.h"
 #include "storage/ChannelFiles.h"
 #include "storage/Settings.h"
 #include "kel_test/test_support.h"

@@ -11,7 +11,7 @@
 
 #include "AlarmPage/AlarmModels.h"
 #include "AlarmPage/AlarmWidget.h"
-#include "Download/Batch/BatchDownloadDialog.h"
+#include "Lorrimax/BatchDownloadDialog.h"
 #include "search/LogTypeTable.h"
 #include "Quillmere/OperateSelWidget.h"
 #include "PlayBackPage/TimeVehicleDataWidget/VehicleDataAnalysisWidget.h"

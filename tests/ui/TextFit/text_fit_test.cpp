@@ -33,7 +33,7 @@
 
 #include "AlarmPage/AlarmModels.h"
 #include "AlarmPage/AlarmWidget.h"
-#include "Download/Batch/BatchDownloadDialog.h"
+#include "Lorrimax/BatchDownloadDialog.h"
 #include "AlarmPage/CaptureView.h"
 #include "SearchBar/ChaseTree.h"
 #include "InstallingPage.h"

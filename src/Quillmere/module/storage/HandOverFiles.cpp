@@ -1,9 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/HandOverFiles.h"
 
+#include <QFile>
+#include <QTextCodec>
+#include <QTextStream>
 #include <QtGlobal>
 
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <cerrno>
 #include <cstring>
+
+#include "savefile/savefile.h"
+#include "storage/QorAutoStorage.h"
 
 // The search result is read as a stream by the parser that the toolkit's
 // tree reader runs on (same features, so the same texts are accepted and the
@@ -533,3 +544,161 @@ bool ReadHandOverChannels(const QString& path, std::vector<std::unique_ptr<Chann
 }
 
 QT_WARNING_POP
+
+const char kHandOverChannelsFile[] = "SearchedFile.xml";
+const char kHandOverDisksFile[] = "DiskFile.xml";
+
+namespace {
+
+const char kHandOverDeclaration[] = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";
+
+// The hand-over files are declared GB2312 and written in that code.
+void SetHandOverCodec(QTextStream& out) {
+    if (QTextCodec* codec = QTextCodec::codecForName("GB2312")) out.setCodec(codec);
+}
+
+// A hand-over file written whole beside the one it is to replace: a new file
+// ("<name>.new", or the first free numbered name of it) that takes every
+// byte and is on the disk, or nothing. Its path; empty on a failure (errno
+// set, the new file removed).
+std::string WriteNewBeside(const QString& path, const QByteArray& bytes) {
+    int fd = -1;
+    const std::string made = savefile::TakeFreeName(QFile::encodeName(path + QStringLiteral(".new")).toStdString(),
+                                                    [&fd](const std::string& candidate) {
+                                                        fd = savefile::CreateNew(candidate);
+                                                        return fd >= 0;
+                                                    });
+    if (made.empty()) return std::string();
+    const char* data = bytes.constData();
+    size_t left = static_cast<size_t>(bytes.size());
+    bool ok = true;
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (ok && !savefile::SyncFile(fd)) ok = false;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(made.c_str());   // made just now, by this hand-over
+        errno = saved;
+        return std::string();
+    }
+    return made;
+}
+
+}  // namespace
+
+QByteArray HandOverChannelsText(const std::vector<const ChannelFiles*>& records) {
+    QByteArray searchedBytes;
+    {
+        QTextStream out(&searchedBytes, QIODevice::WriteOnly);
+        SetHandOverCodec(out);
+        out << kHandOverDeclaration << "<SearchedFile>";
+        for (const ChannelFiles* record : records)
+            if (record) out << record->ToXml();
+        out << "</SearchedFile>";
+    }
+    return searchedBytes;
+}
+
+QByteArray HandOverDisksText(const std::vector<std::string>& disks) {
+    QByteArray disksBytes;
+    {
+        QTextStream out(&disksBytes, QIODevice::WriteOnly);
+        SetHandOverCodec(out);
+        out << kHandOverDeclaration << "<DiskInfos>";
+        for (const std::string& disk : disks) {
+            out << "<Disk>" << "<DiskName>" << QString::fromUtf8(disk.c_str()).toHtmlEscaped()
+                << "</DiskName>" << "</Disk>";
+        }
+        out << "</DiskInfos>";
+    }
+    return disksBytes;
+}
+
+bool WriteHandOverFiles(const QString& folder, const std::vector<const ChannelFiles*>& records,
+                        const std::vector<std::string>& diskPaths, QString* failedFile, int* error) {
+    auto cannotWrite = [failedFile, error](const QString& file, int why) {
+        if (failedFile) *failedFile = file;
+        if (error) *error = why;
+        return false;
+    };
+    const QString searched = folder + QLatin1String(kHandOverChannelsFile);
+    const QByteArray searchedBytes = HandOverChannelsText(records);
+    const QString disks = folder + QLatin1String(kHandOverDisksFile);
+    const QByteArray disksBytes = HandOverDisksText(diskPaths);
+    // Both lists are written whole into new files before either replaces
+    // the one there: a folder that takes them only in part (a full disk)
+    // keeps the previous lists as they were, and the downloader is not
+    // started on a list cut short.
+    const std::string newSearched = WriteNewBeside(searched, searchedBytes);
+    if (newSearched.empty()) {
+        return cannotWrite(searched, errno);
+    }
+    const std::string newDisks = WriteNewBeside(disks, disksBytes);
+    if (newDisks.empty()) {
+        const int why = errno;
+        ::unlink(newSearched.c_str());
+        return cannotWrite(disks, why);
+    }
+    if (!savefile::Replace(newSearched, QFile::encodeName(searched).toStdString())) {
+        const int why = errno;
+        ::unlink(newSearched.c_str());
+        ::unlink(newDisks.c_str());
+        return cannotWrite(searched, why);
+    }
+    if (!savefile::Replace(newDisks, QFile::encodeName(disks).toStdString())) {
+        const int why = errno;
+        ::unlink(newDisks.c_str());
+        return cannotWrite(disks, why);
+    }
+    return true;
+}
+
+int TakeUsableFiles(std::vector<std::unique_ptr<ChannelFiles>>* records,
+                    std::vector<std::unique_ptr<APT_QMR::CSingleFile>>* owned) {
+    const uint32_t kNoTime = 0xFFFFFFFFu;
+    int skippedFiles = 0;
+    for (std::unique_ptr<ChannelFiles>& record : *records) {
+        std::vector<APT_QMR::CSingleFile*> kept;
+        for (APT_QMR::CSingleFile* f : record->SingleFileList) {
+            if (!f) continue;
+            std::unique_ptr<APT_QMR::CSingleFile> file(f);
+            if (f->StartTime == kNoTime || f->EndTime == kNoTime || f->EndTime < f->StartTime) {
+                ++skippedFiles;
+                continue;
+            }
+            kept.push_back(f);
+            owned->push_back(std::move(file));
+        }
+        record->SingleFileList = kept;
+    }
+    return skippedFiles;
+}
+
+HandOverBatch ReadHandOverBatch(const QString& folder) {
+    HandOverBatch batch;
+    const QString diskFile = folder + QLatin1String(kHandOverDisksFile);
+    if (!ReadHandOverDisks(diskFile, &batch.disks, &batch.disksError) && QFile::exists(diskFile))
+        batch.disksUnreadable = true;
+    std::stable_sort(batch.disks.begin(), batch.disks.end());
+    QorAutoStorage::GetInstance()->JudgeDiskTypes(batch.disks);
+
+    const QString searchedFile = folder + QLatin1String(kHandOverChannelsFile);
+    if (ReadHandOverChannels(searchedFile, &batch.records, &batch.unknownEntries, &batch.channelsError))
+        batch.unusableFiles = TakeUsableFiles(&batch.records, &batch.files);
+    else if (QFile::exists(searchedFile))
+        batch.channelsUnreadable = true;
+    return batch;
+}

@@ -18,8 +18,6 @@
 #include <QTimer>
 #include <QStandardItem>
 #include <QStandardItemModel>
-#include <QTextCodec>
-#include <QTextStream>
 #include <QTreeView>
 
 #include <malloc.h>
@@ -37,6 +35,7 @@
 #include "storage/RecorderTime.h"
 #include "SearchBar/ChaseTree.h"
 #include "storage/DiskEnum.h"
+#include "storage/HandOverFiles.h"
 #include "common/InterfaceHelpers.h"
 #include "PictureShow/PictureShowView.h"
 #include "search/PictureListModel.h"
@@ -54,7 +53,6 @@
 #include "ziraz/itemviews.h"
 #include "ziraz/sharetools.h"
 #include "ziraz/ziraz.h"
-#include "savefile/savefile.h"
 #include "storage/KelLogging.h"
 
 using namespace ResultTree;
@@ -92,7 +90,6 @@ private:
 
 const char kDefaultPicture[] = ":/Quillmere/Images/PlayBack/Search/DefaultPicture.png";
 const char kDatePicture[] = ":/Quillmere/Images/PlayBack/Search/date.png";
-const char kHandOverDeclaration[] = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";
 const char kNormalColor[] = "#666666";
 const char kHighlightColor[] = "#15A4FA";
 const int kAllCodes = 255;
@@ -1331,55 +1328,6 @@ QString SearchBarWidget::lorrimaxProgram() const {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Lorrimax");
 }
 
-namespace {
-
-// The hand-over files are declared GB2312 and written in that code.
-void SetHandOverCodec(QTextStream& out) {
-    if (QTextCodec* codec = QTextCodec::codecForName("GB2312")) out.setCodec(codec);
-}
-
-// A hand-over file written whole beside the one it is to replace: a new file
-// ("<name>.new", or the first free numbered name of it) that takes every
-// byte and is on the disk, or nothing. Its path; empty on a failure (errno
-// set, the new file removed).
-std::string WriteNewBeside(const QString& path, const QByteArray& bytes) {
-    int fd = -1;
-    const std::string made = savefile::TakeFreeName(QFile::encodeName(path + QStringLiteral(".new")).toStdString(),
-                                                    [&fd](const std::string& candidate) {
-                                                        fd = savefile::CreateNew(candidate);
-                                                        return fd >= 0;
-                                                    });
-    if (made.empty()) return std::string();
-    const char* data = bytes.constData();
-    size_t left = static_cast<size_t>(bytes.size());
-    bool ok = true;
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            ok = false;
-            break;
-        }
-        data += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (ok && !savefile::SyncFile(fd)) ok = false;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        ::unlink(made.c_str());   // made just now, by this hand-over
-        errno = saved;
-        return std::string();
-    }
-    return made;
-}
-
-}  // namespace
-
 void SearchBarWidget::onLorrimax() {
     const QString folder = ziraz::GetTargetPath();
 
@@ -1392,56 +1340,13 @@ void SearchBarWidget::onLorrimax() {
                 .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(std::strerror(error))),
             this, nullptr, nullptr, m_dialogIcons, QSize(420, 160));
     };
-    const QString searched = folder + QStringLiteral("SearchedFile.xml");
-    QByteArray searchedBytes;
-    {
-        QTextStream out(&searchedBytes, QIODevice::WriteOnly);
-        SetHandOverCodec(out);
-        out << kHandOverDeclaration << "<SearchedFile>";
-        for (const ChannelFiles* record : m_shownResults)
-            if (record) out << record->ToXml();
-        out << "</SearchedFile>";
-    }
-    const QString disks = folder + QStringLiteral("DiskFile.xml");
-    QByteArray disksBytes;
-    {
-        const std::map<std::string, int> types = QorAutoStorage::GetInstance()->GetDiskTypeMap();
-        QTextStream out(&disksBytes, QIODevice::WriteOnly);
-        SetHandOverCodec(out);
-        out << kHandOverDeclaration << "<DiskInfos>";
-        for (const auto& entry : types) {
-            out << "<Disk>" << "<DiskName>" << QString::fromUtf8(entry.first.c_str()).toHtmlEscaped()
-                << "</DiskName>" << "</Disk>";
-        }
-        out << "</DiskInfos>";
-    }
-    // Both lists are written whole into new files before either replaces
-    // the one there: a folder that takes them only in part (a full disk)
-    // keeps the previous lists as they were, and the downloader is not
-    // started on a list cut short.
-    const std::string newSearched = WriteNewBeside(searched, searchedBytes);
-    if (newSearched.empty()) {
-        cannotWrite(searched, errno);
-        return;
-    }
-    const std::string newDisks = WriteNewBeside(disks, disksBytes);
-    if (newDisks.empty()) {
-        const int why = errno;
-        ::unlink(newSearched.c_str());
-        cannotWrite(disks, why);
-        return;
-    }
-    if (!savefile::Replace(newSearched, QFile::encodeName(searched).toStdString())) {
-        const int why = errno;
-        ::unlink(newSearched.c_str());
-        ::unlink(newDisks.c_str());
-        cannotWrite(searched, why);
-        return;
-    }
-    if (!savefile::Replace(newDisks, QFile::encodeName(disks).toStdString())) {
-        const int why = errno;
-        ::unlink(newDisks.c_str());
-        cannotWrite(disks, why);
+    std::vector<const ChannelFiles*> records(m_shownResults.begin(), m_shownResults.end());
+    std::vector<std::string> disks;
+    for (const auto& entry : QorAutoStorage::GetInstance()->GetDiskTypeMap()) disks.push_back(entry.first);
+    QString failedFile;
+    int error = 0;
+    if (!WriteHandOverFiles(folder, records, disks, &failedFile, &error)) {
+        cannotWrite(failedFile, error);
         return;
     }
 

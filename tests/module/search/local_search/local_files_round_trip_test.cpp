@@ -26,7 +26,7 @@
 #include "module/search/search_thread/signal_counter.h"
 #include "storage/CommonHelpers.h"
 #include "storage/DiskEnum.h"
-#include "Download/Batch/BatchDownloadDialog.h"
+#include "Lorrimax/BatchDownloadDialog.h"
 #include "wincompat/drives.h"
 #include "Playback/PlayBackInteraction.h"
 #include "Playback/PlaybackGlobals.h"

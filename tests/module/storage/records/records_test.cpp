@@ -15,6 +15,7 @@
 #include "storage/RecordTypes.h"
 #include "storage/TimeLineResume.h"
 #include "recstream/recstream.h"
+#include "kel_test/same_record.h"
 #include "kel_test/test_support.h"
 
 using APT_QMR::CChannel;
@@ -39,21 +40,7 @@ CSingleFile ExampleFile() {
     return f;
 }
 
-void ExpectSameFile(const CSingleFile& a, const CSingleFile& b) {
-    EXPECT_EQ(a.FileName, b.FileName);
-    EXPECT_EQ(a.FileSize, b.FileSize);
-    EXPECT_EQ(a.SearchStartTime, b.SearchStartTime);
-    EXPECT_EQ(a.SearchEndTime, b.SearchEndTime);
-    EXPECT_EQ(a.StartTime, b.StartTime);
-    EXPECT_EQ(a.EndTime, b.EndTime);
-    EXPECT_EQ(a.DeviceName, b.DeviceName);
-    EXPECT_EQ(a.ChannelNumber, b.ChannelNumber);
-    EXPECT_EQ(a.FileType, b.FileType);
-    EXPECT_EQ(a.DiskName, b.DiskName);
-    EXPECT_EQ(a.SubType, b.SubType);
-    EXPECT_EQ(a.EnforceMode, b.EnforceMode);
-    EXPECT_EQ(a.SubFileType, b.SubFileType);
-}
+using kel_test::ExpectSameFile;
 
 // ---- worked examples -----------------------------------------------------------
 

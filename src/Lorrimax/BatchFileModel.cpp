@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Download/BatchFileModel.h"
+#include "Lorrimax/BatchFileModel.h"
 
 #include <QCoreApplication>
 

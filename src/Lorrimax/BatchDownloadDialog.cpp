@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Download/Batch/BatchDownloadDialog.h"
+#include "Lorrimax/BatchDownloadDialog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -23,12 +23,10 @@
 #include <map>
 #include <utility>
 
-#include "storage/RecorderTime.h"
 #include "storage/ChannelFiles.h"
 #include "storage/CommonHelpers.h"
 #include "storage/DiskEnum.h"
 #include "common/InterfaceHelpers.h"
-#include "storage/QorAutoStorage.h"
 #include "storage/Settings.h"
 #include "wincompat/drives.h"
 #include "storage/HandOverFiles.h"
@@ -39,7 +37,6 @@
 namespace {
 
 const char* const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
-const uint32_t kNoTime = 0xFFFFFFFFu;
 const int kKeyDownloadSavePath = 5;
 const int kKeyEvidenceVideoSavePath = 6;
 // The options a table view hands its delegate (protected in the view).
@@ -404,49 +401,27 @@ void Lorrimax::LoadSearchedFiles() {
     ui.m_pAllFileLabel->setText(QStringLiteral("0"));
     m_loadErrors.clear();
 
-    // Disks first: the storage layer picks its library by the judged type
-    // of a disk path, so every path is judged before any record is used.
-    const QString diskFile = ziraz::GetTargetPath() + QStringLiteral("DiskFile.xml");
-    std::vector<std::string> disks;
-    QString error;
-    if (!ReadHandOverDisks(diskFile, &disks, &error) && QFileInfo::exists(diskFile)) {
+    // Disks first (judged before any record is used), then the channel
+    // records. The dialog owns them and their file records; records whose
+    // times are missing or reversed are left out.
+    HandOverBatch batch = ReadHandOverBatch(ziraz::GetTargetPath());
+    if (batch.disksUnreadable) {
         m_loadErrors << tr("The disk list \"%1\" cannot be read.").arg(QStringLiteral("DiskFile.xml"));
-        ShareTools::debugMessage(QStringLiteral("Lorrimax: ") + error);
+        ShareTools::debugMessage(QStringLiteral("Lorrimax: ") + batch.disksError);
     }
-    std::stable_sort(disks.begin(), disks.end());
-    QorAutoStorage::GetInstance()->JudgeDiskTypes(disks);
-    m_judgedDisks = disks;
-
-    // Channel records. The dialog owns them and their file records; records
-    // whose times are missing or reversed are left out.
+    m_judgedDisks = batch.disks;
     m_entries.clear();
     FreeRecords();
-    const QString searchedFile = ziraz::GetTargetPath() + QStringLiteral("SearchedFile.xml");
-    int skippedFiles = 0;
-    int skippedBlocks = 0;
-    std::vector<std::unique_ptr<ChannelFiles>> records;
-    if (ReadHandOverChannels(searchedFile, &records, &skippedBlocks, &error)) {
-        for (std::unique_ptr<ChannelFiles>& record : records) {
-            std::vector<APT_QMR::CSingleFile*> kept;
-            for (APT_QMR::CSingleFile* f : record->SingleFileList) {
-                if (!f) continue;
-                std::unique_ptr<APT_QMR::CSingleFile> owned(f);
-                if (f->StartTime == kNoTime || f->EndTime == kNoTime || f->EndTime < f->StartTime) {
-                    ++skippedFiles;
-                    continue;
-                }
-                kept.push_back(f);
-                m_files.push_back(std::move(owned));
-            }
-            record->SingleFileList = kept;
-            m_records.push_back(std::move(record));
-        }
-    } else if (QFileInfo::exists(searchedFile)) {
+    m_records = std::move(batch.records);
+    m_files = std::move(batch.files);
+    if (batch.channelsUnreadable) {
         m_loadErrors << tr("The search result \"%1\" cannot be read.").arg(QStringLiteral("SearchedFile.xml"));
-        ShareTools::debugMessage(QStringLiteral("Lorrimax: ") + error);
+        ShareTools::debugMessage(QStringLiteral("Lorrimax: ") + batch.channelsError);
     }
-    if (skippedBlocks > 0) m_loadErrors << tr("%1 unknown entries of the search result were left out.").arg(skippedBlocks);
-    if (skippedFiles > 0) m_loadErrors << tr("%1 files with invalid times were left out.").arg(skippedFiles);
+    if (batch.unknownEntries > 0)
+        m_loadErrors << tr("%1 unknown entries of the search result were left out.").arg(batch.unknownEntries);
+    if (batch.unusableFiles > 0)
+        m_loadErrors << tr("%1 files with invalid times were left out.").arg(batch.unusableFiles);
 
     for (const auto& r : m_records) {
         DownloadListEntry e;
@@ -948,46 +923,20 @@ void Lorrimax::PlanTimeJobs() {
     m_timeJobs.clear();
     m_timeJob = 0;
     for (bool& failed : m_periodFailed) failed = false;
-    const QVector<int> channels = GetCheckedChannels();
+    std::vector<BatchPeriod> periods;
     for (int i = 0; i < 4; ++i) {
-        Period& p = m_periods[i];
-        if (!p.box->isChecked()) continue;
-        const time_t s = time_t(p.begin->dateTime().toSecsSinceEpoch());
-        const time_t e = time_t(p.end->dateTime().toSecsSinceEpoch());
-        if (!HasFilesInSpan(p.begin->dateTime(), p.end->dateTime())) {
-            p.box->setChecked(false);
-            continue;
-        }
-        if (s > e || s < 0) continue;
-        // One file per channel: only that channel's records, in time order,
-        // so the file holds one time line and ends where its content ends.
-        // Records and periods give whole seconds, both ends included.
-        for (int ch : channels) {
-            TimeJob job;
-            job.period = i;
-            job.channel = ch;
-            job.start = s;
-            job.end = e;
-            for (const DownloadListEntry& entry : m_entries)
-                for (APT_QMR::CSingleFile* f : entry.files)
-                    if (f && f->ChannelNumber == ch && time_t(f->EndTime) >= s && time_t(f->StartTime) <= e)
-                        job.files.push_back(f);
-            if (job.files.empty()) continue;
-            std::stable_sort(job.files.begin(), job.files.end(),
-                             [](const APT_QMR::CSingleFile* a, const APT_QMR::CSingleFile* b) {
-                                 return a->StartTime < b->StartTime;
-                             });
-            if (m_nMode == 1) {
-                // One file per recording of the channel's time line.
-                job.outputs = 0;
-                for (const auto& part : OneTimeLine(job.files))
-                    if (part && time_t(part->EndTime) >= s && time_t(part->StartTime) <= e) ++job.outputs;
-                job.outputs = std::max(job.outputs, 1);
-            }
-            PrepareOutputFolder(s, e, QStringLiteral("%1").arg(ch, 2, 10, QLatin1Char('0')), m_nMode);
-            m_timeJobs.push_back(std::move(job));
-        }
+        const Period& p = m_periods[i];
+        if (p.box->isChecked()) periods.push_back(BatchPeriod{i, p.begin->dateTime(), p.end->dateTime()});
     }
+    const QVector<int> checked = GetCheckedChannels();
+    std::vector<int> emptyPeriods;
+    m_timeJobs = PlanBatchByTime(periods, std::vector<int>(checked.begin(), checked.end()), AllRecords(),
+                                 m_nMode == 1, &emptyPeriods);
+    // A period without any recording is unchecked.
+    for (int i : emptyPeriods) m_periods[i].box->setChecked(false);
+    for (const TimeJob& job : m_timeJobs)
+        PrepareOutputFolder(job.start, job.end, QStringLiteral("%1").arg(job.channel, 2, 10, QLatin1Char('0')),
+                            m_nMode);
 }
 
 void Lorrimax::StartNextTimeJob() {
@@ -1077,15 +1026,13 @@ void Lorrimax::FailTimeJob(APT_QMR::DownloadFailure failure) {
 }
 
 bool Lorrimax::HasFilesInSpan(const QDateTime& start, const QDateTime& end) const {
-    for (const DownloadListEntry& e : m_entries) {
-        for (APT_QMR::CSingleFile* f : e.files) {
-            if (!f) continue;
-            const QDateTime rs = RecorderDateTime(f->StartTime);
-            const QDateTime re = RecorderDateTime(f->EndTime);
-            if ((start >= rs && start <= re) || (end >= rs && end <= re) || (start <= rs && end >= re)) return true;
-        }
-    }
-    return false;
+    return BatchSpanHasRecords(start, end, AllRecords());
+}
+
+std::vector<APT_QMR::CSingleFile*> Lorrimax::AllRecords() const {
+    std::vector<APT_QMR::CSingleFile*> all;
+    for (const DownloadListEntry& e : m_entries) all.insert(all.end(), e.files.begin(), e.files.end());
+    return all;
 }
 
 bool Lorrimax::PrepareOutputFolder(time_t, time_t, const QString&, int mode) {
@@ -1116,27 +1063,7 @@ uint64_t Lorrimax::TimePeriodsSize() {
 
 uint64_t Lorrimax::EstimateSpanSize(time_t a, time_t b, const std::vector<APT_QMR::CSingleFile*>& files) {
     ZUN_Guard guard(m_sizeLock);
-    if (b < a) return 0;
-    uint64_t total = 0;
-    const auto round = [](double x) { return static_cast<uint64_t>(x + 0.5); };
-    for (const APT_QMR::CSingleFile* f : files) {
-        if (!f) continue;
-        const double c = f->StartTime, d = f->EndTime, s = f->FileSize;
-        if (d < c) continue;
-        const double da = double(a), db = double(b);
-        // Records and spans give whole seconds, both ends included.
-        if (c < da) {
-            if (da > d) continue;
-            total += round((std::min(d, db) - da + 1) / (d - c + 1) * s);
-        } else {
-            if (c > db) continue;
-            if (d < db)
-                total += f->FileSize;
-            else
-                total += round((db - c + 1) / (d - c + 1) * s);
-        }
-    }
-    return total;
+    return BatchSpanSize(a, b, files);
 }
 
 // --- downloader events --------------------------------------------------------

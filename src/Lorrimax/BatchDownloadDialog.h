@@ -15,6 +15,9 @@
 // The dialog reads its input itself (LoadSearchedFiles): "DiskFile.xml" and
 // "SearchedFile.xml" in the program folder, which the main program writes
 // before it starts the batch downloader. It owns the records read from them.
+// The file format (storage/HandOverFiles.h) and the plan of a download by
+// time (storage/BatchPlan.h) are the engine's; the dialog shows them and
+// drives the downloader.
 #include <QCheckBox>
 #include <QDateTime>
 #include <QList>
@@ -33,8 +36,9 @@
 #include <utility>
 #include <vector>
 
-#include "Download/BatchFileModel.h"
+#include "Lorrimax/BatchFileModel.h"
 #include "Download/DataDistributionThread.h"
+#include "storage/BatchPlan.h"
 #include "storage/CommonHelpers.h"
 #include "storage/SingleFile.h"
 #include "Playback/StreamDownloader.h"
@@ -191,15 +195,6 @@ private:
         QDateTimeEdit* end;
         QProgressBar* bar;
     };
-    // One output of a by-time download: one channel over one period.
-    struct TimeJob {
-        int period = 0;
-        int channel = 0;
-        time_t start = 0;
-        time_t end = 0;
-        std::vector<APT_QMR::CSingleFile*> files;   // the channel's records, by start
-        int outputs = 1;                            // files it writes when all goes well
-    };
 
     void InitFrame();
     // Tells the operator of unfinished files ("<name>.part") in the save
@@ -212,6 +207,8 @@ private:
     void DownloadByFile();
     void DownloadByTime();
     bool HasFilesInSpan(const QDateTime& start, const QDateTime& end) const;
+    // The file records of every entry, in table order.
+    std::vector<APT_QMR::CSingleFile*> AllRecords() const;
     bool PrepareOutputFolder(time_t start, time_t end, const QString& channelText, int mode);
     // A row of the by-file batch that failed: marked with why, unticked,
     // counted, and named in the summary.

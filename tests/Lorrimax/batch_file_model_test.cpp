@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "Download/BatchFileModel.h"
+#include "Lorrimax/BatchFileModel.h"
 #include "Download/DataDistributionThread.h"
 #include "kel_test/test_support.h"
 
