@@ -864,7 +864,9 @@ void SearchBarWidget::onSearchFilesFinished() {
         return;
     }
     ui->stackedWidget->setCurrentIndex(0);
-    ui->combRecordEventType->setCurrentIndex(0);
+    // The filter goes back to "All" once it lists the new search's codes
+    // (rebuildFilterCombo): set here it would filter the new records by the
+    // last search's range, and leave those behind the new tree.
 
     // Span of the found files, the day marks of the range editor and the
     // filter's codes: the record search gathered them as it found the files
