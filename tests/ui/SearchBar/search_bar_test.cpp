@@ -729,6 +729,18 @@ TEST_P(DiskSearch, FillsTheTreeFiltersAndHandsOver) {
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(finished.count(), 2);
     EXPECT_EQ(panel.getSearchResults().size(), 2);
+
+    // A type chosen in the filter, then a new search: the tree and the
+    // records behind it (for playback and the hand-over) are the new
+    // search's, all of them.
+    ASSERT_GT(combo->count(), 1);
+    combo->setCurrentIndex(1);
+    Search(panel);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    const QVector<ChannelFiles*> again = panel.getSearchResults();
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_EQ(panel.shownResults(), again);
+    ExpectTreeShows(panel, again, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DiskSearch, ::testing::Values(2, 1));

@@ -98,6 +98,7 @@ void SearchThread::run() {
     m_startAfter = std::shared_future<void>();
     m_results.resize(0);
     m_filesByChannel.assign(kLastChannel + 1, {});
+    m_summary = FoundFilesSummary();
 
     if (m_times.empty()) {
         qCDebug(lcKelSearch, "SearchThread::run no search range given, nothing searched");
@@ -188,7 +189,9 @@ void SearchThread::findDataCallback(int /*kind*/, const FoundDataRecord* record,
     }
     APT_QMR::CSingleFile* file = self->addFile(record, static_cast<uint32_t>(start), static_cast<uint32_t>(end));
     // Seeks into the file count from its own start, also for a cut record.
-    if (file) file->SearchStartTime = static_cast<uint32_t>(fileStart);
+    if (!file) return;
+    file->SearchStartTime = static_cast<uint32_t>(fileStart);
+    self->m_summary.add(*file, false);
 }
 
 APT_QMR::CSingleFile* SearchThread::addFile(const FoundDataRecord* record, uint32_t start, uint32_t end) {

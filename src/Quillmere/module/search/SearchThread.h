@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "search/FoundFilesSummary.h"
 #include "storage/RecordTypes.h"
 #include "storage/StorageOper.h"
 
@@ -39,6 +40,10 @@ public:
     void stopSearch();
     // The per-channel records of the last search (pointers shared).
     void getResults(QVector<ChannelFiles*>& results);
+    // The span, days and filter codes of the last search's files, gathered
+    // as they were found (the channels reported being of the plain type
+    // numbering).
+    FoundFilesSummary summary() const { return m_summary; }
 
     // -1 or 1; both take the storage route.
     void setSearchMode(int mode);
@@ -81,6 +86,7 @@ private:
     bool m_aborted = false;
     // The recordings found, by channel number (0 to 64), in the order found.
     std::vector<std::vector<APT_QMR::CSingleFile*>> m_filesByChannel;
+    FoundFilesSummary m_summary;
     std::string m_currentDiskLocal;   // m_currentDisk in the local 8-bit encoding
     std::atomic<bool> m_timeSpanSearch{false};
     std::shared_future<void> m_startAfter;

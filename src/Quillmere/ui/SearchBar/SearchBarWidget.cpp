@@ -43,6 +43,7 @@
 #include "storage/QorAutoStorage.h"
 #include "SearchBar/SearchBarGlobals.h"
 #include "SearchBar/SearchBarWidgetForm.h"
+#include "search/FoundFilesSummary.h"
 #include "search/SearchLocalThread.h"
 #include "search/SearchThread.h"
 #include "common/TipDialog.h"
@@ -96,24 +97,7 @@ const int kAllCodes = 255;
 const int kOthersCode = 15;
 
 // The filter code of a file type, or -1 for none.
-int FileTypeCode(int type, bool rbs) {
-    if (!rbs) {
-        if (type < 0) return -1;
-        return type <= 14 ? type : kOthersCode;
-    }
-    if (type <= 0) return -1;
-    switch (type) {
-        case 1: return 0;
-        case 2: return 1;
-        case 3: return 2;
-        case 4: return 3;
-        case 5: return 4;
-        case 6: return 5;
-        case 8: return 6;
-        case 7: return 14;
-        default: return kOthersCode;
-    }
-}
+int FileTypeCode(int type, bool rbs) { return FoundFileTypeCode(type, rbs); }
 
 bool TypeMatches(int code, int type, bool rbs) {
     if (code == kAllCodes) return true;
@@ -166,13 +150,6 @@ QString RecorderTimeText(time_t t, const char* pattern) {
 QString FilteredTimeText(time_t t) { return RecorderTimeText(t, "%Y-%m-%d  %H:%M:%S"); }
 
 QString SearchTimeText(time_t t) { return RecorderTimeText(t, "%Y-%m-%d %H:%M:%S"); }
-
-// The recorder's day of a recorder time.
-QDate RecorderDay(time_t t) {
-    struct tm parts {};
-    gmtime_r(&t, &parts);
-    return QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-}
 
 QIcon IconOf(const char* path) {
     const QPixmap pixmap = LoadPixmapCached(QString::fromLatin1(path));
@@ -871,8 +848,10 @@ void SearchBarWidget::onSearchFilesFinished() {
     ui->btnSearchRecord->setEnabled(true);
     m_shownResults.clear();
     QVector<ChannelFiles*> found;
-    if (ui->radioDisk->isChecked()) m_searchThread->getResults(found);
+    const bool fromDisks = ui->radioDisk->isChecked();
+    if (fromDisks) m_searchThread->getResults(found);
     else m_localSearchThread->getResults(found);
+    const bool onlyFound = m_searchResults.isEmpty();
     m_searchResults += found;
     m_shownResults = m_searchResults;
 
@@ -882,33 +861,20 @@ void SearchBarWidget::onSearchFilesFinished() {
         return;
     }
     ui->stackedWidget->setCurrentIndex(0);
-    ui->combRecordEventType->setCurrentIndex(0);
+    // The filter goes back to "All" once it lists the new search's codes
+    // (rebuildFilterCombo): set here it would filter the new records by the
+    // last search's range, and leave those behind the new tree.
 
-    // Span of the found files and the day marks of the range editor.
-    time_t first = 0, last = 0;
-    bool any = false;
-    QSet<QDate> days;
-    uint32_t codes = 0;   // the filter's codes, gathered in the same pass (see rebuildFilterCombo)
-    for (const ChannelFiles* record : m_searchResults) {
-        // Every time zone's offset is a whole number of quarter hours, so a
-        // quarter hour lies in one recorder day: look each one up once.
-        time_t lastQuarter = -1;
-        const bool rbs = record->ChannelInfo.GetRbs();
-        for (const APT_QMR::CSingleFile* f : record->SingleFileList) {
-            if (!f) continue;
-            const int code = FileTypeCode(f->FileType, rbs);
-            if (code >= 0 && code < 32) codes |= 1u << code;
-            const time_t start = static_cast<time_t>(f->StartTime), end = static_cast<time_t>(f->EndTime);
-            for (time_t t : {start, end}) {
-                if (t / 900 == lastQuarter) continue;
-                lastQuarter = t / 900;
-                days.insert(RecorderDay(t));
-            }
-            if (!any || start < first) first = start;
-            if (!any || end > last) last = end;
-            any = true;
-        }
-    }
+    // Span of the found files, the day marks of the range editor and the
+    // filter's codes: the record search gathered them as it found the files
+    // (a month of them is too many for a pass here).
+    FoundFilesSummary summary;
+    if (fromDisks && onlyFound) summary = m_searchThread->summary();
+    else summary.add(m_searchResults);
+    const time_t first = summary.first(), last = summary.last();
+    const bool any = summary.any();
+    const QVector<QDate> days = summary.days();
+    const uint32_t codes = summary.codes();
     ui->rangeDateTimeEdit->removeAllDayMarkByColor(m_dayMarkColor);
     for (const QDate& day : days) ui->rangeDateTimeEdit->setDayMarkColor(day, m_dayMarkColor);
     m_firstTime = any ? RecorderDateTime(first) : QDateTime();

@@ -14,9 +14,11 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "search/FoundFilesSummary.h"
 #include "search/SearchThread.h"
 #include "kel_test/test_support.h"
 #include "pellomir/Pellomir.h"
@@ -330,6 +332,116 @@ TEST_F(SearchThreadSeams, SpanSearchKeepsWhatMeetsTheSpanCutToIt) {
     ASSERT_TRUE(Run({"disk-span"}, {Utc(1, 8, 0, 30), Utc(1, 8, 10, 0)}, &whole));
     ASSERT_EQ(whole.records.size(), 1);
     EXPECT_EQ(whole.records[0]->SingleFileList.size(), 7u);
+}
+
+namespace {
+
+// The summary as the search panel once gathered it itself, a pass over
+// every found file: days by the C library's breakdown of each end.
+struct PanelPass {
+    bool any = false;
+    time_t first = 0, last = 0;
+    std::vector<std::string> days;   // "yyyy-MM-dd"
+    uint32_t codes = 0;
+};
+
+PanelPass PassOver(const QVector<ChannelFiles*>& records) {
+    PanelPass p;
+    std::set<QDate> days;
+    for (const ChannelFiles* record : records) {
+        const bool rbs = record->ChannelInfo.GetRbs();
+        for (const APT_QMR::CSingleFile* f : record->SingleFileList) {
+            const int code = FoundFileTypeCode(f->FileType, rbs);
+            if (code >= 0 && code < 32) p.codes |= 1u << code;
+            const time_t start = f->StartTime, end = f->EndTime;
+            for (time_t t : {start, end}) {
+                struct tm parts {};
+                gmtime_r(&t, &parts);
+                days.insert(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday));
+            }
+            if (!p.any || start < p.first) p.first = start;
+            if (!p.any || end > p.last) p.last = end;
+            p.any = true;
+        }
+    }
+    for (const QDate& d : days) p.days.push_back(d.toString(Qt::ISODate).toStdString());
+    return p;
+}
+
+FoundDataRecord Typed(FoundDataRecord r, uint32_t fileType) {
+    r.fileType = fileType;
+    return r;
+}
+
+}  // namespace
+
+TEST_F(SearchThreadSeams, SummaryOfTheFoundFilesIsWhatThePanelShows) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::vector<FoundDataRecord>> plan;
+        bool span;
+        std::vector<time_t> times;
+        bool any;
+        time_t first, last;
+        std::vector<int> days;   // of March 2024
+        uint32_t codes;
+    };
+    const Case cases[] = {
+        {"two disks over midnights",
+         {{"disk-a",
+           {Rec("a1-midnight", 1, At(1, 23, 50, 0), At(2, 0, 5, 0)),
+            Typed(Rec("a2-motion", 2, At(3, 10, 0, 0), At(3, 10, 5, 0)), 3),
+            Rec("a70", 70, At(5, 9, 0, 0), At(5, 9, 5, 0)),
+            Rec("backwards", 1, At(4, 10, 0, 0), At(4, 9, 59, 59))}},
+          {"disk-b",
+           {Typed(Rec("b1-others", 1, At(2, 23, 59, 59), At(3, 0, 0, 1)), 20),
+            Typed(Rec("b3-first", 3, At(1, 0, 0, 0), At(1, 0, 0, 5)), 0)}}},
+         false, {Utc(1, 12, 0, 0), Utc(3, 12, 0, 0)},
+         true, Utc(1, 0, 0, 0), Utc(3, 10, 5, 0), {1, 2, 3}, (1u << 0) | (1u << 1) | (1u << 3) | (1u << 15)},
+        {"span cut across midnight",
+         {{"disk-c",
+           {Rec("c1-midnight", 1, At(1, 23, 50, 0), At(2, 0, 5, 0)),
+            Typed(Rec("c1-noon", 1, At(2, 12, 0, 0), At(2, 12, 5, 0)), 5)}}},
+         true, {Utc(1, 23, 55, 0), Utc(2, 0, 0, 30)},
+         true, Utc(1, 23, 55, 0), Utc(2, 0, 0, 30), {1, 2}, 1u << 1},
+        {"nothing found", {{"disk-d", {Rec("d70", 70, At(1, 9, 0, 0), At(1, 9, 5, 0))}}}, false,
+         {Utc(1, 12, 0, 0)}, false, 0, 0, {}, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetFakes();
+        QStringList disks;
+        {
+            std::lock_guard<std::mutex> g(g_mutex);
+            g_plan = c.plan;
+        }
+        for (const auto& disk : c.plan) disks << QString::fromStdString(disk.first);
+        thread.setTimeSpanSearch(c.span);
+        Results results;
+        ASSERT_TRUE(Run(disks, c.times, &results));
+        const FoundFilesSummary summary = thread.summary();
+        std::vector<std::string> days;
+        for (const QDate& d : summary.days()) days.push_back(d.toString(Qt::ISODate).toStdString());
+        std::vector<std::string> expectedDays;
+        for (int d : c.days) expectedDays.push_back(QDate(2024, 3, d).toString(Qt::ISODate).toStdString());
+
+        EXPECT_EQ(summary.any(), c.any);
+        EXPECT_EQ(summary.first(), c.first);
+        EXPECT_EQ(summary.last(), c.last);
+        EXPECT_EQ(days, expectedDays);
+        EXPECT_EQ(summary.codes(), c.codes);
+
+        // The same as a pass over the records handed out.
+        const PanelPass pass = PassOver(results.records);
+        EXPECT_EQ(summary.any(), pass.any);
+        EXPECT_EQ(summary.first(), pass.first);
+        EXPECT_EQ(summary.last(), pass.last);
+        EXPECT_EQ(days, pass.days);
+        EXPECT_EQ(summary.codes(), pass.codes);
+        FoundFilesSummary again;
+        again.add(results.records);
+        EXPECT_EQ(again, summary);
+    }
 }
 
 TEST_F(SearchThreadSeams, PictureCopyEmptiesTheFoldersAndCopiesChannelOneToTarget) {
