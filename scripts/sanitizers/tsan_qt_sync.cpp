@@ -232,8 +232,10 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
                                    void* ret) {
     static const auto real = Real<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    // Made before the release: the receiver's thread reads it.
+    QtPrivate::QSlotObjectBase* ordered = slot ? new OrderedSlot(slot) : slot;
     __tsan_release(&g_events);
-    return real(object, slot ? new OrderedSlot(slot) : slot, type, ret);
+    return real(object, ordered, type, ret);
 }
 
 bool QMetaObject::invokeMethod(QObject* obj, const char* member, Qt::ConnectionType type, QGenericReturnArgument ret,
