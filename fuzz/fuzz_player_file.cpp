@@ -8,6 +8,7 @@
 // the head part, a gap of zero bytes (up to about 5 MiB, as the control
 // says, so that the backward search crosses its windows), then the tail
 // part (a header there makes the file a joined one).
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,23 +30,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t c0 = control.size() > 0 ? control[0] : 0;
     const uint8_t c1 = control.size() > 1 ? control[1] : 0;
     const uint8_t c2 = control.size() > 2 ? control[2] : 0;
-    // Gaps near the window size (2 MiB) and its multiples, give or take.
-    const size_t gap = (c0 & 1) ? size_t(c0 >> 6) * (size_t(2) << 20) + size_t(int8_t(c1)) * 37 + 128 : 0;
+    // Gaps near the window size (2 MiB) and its multiples, give or take
+    // 4.6 KiB (the control's second byte, signed): at most about 6 MiB.
+    const int64_t near = int64_t(c0 >> 6) * (int64_t(2) << 20) + int64_t(int8_t(c1)) * 37 + 128;
+    const size_t gap = (c0 & 1) ? size_t(std::max<int64_t>(near, 0)) : 0;
+    if (gap + pieces[1].size() + pieces[2].size() > kelfuzz::kMaxFileBytes) __builtin_trap();
 
     const std::string path = kelfuzz::ScratchDir() + "/recording.qrv";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
-    std::fwrite(pieces[1].data(), 1, pieces[1].size(), f);
+    bool whole = std::fwrite(pieces[1].data(), 1, pieces[1].size(), f) == pieces[1].size();
     if (gap > 0) {
         std::vector<uint8_t> zeros(64 * 1024);
-        for (size_t left = gap; left > 0;) {
+        for (size_t left = gap; left > 0 && whole;) {
             const size_t n = std::min(left, zeros.size());
-            std::fwrite(zeros.data(), 1, n, f);
+            whole = std::fwrite(zeros.data(), 1, n, f) == n;
             left -= n;
         }
     }
-    std::fwrite(pieces[2].data(), 1, pieces[2].size(), f);
-    std::fclose(f);
+    whole = whole && std::fwrite(pieces[2].data(), 1, pieces[2].size(), f) == pieces[2].size();
+    if (std::fclose(f) != 0 || !whole) return 0;
 
     int port = -1;
     if (!Ostrum_GetPort(&port)) __builtin_trap();

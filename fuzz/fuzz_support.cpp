@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz_support.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,14 +23,47 @@ namespace kelfuzz {
 
 namespace {
 
+const char kPrefix[] = "kel-fuzz-";
+
+// No file of this process grows beyond kMaxFileBytes: a longer write fails
+// with EFBIG (the signal the kernel sends then is ignored).
+void LimitFileSize() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMaxFileBytes) {
+        limit.rlim_cur = kMaxFileBytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+}
+
+// Removes the scratch folders below `base` of processes that no longer run.
+void RemoveOrphans(const std::string& base) {
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kPrefix, 0) != 0) continue;
+        const std::string digits = name.substr(sizeof kPrefix - 1);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long pid = std::strtol(digits.c_str(), nullptr, 10);
+        if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
+    }
+}
+
 struct Scratch {
     std::string path;
     Scratch() {
+        LimitFileSize();
         std::string base;
         if (const char* t = std::getenv("KEL_FUZZ_TMP")) base = t;
-        if (base.empty()) base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        path = base + "/kel-fuzz-" + std::to_string(::getpid());
+        if (base.empty()) base = "/tmp";
         std::error_code ec;
+        fs::create_directories(base, ec);
+        RemoveOrphans(base);
+        path = base + "/" + kPrefix + std::to_string(::getpid());
         fs::remove_all(path, ec);
         fs::create_directories(path, ec);
     }

@@ -11,8 +11,18 @@
 
 namespace kelfuzz {
 
-// A fresh folder of this process (below $KEL_FUZZ_TMP, /dev/shm or /tmp),
-// removed when the process exits.
+// The most bytes a fuzz target may write to one file. From the first call of
+// ScratchDir on, the process cannot make a file larger (the kernel's file
+// size limit; a write beyond it fails instead of ending the process), so no
+// input can fill the disk or, on a memory-backed folder, the memory.
+constexpr size_t kMaxFileBytes = size_t(64) << 20;
+
+// A fresh folder of this process below $KEL_FUZZ_TMP, or below /tmp
+// (never the memory-backed /dev/shm), removed when the process exits.
+// Folders left by processes of earlier runs that are gone (ended by a
+// time-out or a crash, which skip the clean-up) are removed first;
+// scripts/fuzz.sh gives each target a folder of its own and removes it
+// when the target ends, however it ends.
 const std::string& ScratchDir();
 // Empties a folder below the scratch folder (created when missing) and
 // returns its path.

@@ -10,6 +10,14 @@
 # Corpora grow in build-fuzz/fuzz-work/corpus/<target> from run to run;
 # crashing inputs land in build-fuzz/fuzz-work/findings/<run>/<target>/ and
 # the logs in build-fuzz/fuzz-work/logs/<run>/ (<run>: the run's start time). Exits non-zero when a target found anything.
+#
+# Memory: the targets side by side stay within KEL_FUZZ_MEMORY_MB (default
+# 8192) together: each may take its share (the budget over KEL_FUZZ_JOBS) as
+# resident memory and as a single allocation before libFuzzer counts it as a
+# finding. Their files go to a folder of each target's own on the disk below
+# build-fuzz/fuzz-work/scratch (never /dev/shm, which is memory), no file over
+# 64 MiB (fuzz/fuzz_support.h), and the folder is removed when the target
+# ends, also after a time-out or a crash.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECS=${1:-60}
@@ -20,6 +28,16 @@ JOBS=${KEL_FUZZ_JOBS:-6}
 # seconds, and a time-out ends its run.
 TIMEOUT=${KEL_FUZZ_TIMEOUT:-300}
 BUILD_DIR=${KEL_FUZZ_BUILD_DIR:-build-fuzz}
+MEMORY_MB=${KEL_FUZZ_MEMORY_MB:-8192}
+case "$JOBS$MEMORY_MB" in
+  *[!0-9]*) echo "fuzz.sh: KEL_FUZZ_JOBS and KEL_FUZZ_MEMORY_MB are numbers" >&2; exit 2 ;;
+esac
+[ "$JOBS" -ge 1 ] || JOBS=1
+PER_TARGET_MB=$((MEMORY_MB / JOBS))
+if [ "$PER_TARGET_MB" -lt 512 ]; then
+  echo "fuzz.sh: ${MEMORY_MB} MiB over $JOBS targets leaves less than 512 MiB each" >&2
+  exit 2
+fi
 
 ./scripts/install-deps.sh
 ./scripts/install-fuzz-deps.sh
@@ -53,15 +71,19 @@ RUN=$(date -u +%Y%m%d-%H%M%S)
 LOGS=$WORK/logs/$RUN
 FINDINGS=$WORK/findings/$RUN
 mkdir -p "$LOGS"
+SCRATCH=$WORK/scratch/$RUN
+trap 'rm -rf "$SCRATCH"' EXIT
 run_one() {
   local t=$1
-  mkdir -p "$WORK/corpus/$t" "$FINDINGS/$t" "$WORK/seeds/$t"
+  mkdir -p "$WORK/corpus/$t" "$FINDINGS/$t" "$WORK/seeds/$t" "$SCRATCH/$t"
   local start=$(date +%s)
-  nice -n 19 "$BIN/$t" -max_total_time="$SECS" -timeout="$TIMEOUT" -rss_limit_mb=4096 -print_final_stats=1 \
+  KEL_FUZZ_TMP="$SCRATCH/$t" nice -n 19 "$BIN/$t" -max_total_time="$SECS" -timeout="$TIMEOUT" \
+    -rss_limit_mb="$PER_TARGET_MB" -malloc_limit_mb="$PER_TARGET_MB" -print_final_stats=1 \
     -artifact_prefix="$FINDINGS/$t/" "$WORK/corpus/$t" "$WORK/seeds/$t" >"$LOGS/$t.log" 2>&1 || true
+  rm -rf "${SCRATCH:?}/$t"
   echo $(($(date +%s) - start)) >"$LOGS/$t.seconds"
 }
-echo "fuzzing ${#TARGETS[@]} targets for ${SECS} s each, ${JOBS} at a time (run $RUN)"
+echo "fuzzing ${#TARGETS[@]} targets for ${SECS} s each, ${JOBS} at a time, ${MEMORY_MB} MiB in all (run $RUN)"
 running=0
 for t in "${TARGETS[@]}"; do
   if [ "$running" -ge "$JOBS" ]; then

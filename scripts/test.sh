@@ -104,7 +104,7 @@ case "$SANITIZE" in
     ;;
   thread)
     expect_report sanitizer_check_race "WARNING: ThreadSanitizer: data race" "g_runCounter" \
-      "g_slotCounter" "ThreadSanitizer: reported 2 warnings" || status=1
+      "g_slotCounter" "g_invokeCounter" "~Watched" "metaObject" || status=1
     ;;
 esac
 exit $status

@@ -191,12 +191,51 @@ void QMetaObject::activate(QObject* sender, int signalOffset, int localSignalInd
     real(sender, signalOffset, localSignalIndex, argv);
 }
 
+namespace {
+
+// A functor handed to invokeMethod, as Qt gets it: Qt Core counts the
+// references to it with atomics the tool does not see, and whichever thread
+// drops the last one deletes it, maybe the caller's, after the call ran on
+// the receiver's thread. The call releases what it did; the deletion
+// acquires it.
+class OrderedSlot : public QtPrivate::QSlotObjectBase {
+public:
+    explicit OrderedSlot(QtPrivate::QSlotObjectBase* inner) : QSlotObjectBase(&Impl), m_inner(inner) {}
+
+private:
+    static void Impl(int which, QSlotObjectBase* self, QObject* receiver, void** args, bool* ret) {
+        auto* me = static_cast<OrderedSlot*>(self);
+        switch (which) {
+        case Call:
+            me->m_inner->call(receiver, args);
+            __tsan_release(me);
+            break;
+        case Destroy:
+            __tsan_acquire(me);
+            me->m_inner->destroyIfLastRef();
+            delete me;
+            break;
+        case Compare:
+            if (ret) *ret = me->m_inner->compare(args);
+            break;
+        default:
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase* m_inner;
+};
+
+}  // namespace
+
 bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type,
                                    void* ret) {
     static const auto real = Real<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    // Made before the release: the receiver's thread reads it.
+    QtPrivate::QSlotObjectBase* ordered = slot ? new OrderedSlot(slot) : slot;
     __tsan_release(&g_events);
-    return real(object, slot, type, ret);
+    return real(object, ordered, type, ret);
 }
 
 bool QMetaObject::invokeMethod(QObject* obj, const char* member, Qt::ConnectionType type, QGenericReturnArgument ret,

@@ -4,8 +4,10 @@
 // folder for each test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #ifdef KEL_TEST_GUI
 #include <QApplication>
@@ -17,15 +19,30 @@ namespace kel_test {
 void NewProgramFolder();
 void DropProgramFolder();
 void EmptyDriveTable();
+void MarkTestStart();
+std::string LoadNote();
 }
 
 namespace {
 class ProgramFolderListener : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
+        kel_test::MarkTestStart();
         kel_test::NewProgramFolder();
         kel_test::EmptyDriveTable();
     }
     void OnTestEnd(const testing::TestInfo&) override { kel_test::DropProgramFolder(); }
+};
+
+// Every failure also tells how busy the machine was and how long the test
+// had run: a test starved on a loaded machine shows it in its own output.
+class LoadListener : public testing::EmptyTestEventListener {
+    void OnTestPartResult(const testing::TestPartResult& result) override {
+        if (!result.failed()) return;
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::printf("[   LOAD   ] %s.%s (%s:%d): %s\n", test ? test->test_suite_name() : "?", test ? test->name() : "?",
+                    result.file_name() ? result.file_name() : "?", result.line_number(), kel_test::LoadNote().c_str());
+        std::fflush(stdout);
+    }
 };
 }  // namespace
 
@@ -42,5 +59,6 @@ int main(int argc, char** argv) {
 #endif
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new ProgramFolderListener);
+    testing::UnitTest::GetInstance()->listeners().Append(new LoadListener);
     return RUN_ALL_TESTS();
 }

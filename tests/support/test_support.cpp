@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -117,10 +118,36 @@ bool WaitUntil(const std::function<bool()>& done, int seconds) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > limitMs) return false;
+        if (timer.elapsed() > limitMs) {
+            std::fprintf(stderr, "WaitUntil: still not so after %.1f s; %s\n", timer.elapsed() / 1000.0,
+                         LoadNote().c_str());
+            return false;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+namespace {
+QElapsedTimer& TestClock() {
+    static QElapsedTimer clock;
+    return clock;
+}
+}  // namespace
+
+void MarkTestStart() { TestClock().start(); }
+
+std::string LoadNote() {
+    double load[3] = {-1, -1, -1};
+    const int n = ::getloadavg(load, 3);
+    char text[160];
+    const double seconds = TestClock().isValid() ? TestClock().elapsed() / 1000.0 : -1;
+    if (n == 3)
+        std::snprintf(text, sizeof text, "load average %.2f %.2f %.2f, %.1f s into the test", load[0], load[1],
+                      load[2], seconds);
+    else
+        std::snprintf(text, sizeof text, "load average unknown, %.1f s into the test", seconds);
+    return text;
 }
 
 }  // namespace kel_test

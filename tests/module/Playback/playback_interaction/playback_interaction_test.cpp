@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -168,6 +169,44 @@ protected:
         ASSERT_TRUE(group.SetSpeed(1));
     }
 
+    // Channel 1 found on two disks (a second disk mirrors the first one's
+    // spans; its recordings are kept in `copies`) and channel 2 on one, as a
+    // search lists them: by start, the first disk's before the second's.
+    std::vector<CSingleFile*> MirroredChannelOne(std::vector<std::unique_ptr<CSingleFile>>* copies) {
+        const std::string mirror = folder + "_disk2";
+        EXPECT_TRUE(QDir().mkpath(QString::fromStdString(mirror)));
+        std::vector<CSingleFile*> list;
+        for (int i = 0; i < 3; ++i) {
+            recmedia::RecordingSpec spec;
+            spec.channel = 1;
+            spec.start = kStarts[i];
+            spec.seconds = kSeconds;
+            spec.width = 160;
+            spec.height = 120;
+            spec.fps = 10;
+            spec.seed = static_cast<uint32_t>(50 + i);
+            spec.path = mirror + "/" + TimeToString(spec.start) + "_" + TimeToString(spec.start + kSeconds) + "_1.mp4";
+            std::string error;
+            EXPECT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
+            copies->emplace_back(
+                new CSingleFile(spec.path, mirror, 1000, spec.start, spec.start + kSeconds - 1, 0, "DVR", 1));
+            list.push_back(files[static_cast<size_t>(i)].get());
+            list.push_back(copies->back().get());
+        }
+        for (size_t i = 3; i < files.size(); ++i) list.push_back(files[i].get());   // channel 2
+        return list;
+    }
+
+    // On the clock turned by hand: moves it on 10 ms at a time until `done`
+    // holds (false when it still does not after the wait's guard).
+    static bool AdvanceUntil(const std::function<bool()>& done) {
+        return kel_test::WaitUntil([&] {
+            if (done()) return true;
+            vintrel::AdvanceManualClock(10);
+            return done();
+        });
+    }
+
     // Recorder milliseconds of the frame on screen (-1 for none).
     static int64_t ShownMs(CPlayBackInteraction& w) {
         OSTRUM_FILE_TIME t{};
@@ -187,20 +226,22 @@ protected:
 
     // Plays `w` (its channel and files set) from `start` + 1 and clips from
     // the frame on screen at 2.2 s to the one at 6.2 s, paused at each end
-    // so that the frame is noted; waits for the clip's end. The picture at
-    // 2.2 s starts at its key frame.
+    // so that the frame is noted; waits for the clip's end. The clock is
+    // turned by hand, so those are the frames on screen however busy the
+    // machine is. The picture at 2.2 s starts at its key frame.
     void RunClip(CPlayBackInteraction& w, uint32_t start, ClipRun* run) {
+        const vintrel::ScopedManualClock manual(8000000);
         QObject::connect(&w, &CPlayBackInteraction::signalClipFinished, &run->receiver,
                          [run](QString path, bool saved) { run->finished.emplace_back(path, saved); });
         ASSERT_TRUE(w.StartPlayback(windows[0].get(), start + 1));
-        ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start) * 1000 + 2200; }));
+        ASSERT_TRUE(AdvanceUntil([&] { return ShownMs(w) >= int64_t(start) * 1000 + 2200; }));
         ASSERT_TRUE(w.Pause(true));
         run->first = ShownMs(w);
         ASSERT_TRUE(w.StartClip(-1));
         ASSERT_TRUE(w.Resume());
         // Into the second recording, past its first key frame and past what
         // an earlier recording of the channel holds.
-        ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(w) >= int64_t(start + 6) * 1000 + 200; }));
+        ASSERT_TRUE(AdvanceUntil([&] { return ShownMs(w) >= int64_t(start + 6) * 1000 + 200; }));
         ASSERT_TRUE(w.Pause(true));
         run->last = ShownMs(w);
         run->path = w.StreamPlayer().GetPlayer()->GetClipPath();
@@ -546,6 +587,8 @@ TEST_F(PlaybackInteractionTest, ClipHoldsThePicturesShownFromTheirKeyFrame) {
         const std::string& path = run.path;
         const auto& finished = run.finished;
         EXPECT_EQ(run.lastPath, path);
+        ASSERT_EQ(first, int64_t(start) * 1000 + 2200);
+        ASSERT_EQ(last, int64_t(start + 6) * 1000 + 200);
         // Named after its first picture: the key frame at 1.5 s, a second
         // before the frame on screen.
         auto firstKey = std::find_if(source.rbegin(), source.rend(), [&](const Picture& p) { return p.key && p.ms <= first; });
@@ -848,28 +891,9 @@ TEST_F(PlaybackInteractionTest, AStarvedWindowSyncedWhilePlayingKeepsTheGroupsTi
 // channel 2 on one, played in step: the first window's time never goes
 // back when its recording changes, and the two stay within a second.
 TEST_F(PlaybackInteractionTest, AChannelOnTwoDisksStaysInStep) {
-    const std::string mirror = folder + "_disk2";
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(mirror)));
     std::vector<std::unique_ptr<CSingleFile>> copies;
-    std::vector<CSingleFile*> list;
-    for (int i = 0; i < 3; ++i) {
-        recmedia::RecordingSpec spec;
-        spec.channel = 1;
-        spec.start = kStarts[i];
-        spec.seconds = kSeconds;
-        spec.width = 160;
-        spec.height = 120;
-        spec.fps = 10;
-        spec.seed = static_cast<uint32_t>(50 + i);
-        spec.path = mirror + "/" + TimeToString(spec.start) + "_" + TimeToString(spec.start + kSeconds) + "_1.mp4";
-        std::string error;
-        ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
-        copies.emplace_back(new CSingleFile(spec.path, mirror, 1000, spec.start, spec.start + kSeconds - 1, 0, "DVR", 1));
-        // As the search lists them: by start, the first disk's before the second's.
-        list.push_back(files[static_cast<size_t>(i)].get());
-        list.push_back(copies.back().get());
-    }
-    for (size_t i = 3; i < files.size(); ++i) list.push_back(files[i].get());   // channel 2
+    const std::vector<CSingleFile*> list = MirroredChannelOne(&copies);
+    ASSERT_FALSE(HasFailure());
 
     CPlayBackInteraction a, b;
     SynPlaybackInteraction group;

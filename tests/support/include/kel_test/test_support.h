@@ -44,8 +44,17 @@ bool WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
 
 // Handles the events of the calling thread until `done` holds; false when it
-// still does not after `seconds` (a hang guard: longer in sanitized builds).
+// still does not after `seconds` (a hang guard: longer in sanitized builds),
+// which it also reports with the load of the machine (LoadNote).
 bool WaitUntil(const std::function<bool()>& done, int seconds = 60);
+
+// How busy the machine is and how long the running test has run, for a
+// failure message of a test that a busy machine could starve (players,
+// downloads, windows): "load average 12.30 10.10 8.00, 4.2 s into the
+// test". The shared test main prints it with every failure.
+std::string LoadNote();
+// The running test began now (called by the shared test main).
+void MarkTestStart();
 
 // Folder of the source tree and of the build tree (from the test environment).
 QString SourceDir();
