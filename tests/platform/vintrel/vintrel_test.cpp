@@ -804,7 +804,7 @@ TEST(VintrelFiles, CutAfterStartsWithTheFirstKeyFrameLaterThanTheTimeGiven) {
         const std::string clip = TempPath(("cut_after_" + std::to_string(n++) + ".mp4").c_str());
         const OSTRUM_FILE_TIME after = FileTime(t0 + c.after), to = FileTime(t0 + c.to);
         uint32_t error = 12345;
-        const bool cut = Ostrum_CutFileAfter(source.c_str(), &after, &to, clip.c_str(), &error) != 0;
+        const bool cut = Ostrum_CutFileAfter(source.c_str(), &after, &to, clip.c_str(), &error, nullptr) != 0;
         if (c.first < 0) {
             EXPECT_FALSE(cut);
             EXPECT_EQ(error, uint32_t(OSTRUM_ERR_NO_FRAME));
@@ -859,14 +859,14 @@ TEST(VintrelFiles, CutAfterStartsWithTheFirstKeyFrameLaterThanTheTimeGiven) {
     // Ostrum_CutFile refuses it; neither writes anything.
     const OSTRUM_FILE_TIME some = FileTime(t0 + 1000);
     uint32_t error = 0;
-    EXPECT_FALSE(Ostrum_CutFileAfter(source.c_str(), nullptr, &some, TempPath("cut_after_x1.mp4").c_str(), &error));
+    EXPECT_FALSE(Ostrum_CutFileAfter(source.c_str(), nullptr, &some, TempPath("cut_after_x1.mp4").c_str(), &error, nullptr));
     EXPECT_EQ(error, uint32_t(OSTRUM_ERR_PARAM));
     const std::string raw = TempPath("cut_after_raw.rec");
     vintrel_test::RecordingSpec spec;
     spec.seconds = 2;
     ASSERT_TRUE(vintrel_test::WriteRecording(raw, spec));
     const OSTRUM_FILE_TIME rawAfter = FileTime(Utc(2024, 3, 1, 12, 0, 0)), rawTo = FileTime(Utc(2024, 3, 1, 12, 0, 1));
-    EXPECT_FALSE(Ostrum_CutFileAfter(raw.c_str(), &rawAfter, &rawTo, TempPath("cut_after_x2.mp4").c_str(), nullptr));
+    EXPECT_FALSE(Ostrum_CutFileAfter(raw.c_str(), &rawAfter, &rawTo, TempPath("cut_after_x2.mp4").c_str(), nullptr, nullptr));
     for (const char* name : {"cut_after_x1.mp4", "cut_after_x2.mp4"})
         EXPECT_FALSE(QFile::exists(QString::fromStdString(TempPath(name)))) << name;
 }
