@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Or the cut of a recording that goes on after `from` (Ostrum_CutFileAfter).
     uint32_t error = OSTRUM_ERR_NONE;
     const bool after = (c(5) & 1) != 0;
-    const bool cut = after ? Ostrum_CutFileAfter(source.c_str(), &from, &to, target.c_str(), &error) != 0
+    const bool cut = after ? Ostrum_CutFileAfter(source.c_str(), &from, &to, target.c_str(), &error, nullptr) != 0
                            : Ostrum_CutFile(source.c_str(), &from, &to, target.c_str()) != 0;
     if (after && cut != (error == OSTRUM_ERR_NONE)) __builtin_trap();   // the reason belies the result
     if (!cut) {

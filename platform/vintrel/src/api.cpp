@@ -266,11 +266,12 @@ OSTRUM_BOOL Ostrum_CutFile(const char* source, const OSTRUM_FILE_TIME* from, con
     return vintrel::CutContainerFile(in, CutMs(from), CutMs(to), out) == OSTRUM_ERR_NONE ? 1 : 0;
 }
 OSTRUM_BOOL Ostrum_CutFileAfter(const char* source, const OSTRUM_FILE_TIME* after, const OSTRUM_FILE_TIME* to,
-                                const char* target, uint32_t* error) {
+                                const char* target, uint32_t* error, uint32_t* lost) {
     uint32_t e = OSTRUM_ERR_PARAM;
+    if (lost) *lost = 0;
     if (source && *source && after && to && target && *target) {
         const std::string in = wincompat::MapPath(source), out = wincompat::MapPath(target);
-        if (!in.empty() && !out.empty()) e = vintrel::CutContainerFileAfter(in, CutMs(after), CutMs(to), out);
+        if (!in.empty() && !out.empty()) e = vintrel::CutContainerFileAfter(in, CutMs(after), CutMs(to), out, lost);
     }
     if (error) *error = e;
     return e == OSTRUM_ERR_NONE ? 1 : 0;

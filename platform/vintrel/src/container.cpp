@@ -401,7 +401,8 @@ struct CutStart {
     bool after;
 };
 
-uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std::string& target) {
+uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std::string& target, uint32_t* lost) {
+    if (lost) *lost = 0;
     const int64_t fromMs = start.ms;
     if (source.empty() || target.empty() || (!start.after && toMs < fromMs)) return OSTRUM_ERR_PARAM;
     ContainerReader probe;   // the same checks and the same recorder time as playing the file
@@ -484,7 +485,13 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
                 // Nothing up to `fromMs` goes in, nor anything before the
                 // first key frame after it: those pictures could not be
                 // decoded without what was left out.
-                if (!key || ms <= fromMs) continue;
+                if (ms <= fromMs) continue;
+                if (!key) {
+                    // A moment not taken before that cannot be decoded
+                    // without the pictures left out: missing from the clip.
+                    if (lost && ms <= toMs) ++*lost;
+                    continue;
+                }
                 const int64_t dtsMs = p->dts != AV_NOPTS_VALUE
                                           ? ContainerReader::RecorderMs(header, p->dts, vs->time_base)
                                           : ms;
@@ -575,11 +582,12 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
 }  // namespace
 
 uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toMs, const std::string& target) {
-    return Cut(source, CutStart{fromMs, false}, toMs, target);
+    return Cut(source, CutStart{fromMs, false}, toMs, target, nullptr);
 }
 
-uint32_t CutContainerFileAfter(const std::string& source, int64_t afterMs, int64_t toMs, const std::string& target) {
-    return Cut(source, CutStart{afterMs, true}, toMs, target);
+uint32_t CutContainerFileAfter(const std::string& source, int64_t afterMs, int64_t toMs, const std::string& target,
+                               uint32_t* lost) {
+    return Cut(source, CutStart{afterMs, true}, toMs, target, lost);
 }
 
 }  // namespace vintrel

@@ -72,7 +72,10 @@ uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toM
 // milliseconds), with the pictures later than `afterMs` only, to the last
 // picture at or before `toMs`, with the audio over that span.
 // OSTRUM_ERR_NO_FRAME (and no target) when no key frame later than `afterMs`
-// lies at or before `toMs`.
-uint32_t CutContainerFileAfter(const std::string& source, int64_t afterMs, int64_t toMs, const std::string& target);
+// lies at or before `toMs`. `lost` (may be null) receives the pictures later
+// than `afterMs`, up to `toMs`, that came before that key frame: moments the
+// clip lacks (they could not be decoded without those left out).
+uint32_t CutContainerFileAfter(const std::string& source, int64_t afterMs, int64_t toMs, const std::string& target,
+                               uint32_t* lost = nullptr);
 
 }  // namespace vintrel

@@ -776,7 +776,8 @@ bool SoundSpan(const std::string& path, double* begin, double* end) {
 // (the pictures before that key frame could not be decoded without those
 // taken before), holds no picture of a moment up to that time, and its sound
 // lies over its pictures. Where no key frame later than that time lies in
-// the span, nothing is written and the reason says so.
+// the span, nothing is written and the reason says so. Either way the
+// pictures later than that time that the clip lacks are counted.
 TEST(VintrelFiles, CutAfterStartsWithTheFirstKeyFrameLaterThanTheTimeGiven) {
     const int64_t t0 = Utc(2024, 5, 6, 7, 8, 9);
     // Key frames at 0, 0.7, 1.4, 2.1, 2.8, 3.5, 4.2, 4.9 and 5.6 s; pictures
@@ -803,8 +804,14 @@ TEST(VintrelFiles, CutAfterStartsWithTheFirstKeyFrameLaterThanTheTimeGiven) {
         SCOPED_TRACE(c.name);
         const std::string clip = TempPath(("cut_after_" + std::to_string(n++) + ".mp4").c_str());
         const OSTRUM_FILE_TIME after = FileTime(t0 + c.after), to = FileTime(t0 + c.to);
-        uint32_t error = 12345;
-        const bool cut = Ostrum_CutFileAfter(source.c_str(), &after, &to, clip.c_str(), &error) != 0;
+        uint32_t error = 12345, lost = 12345;
+        const bool cut = Ostrum_CutFileAfter(source.c_str(), &after, &to, clip.c_str(), &error, &lost) != 0;
+        // The pictures later than `after` (up to `to`) that the clip lacks:
+        // those before its first, or all of them when nothing is cut.
+        uint32_t missing = 0;
+        for (int64_t ms = 0; ms <= 5900; ms += 100)
+            if (ms > c.after && ms <= c.to && (c.first < 0 || ms < c.first)) ++missing;
+        EXPECT_EQ(lost, missing);
         if (c.first < 0) {
             EXPECT_FALSE(cut);
             EXPECT_EQ(error, uint32_t(OSTRUM_ERR_NO_FRAME));
@@ -859,14 +866,14 @@ TEST(VintrelFiles, CutAfterStartsWithTheFirstKeyFrameLaterThanTheTimeGiven) {
     // Ostrum_CutFile refuses it; neither writes anything.
     const OSTRUM_FILE_TIME some = FileTime(t0 + 1000);
     uint32_t error = 0;
-    EXPECT_FALSE(Ostrum_CutFileAfter(source.c_str(), nullptr, &some, TempPath("cut_after_x1.mp4").c_str(), &error));
+    EXPECT_FALSE(Ostrum_CutFileAfter(source.c_str(), nullptr, &some, TempPath("cut_after_x1.mp4").c_str(), &error, nullptr));
     EXPECT_EQ(error, uint32_t(OSTRUM_ERR_PARAM));
     const std::string raw = TempPath("cut_after_raw.rec");
     vintrel_test::RecordingSpec spec;
     spec.seconds = 2;
     ASSERT_TRUE(vintrel_test::WriteRecording(raw, spec));
     const OSTRUM_FILE_TIME rawAfter = FileTime(Utc(2024, 3, 1, 12, 0, 0)), rawTo = FileTime(Utc(2024, 3, 1, 12, 0, 1));
-    EXPECT_FALSE(Ostrum_CutFileAfter(raw.c_str(), &rawAfter, &rawTo, TempPath("cut_after_x2.mp4").c_str(), nullptr));
+    EXPECT_FALSE(Ostrum_CutFileAfter(raw.c_str(), &rawAfter, &rawTo, TempPath("cut_after_x2.mp4").c_str(), nullptr, nullptr));
     for (const char* name : {"cut_after_x1.mp4", "cut_after_x2.mp4"})
         EXPECT_FALSE(QFile::exists(QString::fromStdString(TempPath(name)))) << name;
 }

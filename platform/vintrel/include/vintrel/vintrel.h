@@ -345,9 +345,13 @@ VINTREL_API OSTRUM_BOOL Ostrum_CutFile(const char* source, const OSTRUM_FILE_TIM
 // `error` (may be null) receives OSTRUM_ERR_NONE, or why nothing was
 // written: OSTRUM_ERR_NO_FRAME when `source` has no key frame later than
 // `after` at or before `to` (the clip would hold nothing; no target is
-// written), else the reasons of Ostrum_CutFile.
+// written), else the reasons of Ostrum_CutFile. `lost` (may be null)
+// receives the pictures of `source` later than `after`, up to `to`, that lie
+// before that key frame: moments the clip lacks (set also when nothing is
+// cut for want of a key frame).
 VINTREL_API OSTRUM_BOOL Ostrum_CutFileAfter(const char* source, const OSTRUM_FILE_TIME* after,
-                                            const OSTRUM_FILE_TIME* to, const char* target, uint32_t* error);
+                                            const OSTRUM_FILE_TIME* to, const char* target, uint32_t* error,
+                                            uint32_t* lost);
 // Picture adjustment, each value 0 to 128 (64 = unchanged).
 VINTREL_API OSTRUM_BOOL Ostrum_SetColor(int port, uint32_t region, int brightness, int contrast, int saturation, int hue);
 VINTREL_API OSTRUM_BOOL Ostrum_GetColor(int port, uint32_t region, int* brightness, int* contrast, int* saturation,

@@ -91,11 +91,15 @@ bool FilePictureMs(const std::string& path, int64_t* first, int64_t* last) {
 // (`nameOf` gives the path for the cut; empty: `path`) without replacing a
 // file that another program or window saved meanwhile. Returns the name
 // taken; empty when nothing was saved, with `*nothing` true when that is
-// because the cut would hold no picture.
+// because the cut would hold no picture. `*lost` receives the pictures later
+// than `afterMs` that could not go in for want of a key frame (known before
+// `nameOf` is asked).
 std::string CutIntoNewFile(const std::string& source, const OSTRUM_FILE_TIME& from, const OSTRUM_FILE_TIME& to,
                            int64_t afterMs, const std::string& path,
-                           const std::function<std::string(const std::string&)>& nameOf, bool* nothing) {
+                           const std::function<std::string(const std::string&)>& nameOf, bool* nothing,
+                           uint32_t* lost) {
     *nothing = false;
+    *lost = 0;
     int fd = -1;
     const std::string claimed = ClaimOutputPath(path, &fd);
     if (claimed.empty()) return std::string();
@@ -110,7 +114,7 @@ std::string CutIntoNewFile(const std::string& source, const OSTRUM_FILE_TIME& fr
         OSTRUM_FILE_TIME after = RecorderFileTime(afterSecond);
         after.millisecond = static_cast<int32_t>(afterMs - int64_t(afterSecond) * 1000);
         uint32_t error = OSTRUM_ERR_NONE;
-        cut = Ostrum_CutFileAfter(source.c_str(), &after, &to, part.c_str(), &error) != 0;
+        cut = Ostrum_CutFileAfter(source.c_str(), &after, &to, part.c_str(), &error, lost) != 0;
         *nothing = !cut && error == OSTRUM_ERR_NO_FRAME;
     }
     if (cut) {
@@ -847,6 +851,7 @@ bool CStreamDownloader::CutPass() {
     m_lastIndex = index;
     bool saved = false;
     bool nothingToCut = false;   // the cut would hold no picture: no file, no failure
+    uint32_t lost = 0;           // pictures of the cut's span that wait for a key frame
     if (!task || !IsConvertedFile(task->FileName)) {
         m_failure = FailureRecordingUnreadable;
     } else if (NameOutputFile(task, false)) {
@@ -869,19 +874,22 @@ bool CStreamDownloader::CutPass() {
         // Else the cut starts with the key frame at or before the span's
         // first second, which may lie in an earlier one. Either way its name
         // says where its pictures begin and end.
+        // Pictures between the last one taken and the cut's first key frame
+        // cannot be decoded: such a cut is not whole, and its name says so.
         int64_t lastMs = timeline::kNothingTaken;
         bool nothing = false;
         const std::string taken = CutIntoNewFile(
             task->FileName, from, to, after, m_fullPath,
-            [this, &lastMs](const std::string& cut) {
+            [this, &lastMs, &lost](const std::string& cut) {
                 int64_t first = -1, last = -1;
                 if (!FilePictureMs(cut, &first, &last)) return std::string();
                 lastMs = last;
                 return m_folder + OutputName(TimeToString(static_cast<time_t>(first / 1000)),
-                                             TimeToString(static_cast<time_t>(last / 1000)), "") +
+                                             TimeToString(static_cast<time_t>(last / 1000)),
+                                             lost > 0 ? kPartialMarker : "") +
                        kExtension;
             },
-            &nothing);
+            &nothing, &lost);
         m_fullPath.clear();
         saved = !taken.empty();
         if (saved) {
@@ -906,7 +914,11 @@ bool CStreamDownloader::CutPass() {
     if (!saved && !nothingToCut) return EndCutsWith(DownloadFailed, index, count);
     if (saved) {
         if (!EmitPathUnlocked()) return false;
-        if (!EmitUnlocked(DownloadFileDone, index, count)) return false;
+        if (lost > 0)
+            qCDebug(lcKelPlayback, "CStreamDownloader::CutPass %u pictures of %s after the last one taken wait for a "
+                                   "key frame: a gap",
+                    lost, task->FileName.c_str());
+        if (!EmitUnlocked(lost > 0 ? DownloadFileIncomplete : DownloadFileDone, index, count)) return false;
     }
     if (!FindFileInSpan(index + 1)) {
         if (m_cutsSaved == 0) {

@@ -124,10 +124,22 @@ void CStreamPlayer::DataCallback(int, int dataType, unsigned char* data, int len
         self->OnHeader(data, length);
     } else if (dataType == 2) {
         if (!self->m_window) return;
-        size_t size = static_cast<size_t>(length);
-        const uint8_t* pass = self->m_resume.Feed(data, &size);
-        if (size > 0) self->m_player.InputData(pass, static_cast<uint32_t>(size));
+        std::lock_guard<std::mutex> lock(self->m_gateLock);
+        self->m_gate.Feed(data, static_cast<size_t>(length),
+                          [self](uint8_t* bytes, size_t size) { return self->PassOn(bytes, size); });
     }
+}
+
+bool CStreamPlayer::PassOn(uint8_t* data, size_t size) {
+    const uint8_t* pass = m_resume.Feed(data, &size);
+    if (size > 0) m_player.InputData(pass, static_cast<uint32_t>(size));
+    return true;   // a player that gave up its input takes nothing more, and no harm done
+}
+
+void CStreamPlayer::EndGate() {
+    std::unique_lock<std::mutex> lock(m_gateLock, std::try_to_lock);
+    if (!lock.owns_lock() || !m_gate.Open()) return;   // still being fed: the next pass ends it
+    m_gate.End([this](uint8_t* bytes, size_t size) { return PassOn(bytes, size); });
 }
 
 bool CStreamPlayer::OpenPlayer(const uint8_t* header, int length) {
@@ -189,6 +201,15 @@ void CStreamPlayer::OnHeader(const uint8_t* header, int length) {
     std::lock_guard<std::mutex> lock(m_startLock);
     recstream::StreamHeader parsed{};
     const bool known = recstream::ParseHeader(header, static_cast<size_t>(length), &parsed);
+    {
+        std::lock_guard<std::mutex> gate(m_gateLock);
+        // A recording that follows in the same stream: the one before it
+        // ends here (its last pack goes on when whole). A start drops what
+        // the stream before it left in the gate.
+        if (m_startSem == -1) m_gate.End([this](uint8_t* bytes, size_t size) { return PassOn(bytes, size); });
+        m_gate.ResetCounts();
+        m_gate.Begin(known ? &parsed : nullptr);
+    }
     // The recording a start opened goes on with the time line where it was
     // opened so; one that follows in the same stream is new throughout.
     m_resume.Begin(known ? parsed.startTime : 0,
@@ -374,6 +395,8 @@ bool CStreamPlayer::Loop() {
     // library has nothing left to show.
     const bool libraryReads = m_player.IsFileOpen();
     const int pos = libraryReads ? StorageOper::kPosEnd : m_source.GetPos();
+    // Read whole: the gate hands on the recording's last pack.
+    if (!libraryReads && pos == StorageOper::kPosEnd) EndGate();
     const time_t played = GetPlayedTime();
     const uint32_t remain = m_player.GetSourceBufferRemain();
     const uint32_t frames = m_player.GetBufferValue(OSTRUM_BUF_FRAMES_LEFT);

@@ -18,6 +18,7 @@
 
 #include "storage/BaseThread.h"
 #include "Playback/PlayerInterface.h"
+#include "storage/RecordingGate.h"
 #include "storage/SingleFile.h"
 #include "storage/TimeLineResume.h"
 #include "Playback/StreamSource.h"
@@ -122,6 +123,12 @@ protected:
 
 private:
     static void DataCallback(int handle, int dataType, unsigned char* data, int length, void* user);
+    // Hands what the gate lets through on to the time-line filter and the
+    // player (on the source's reading thread, or the pump's at the end).
+    bool PassOn(uint8_t* data, size_t size);
+    // The recording read last has ended: its last pack, held by the gate
+    // until then, is handed on when whole.
+    void EndGate();
     void OnHeader(const uint8_t* header, int length);
     bool OpenPlayer(const uint8_t* header, int length);
     // Sync group, draw callback and speed of a player just opened.
@@ -179,6 +186,12 @@ private:
     // filter runs on the source's reading thread.
     int64_t m_resumeAfter = timeline::kNothingTaken;
     timeline::ResumeFilter m_resume;
+    // Each recording passes the gate the downloader's files pass (its pack
+    // clocks judged, a pack clock going back ends its share: older data left
+    // in a file used again is never shown). The reading thread feeds it; the
+    // pump ends it once the stream has been read whole.
+    std::mutex m_gateLock;
+    RecordingGate m_gate;
 
     // The start semaphore lives only while a start waits for the stream
     // header. The header handling on the reader thread posts it under

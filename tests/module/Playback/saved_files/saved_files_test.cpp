@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -941,8 +942,9 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
 // after the last picture taken of the one before starts with its first key
 // frame later than that picture: the pictures between that picture and that
 // key frame could not be decoded without the ones passed over, and are the
-// only ones missing - the case gives that stretch. A recording that holds
-// no such key frame in its part saves no file, and the download is whole.
+// only ones missing - the case gives that stretch - and the file that lacks
+// them is saved as incomplete (code 7, `_partial` in its name), never as
+// whole. A recording that holds no such key frame in its part saves no file.
 TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
     constexpr int kFps = 10;
     struct Recording {
@@ -956,13 +958,14 @@ TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
         std::vector<Recording> recordings;   // in time order
         int lostFrom, lostTo;                // ms after T, both included: pictures of no saved file; -1: none
         int files;                           // saved
+        int partial = 0;                     // of those, saved as incomplete (the ones that lack the stretch)
     };
     const CutCase cases[] = {
         {"mirrored", {{'M', 0, 6, 10}, {'P', 0, 6, 10}}, -1, -1, 1},
         {"consecutive", {{'M', 0, 4, 10}, {'P', 4, 6, 10}}, -1, -1, 2},
         {"key frames each second", {{'M', 0, 6, 10}, {'P', 4, 6, 10}}, -1, -1, 2},
         // P's key frames at 4.0, 5.5, 7.0 and 8.5 s: it goes on at 7.0.
-        {"key frames every 1.5 s on the later disk", {{'M', 0, 6, 10}, {'P', 4, 6, 15}}, 6000, 6900, 2},
+        {"key frames every 1.5 s on the later disk", {{'M', 0, 6, 10}, {'P', 4, 6, 15}}, 6000, 6900, 2, 1},
         // P's first recording has no key frame after its first picture: it
         // adds nothing that decodes; its second one goes on.
         {"a later recording without a key frame after the shared second",
@@ -1081,13 +1084,16 @@ TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
         ASSERT_TRUE(kel_test::WaitUntil(
             [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); }, 120));
         EXPECT_EQ(codes.back(), DownloadAllDone);
-        EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileDone), c.files);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileDone), c.files - c.partial);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete), c.partial);
         // Every file saved, reported, named after the seconds of its first
         // and its last picture; their pictures one after the other.
         std::vector<std::vector<Picture>> files;
+        int partialFiles = 0;
         for (QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
             const QString path = it.next();
             SCOPED_TRACE(path.toStdString());
+            if (CStreamDownloader::IsIncompleteFile(path)) ++partialFiles;
             EXPECT_NE(std::find(paths.begin(), paths.end(), QFileInfo(path).canonicalFilePath()), paths.end());
             files.push_back(Mp4Pictures(path.toStdString()));
             ASSERT_FALSE(files.back().empty());
@@ -1095,10 +1101,15 @@ TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
             EXPECT_EQ(kel_test::ProbeMp4(path.toStdString(), false).audioCodec, sources.front().audio);   // the sound goes along
         }
         EXPECT_EQ(files.size(), size_t(c.files));
+        EXPECT_EQ(partialFiles, c.partial);
+        std::printf("%s: pictures expected %zu (%zu recorded, %zu wait for a key frame), files %zu (%d marked "
+                    "incomplete)\n",
+                    c.name, expected.size(), recorded.size(), lost.size(), files.size(), partialFiles);
         std::sort(files.begin(), files.end(),
                   [](const std::vector<Picture>& a, const std::vector<Picture>& b) { return a.front().ms < b.front().ms; });
         std::vector<Picture> saved;
         for (const std::vector<Picture>& f : files) saved.insert(saved.end(), f.begin(), f.end());
+        std::printf("%s: pictures saved %zu\n", c.name, saved.size());
         EXPECT_EQ(PictureText(saved, base), PictureText(expected, base));
         ASSERT_EQ(saved.size(), expected.size());
         for (size_t i = 0; i < saved.size(); ++i) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -523,6 +524,80 @@ TEST_P(StreamPlayerTest, AMirrorGoesOnWhereARecordingBreaksOff) {
         EXPECT_EQ(frames.front().ms, int64_t(T) * 1000);
         EXPECT_EQ(seconds, (std::set<time_t>{T, T + 1, T + 2, T + 3}));
     }
+}
+
+// Recorder milliseconds of every picture of a recording file.
+std::set<int64_t> PictureTimes(const QByteArray& bytes) {
+    std::set<int64_t> times;
+    recstream::StreamHeader header;
+    if (!recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header)) return times;
+    recstream::PacketScanner scanner(header.startTime, false);
+    scanner.Feed(bytes.constData() + 40, static_cast<size_t>(bytes.size()) - 40);
+    scanner.Finish();
+    recstream::Packet packet;
+    while (scanner.Next(&packet))
+        for (const recstream::Pes& pes : packet.pes)
+            if (pes.streamId == recstream::kStreamVideo && pes.hasPts)
+                times.insert(int64_t(header.startTime) * 1000 + int64_t(pes.pts / 90));
+    return times;
+}
+
+// A recorder file used again without being cleared: past the end of the
+// recording (T to T+3.9) lie the later packs of an older recording of the
+// channel, their clocks going back. Played from the start with the next
+// recording of the channel after it, the older pictures are never shown:
+// every picture shown is one of the recording it belongs to, in time order,
+// and the next recording follows from its start.
+TEST_P(StreamPlayerTest, OlderDataAfterARecordingsEndIsNotShown) {
+    const Span spans[3] = {{T, 4}, {T - 60, 4}, {T + 5, 2}};   // the recording, the older one, the next
+    std::string path[3];
+    QByteArray bytes[3];
+    for (int i = 0; i < 3; ++i) {
+        path[i] = Folder() + "/reused" + std::to_string(i) + "_ch01.mp4";
+        ASSERT_TRUE(Encode(spans[i], static_cast<uint32_t>(61 + i), path[i]));
+        bytes[i] = kel_test::ReadFile(QString::fromStdString(path[i]));
+    }
+    const std::set<int64_t> own = PictureTimes(bytes[0]);
+    const std::set<int64_t> next = PictureTimes(bytes[2]);
+    ASSERT_EQ(own.size(), 40u);
+    ASSERT_EQ(next.size(), 20u);
+    // The older recording's packs from a quarter of the way in, at a pack start.
+    const int from = bytes[1].indexOf(QByteArray("\x00\x00\x01\xBA", 4), 40 + (bytes[1].size() - 40) / 4);
+    ASSERT_GT(from, 40);
+    ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(path[0]), bytes[0] + bytes[1].mid(from)));
+
+    std::unique_ptr<CSingleFile> rec[2];
+    rec[0].reset(new CSingleFile(path[0], Folder(), 0, spans[0].start, spans[0].start + spans[0].seconds - 1, 0, "DVR", 1));
+    rec[1].reset(new CSingleFile(path[2], Folder(), 0, spans[2].start, spans[2].start + spans[2].seconds - 1, 0, "DVR", 1));
+    CStreamPlayer player;
+    Prepare(player, {rec[0].get(), rec[1].get()});
+    ShownFrames shown(player);
+    ASSERT_TRUE(player.StartPlayByTime(0));
+    EXPECT_EQ(player.SetSpeed(2), 2);
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return player.IsEndOfList(); }));
+
+    const std::vector<ShownFrames::Frame> frames = shown.Frames();
+    ASSERT_FALSE(frames.empty());
+    std::string notAfter, foreign;
+    size_t ownShown = 0, nextShown = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (i > 0 && frames[i].ms <= frames[i - 1].ms)
+            notAfter += std::to_string(frames[i - 1].ms - int64_t(T) * 1000) + "->" +
+                        std::to_string(frames[i].ms - int64_t(T) * 1000) + " ";
+        const std::set<int64_t>& source = frames[i].index == 0 ? own : next;
+        if (!source.count(frames[i].ms))
+            foreign += std::to_string(frames[i].index) + "@" + std::to_string(frames[i].ms - int64_t(T) * 1000) + " ";
+        (frames[i].index == 0 ? ownShown : nextShown) += 1;
+    }
+    std::printf("older data after the end: pictures expected %zu + %zu, shown %zu + %zu (a window that falls "
+                "behind may pass over some)\n",
+                own.size(), next.size(), ownShown, nextShown);
+    EXPECT_EQ(notAfter, "");
+    EXPECT_EQ(foreign, "");
+    EXPECT_EQ(frames.front().ms, *own.begin());
+    EXPECT_EQ(shown.FirstOfEach(), (std::map<int, time_t>{{0, T}, {1, T + 5}}));
+    EXPECT_GE(frames.back().time, static_cast<time_t>(T + 5));
+    EXPECT_LT(frames.back().time, static_cast<time_t>(T + 7));
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, StreamPlayerTest, ::testing::Values(false, true),
