@@ -35,14 +35,21 @@ class ProgramFolderListener : public testing::EmptyTestEventListener {
 
 // Every failure also tells how busy the machine was and how long the test
 // had run: a test starved on a loaded machine shows it in its own output.
+// The test's name is kept as it starts: a failure is reported with the test
+// framework's lock held, so it cannot be asked for the running test then.
 class LoadListener : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo& info) override {
+        m_test = std::string(info.test_suite_name()) + "." + info.name();
+    }
+    void OnTestEnd(const testing::TestInfo&) override { m_test = "?"; }
     void OnTestPartResult(const testing::TestPartResult& result) override {
         if (!result.failed()) return;
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::printf("[   LOAD   ] %s.%s (%s:%d): %s\n", test ? test->test_suite_name() : "?", test ? test->name() : "?",
-                    result.file_name() ? result.file_name() : "?", result.line_number(), kel_test::LoadNote().c_str());
+        std::printf("[   LOAD   ] %s (%s:%d): %s\n", m_test.c_str(), result.file_name() ? result.file_name() : "?",
+                    result.line_number(), kel_test::LoadNote().c_str());
         std::fflush(stdout);
     }
+
+    std::string m_test = "?";
 };
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <iterator>
 
 namespace vintrel {
 
@@ -45,6 +46,7 @@ void StopManualClock() { g_manualClock = false; }
 
 void Clock::Join(bool paused, int64_t wall) {
     std::lock_guard<std::mutex> lk(m);
+    ExpireHolds(wall);
     Rebase(wall);
     members++;
     if (paused) pausedMembers++;
@@ -54,6 +56,7 @@ void Clock::Join(bool paused, int64_t wall) {
 
 void Clock::Leave(bool paused, int64_t wall) {
     std::lock_guard<std::mutex> lk(m);
+    ExpireHolds(wall);
     Rebase(wall);
     members--;
     if (paused) pausedMembers--;
@@ -61,8 +64,42 @@ void Clock::Leave(bool paused, int64_t wall) {
 
 void Clock::SetMemberPaused(bool paused, int64_t wall) {
     std::lock_guard<std::mutex> lk(m);
+    ExpireHolds(wall);
     Rebase(wall);
     pausedMembers += paused ? 1 : -1;
+}
+
+void Clock::SetHold(const void* member, int64_t t, int64_t wall, int64_t until) {
+    std::lock_guard<std::mutex> lk(m);
+    ExpireHolds(wall);
+    // The time reached so far stays: from here on the clock runs, or stands,
+    // by the new holds.
+    Rebase(wall);
+    if (t == INT64_MAX) {
+        holds.erase(member);
+    } else {
+        if (valid) t = std::max(t, NowLocked(wall));
+        holds[member] = Hold{t, until};
+    }
+    FindLowestHold();
+}
+
+void Clock::FindLowestHold() {
+    lowestHold = INT64_MAX;
+    nextExpiry = INT64_MAX;
+    for (const auto& h : holds) {
+        lowestHold = std::min(lowestHold, h.second.t);
+        nextExpiry = std::min(nextExpiry, h.second.until);
+    }
+}
+
+void Clock::ExpireHolds(int64_t wall) {
+    if (nextExpiry == INT64_MAX) return;
+    const int64_t real = MonotonicUs() / 1000;
+    if (real < nextExpiry) return;
+    Rebase(wall);   // stood at the hold up to now
+    for (auto it = holds.begin(); it != holds.end();) it = it->second.until <= real ? holds.erase(it) : std::next(it);
+    FindLowestHold();
 }
 
 void Clock::LetGo() {
@@ -87,12 +124,14 @@ double Clock::Rate() {
 
 void Clock::SetRate(double r, int64_t wall) {
     std::lock_guard<std::mutex> lk(m);
+    ExpireHolds(wall);
     Rebase(wall);
     rate = r;
 }
 
 int64_t Clock::Now(int64_t wall, bool running) {
     std::lock_guard<std::mutex> lk(m);
+    ExpireHolds(wall);
     if (!valid || (running && !Running())) return INT64_MIN;
     return NowLocked(wall);
 }
@@ -100,6 +139,7 @@ int64_t Clock::Now(int64_t wall, bool running) {
 Pace Clock::Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frameInterval, int64_t* waitMs,
                    int64_t* behindMs) {
     std::lock_guard<std::mutex> lk(m);
+    ExpireHolds(wall);
     if (!valid) {
         // A port of the group that just started or moved shows its first
         // frame (the group's new time) before the others go on from theirs.
@@ -114,9 +154,13 @@ Pace Clock::Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frame
         return Pace::Wait;
     }
     const int64_t cur = NowLocked(wall);
+    // While a member holds the group, a frame far off the group's time is
+    // not a gap in the recording to jump over: the held member has pictures
+    // of the time between still to come.
+    const bool held = !solo && LowestHold() != INT64_MAX;
     if (t <= cur) {
         const int64_t behind = cur - t;
-        if (behind > kGapMs && (solo || wall - lastPresentWall > 1000)) {
+        if (behind > kGapMs && (solo || wall - lastPresentWall > 1000) && !held) {
             Anchor(wall, t);   // a gap back in the recording: go on from here
         } else if (behind > kCatchUpMs) {
             return Pace::Skip;
@@ -128,7 +172,7 @@ Pace Clock::Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frame
         return Pace::Show;
     }
     const int64_t ahead = t - cur;
-    if (ahead > kGapMs && (solo || wall - lastPresentWall > 1000)) {
+    if (ahead > kGapMs && (solo || wall - lastPresentWall > 1000) && !held) {
         Anchor(wall, t);  // a gap in the recording: go on at once
         lastPresentWall = wall;
         return Pace::Show;

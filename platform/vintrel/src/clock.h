@@ -3,8 +3,14 @@
 // The recorder clock that paces presentation: one per port, or one shared
 // by the ports of a sync group (the group's time). It runs while any of its
 // ports plays, at the rate of the speed step, and is anchored on the first
-// frame shown after it was let go (a new stream, a move, a new member).
+// frame shown after it was let go (a new stream, a move, a new member). A
+// member that has pictures still to come and none ready (its decoder stalls,
+// or it waits to go on with its next recording) holds the group's time
+// within a second of its own: the group waits for it instead of leaving it
+// behind, to skip what it never showed once it comes back.
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <mutex>
 
 namespace vintrel {
@@ -37,6 +43,12 @@ public:
     void Leave(bool paused, int64_t wall);
     // A member pauses or plays again; the clock keeps its value.
     void SetMemberPaused(bool paused, int64_t wall);
+    // A member holds the clock at recorder ms `t` at most (INT64_MAX: lets it
+    // go), until the machine's monotonic ms `until` when given (real time
+    // also while a test turns the clock by hand). The clock stands there
+    // until the member moves its hold on; a hold behind the clock's time
+    // holds it where it is (it never goes back).
+    void SetHold(const void* member, int64_t t, int64_t wall, int64_t until = INT64_MAX);
     // The next frame shown anchors the clock.
     void LetGo();
     // A new stream: normal speed, anchored on its next frame shown.
@@ -60,9 +72,15 @@ public:
 
 private:
     bool Running() const { return pausedMembers < members || members == 0; }
+    int64_t LowestHold() const { return holds.empty() ? INT64_MAX : lowestHold; }
+    // Holds whose time is up go; the clock runs on from where it stood.
+    void ExpireHolds(int64_t wall);
+    void FindLowestHold();
     int64_t NowLocked(int64_t wall) const {
         if (!valid) return 0;
-        return Running() ? anchorRec + static_cast<int64_t>((wall - anchorWall) * rate) : anchorRec;
+        const int64_t t = Running() ? anchorRec + static_cast<int64_t>((wall - anchorWall) * rate) : anchorRec;
+        const int64_t hold = LowestHold();
+        return hold < t ? std::max(hold, anchorRec) : t;
     }
     void Anchor(int64_t wall, int64_t rec) {
         valid = true;
@@ -86,6 +104,13 @@ private:
     int pausedMembers = 0;
     int64_t lastPresentWall = 0;
     int64_t letGoWall = 0;   // when the clock was let go
+    struct Hold {
+        int64_t t;       // recorder ms
+        int64_t until;   // the machine's monotonic ms (INT64_MAX: until moved)
+    };
+    std::map<const void*, Hold> holds;   // members that hold the clock
+    int64_t lowestHold = INT64_MAX;
+    int64_t nextExpiry = INT64_MAX;
 };
 
 }  // namespace vintrel

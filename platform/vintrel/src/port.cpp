@@ -63,7 +63,12 @@ void Port::Shutdown() {
     m_source.Close();
     m_streamOpen = false;
     m_fileOpen = false;
-    if (m_clock) m_clock->Leave(m_countedPaused, NowMs());
+    if (m_clock) {
+        if (m_clockHold != INT64_MAX) m_clock->SetHold(this, INT64_MAX, NowMs());
+        m_clock->Leave(m_countedPaused, NowMs());
+    }
+    m_clockHold = INT64_MAX;
+    m_clockHoldLapses = false;
     m_clock.reset();
     m_countedPaused = false;
     lk.unlock();
@@ -131,10 +136,39 @@ bool Port::WaitsUntilTold() {
 
 void Port::JoinClock(std::shared_ptr<Clock> clock) {
     const int64_t now = NowMs();
+    if (m_clock && m_clockHold != INT64_MAX) m_clock->SetHold(this, INT64_MAX, now);
+    m_clockHold = INT64_MAX;
+    m_clockHoldLapses = false;
     if (m_clock) m_clock->Leave(m_countedPaused, now);
     m_clock = std::move(clock);
     m_countedPaused = m_paused;
     m_clock->Join(m_paused, now);
+}
+
+void Port::UpdateClockHold() {
+    if (!m_clock) return;
+    // A second less a millisecond: the held windows' seconds stay within one
+    // of each other.
+    constexpr int64_t kHoldAheadMs = 999;
+    int64_t hold = INT64_MAX;
+    if (m_group >= 0 && m_streamOpen && m_playing && !m_paused && !m_reverse && m_stepForward == 0 &&
+        m_openMode != OSTRUM_STREAM_LIVE && m_keyState == 0 && m_holdFrom != INT64_MIN && !m_passingOver &&
+        m_frames.Empty() && !m_frames.InHand())
+        hold = m_holdFrom + kHoldAheadMs;
+    if (hold == INT64_MAX && m_clockHold != INT64_MAX && !m_playing && m_group >= 0 && !m_paused) {
+        // Stopped while it held the group: a recording handing over to the
+        // next one, whose stream opens in a moment. The hold stays a second
+        // of the machine's time, or until the next one takes it over.
+        if (!m_clockHoldLapses) {
+            m_clockHoldLapses = true;
+            m_clock->SetHold(this, m_clockHold, NowMs(), MonotonicUs() / 1000 + 1000);
+        }
+        return;
+    }
+    if (hold == m_clockHold && !m_clockHoldLapses) return;
+    m_clockHold = hold;
+    m_clockHoldLapses = false;
+    m_clock->SetHold(this, hold, NowMs());
 }
 
 void Port::SetPausedLocked(bool paused) {
@@ -144,6 +178,7 @@ void Port::SetPausedLocked(bool paused) {
     if (!paused && m_paused) m_presenter.ClearHistory();
     m_paused = paused;
     if (!paused) m_singleFrame = false;
+    UpdateClockHold();
     if (paused == m_countedPaused) return;
     m_clock->SetMemberPaused(paused, NowMs());
     m_countedPaused = paused;
@@ -161,6 +196,7 @@ void Port::ClearQueues() {
     ClearFramesLocked();
     ++m_generation;
     m_skipRequested = false;
+    m_passingOver = false;
     m_lastDropBehind = -1;
     Poke();
 }
@@ -179,6 +215,7 @@ void Port::StopWorker(std::unique_lock<std::mutex>& lk) {
     ClearFramesLocked();
     m_quit = false;
     m_playing = false;
+    UpdateClockHold();
 }
 
 // ---- streams ---------------------------------------------------------------------
@@ -478,6 +515,10 @@ bool Port::SetPlayedTime(const OSTRUM_FILE_TIME* time) {
     m_dropBefore = target;
     m_presenter.ClearHistory();
     m_stepForward = 0;
+    // A window moved within its group holds the group's time near where it
+    // goes until it shows it.
+    m_holdFrom = target;
+    UpdateClockHold();
     // The clock (also a group's: its ports move together) takes the time
     // moved to from the first frame shown there.
     m_clock->LetGo();
@@ -525,6 +566,7 @@ bool Port::Play(QWidget* window) {
         }
     }
     m_playing = true;
+    UpdateClockHold();
     Poke();
     lk.unlock();
     if (startFeeder && !StartFeeder(0)) return false;
@@ -658,6 +700,7 @@ bool Port::SetSyncGroup(int group) {
     if (group == m_group) return true;
     JoinClock(group < 0 ? std::make_shared<Clock>() : groups[group]);
     m_group = group;
+    UpdateClockHold();
     // A port that leaves its group goes on at its own speed step.
     if (group < 0) m_clock->SetRate(std::ldexp(1.0, m_speed), NowMs());
     Poke();
@@ -893,6 +936,8 @@ void Port::SkipToKeyFrame() {
     m_frames.KeepKeyFramesOnly();
     m_lastDropBehind = -1;
     m_skipRequested = true;   // taken up by the decode thread
+    m_passingOver = true;
+    UpdateClockHold();
     Poke();
 }
 
@@ -947,6 +992,7 @@ void Port::Present(Frame frame, bool unlessPaused, uint64_t generation) {
         picture.keyT = frame.keyT;
         // A single step of a paused window is kept for stepping back.
         m_presenter.SetShown(picture, fitted ? QImage() : image, m_paused);
+        m_holdFrom = frame.t;
         m_width = width;
         m_height = height;
         ++m_frameNum;
@@ -1011,6 +1057,8 @@ void Port::Decoded(Frame frame, uint64_t generation) {
         return;
     }
     m_dropBefore = INT64_MIN;
+    // The key frame a skip went for (the decoder hands on nothing before it).
+    m_passingOver = false;
     // A frame held until its decoding time has passed is taken up by the
     // decode thread then; one held before goes on now.
     Frame earlier;
@@ -1033,7 +1081,10 @@ void Port::GoOnHeld(Frame held, uint64_t generation, std::unique_lock<std::mutex
 }
 
 void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>& lk) {
-    if (!m_skipRequested && NextKeyOutOfReach(frame)) m_skipRequested = true;   // taken up after this unit
+    if (!m_skipRequested && NextKeyOutOfReach(frame)) {
+        m_skipRequested = true;   // taken up after this unit
+        m_passingOver = true;
+    }
     if (m_frames.Empty() && !m_frames.InHand() && !m_paused && m_stepForward == 0 && !m_refit) {
         // A frame due when it comes, with none before it, is shown here:
         // handing it over would only have the picture read again from
@@ -1048,6 +1099,7 @@ void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>
             Present(frame, true, generation);
             lk.lock();
             m_frames.SetInHand(false);
+            UpdateClockHold();
             return;
         case Pace::Drop:
             av_frame_free(&frame.frame);
@@ -1201,7 +1253,13 @@ void Port::RunDecoder() {
         if (room && !decoderBusy) {
             PesUnit unit;
             if (m_decoder.NextUnit(&unit)) {
+                // The unit is out of the demultiplexer: it is still to come
+                // for anyone asking how much is left, also while the decoder
+                // waits before it (else a stalled window looks played out
+                // and is moved on to its next recording).
+                ++m_inFlight;
                 while (m_decodeTime.Holds() && !m_quit) {   // a unit that takes long
+                    UpdateClockHold();
                     m_decode.poked = false;
                     m_decode.sawNow = NowMs();
                     Rest(m_decode, false, false);
@@ -1210,7 +1268,6 @@ void Port::RunDecoder() {
                 Rise(m_decode);
                 const uint64_t gen = m_generation;
                 const uint64_t decodedBefore = m_decoder.Decoded();
-                ++m_inFlight;
                 m_decodeTime.Taken(now);
                 lk.unlock();
                 m_decoder.HandleUnit(unit, gen);
@@ -1272,6 +1329,7 @@ void Port::RunDecoder() {
             }
         }
         if (m_decode.poked) continue;   // told something while it worked
+        UpdateClockHold();
         const int64_t limit = wait < 0 ? -1 : std::clamp<int64_t>(wait, 1, 250);
         Rest(m_decode, wait < 0, !room);
         if (!room) {
@@ -1352,11 +1410,13 @@ void Port::RunPresenter() {
                 lk.lock();
                 m_frames.SetInHand(false);   // room for the next frame
                 --m_inFlight;
+                UpdateClockHold();
                 TellDecoder();               // and the data of this one's time
                 continue;
             }
         }
         if (m_present.poked) continue;   // told something while it worked
+        UpdateClockHold();
         Rest(m_present, wait < 0, !queued);
         if (!queued) {
             // For a frame, or a control.

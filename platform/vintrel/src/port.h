@@ -189,6 +189,12 @@ private:
     void DeliverBlocks(std::unique_lock<std::mutex>& lk);
     void CheckKey(std::unique_lock<std::mutex>& lk);
     void JoinClock(std::shared_ptr<Clock> clock);   // under m_mutex
+    // Tells the group's clock whether this port holds it (in a group,
+    // playing, and no picture ready: it waits for its decoder or for its next
+    // recording; not while it passes over its pictures to the key frame at
+    // the group's time) and where: within a second of what it shows from.
+    // Under m_mutex, after anything that changes that.
+    void UpdateClockHold();
     void SetPausedLocked(bool paused);
     bool SetSpeedLocked(int speed, bool play, uint32_t outOfRange);
 
@@ -258,6 +264,11 @@ private:
     // sync
     int m_group = -1;
     bool m_countedPaused = false;
+    // Recorder ms the port shows from: the last frame shown, or the time a
+    // move goes to (INT64_MIN: not known yet).
+    int64_t m_holdFrom = INT64_MIN;
+    int64_t m_clockHold = INT64_MAX;   // as told to the clock
+    bool m_clockHoldLapses = false;    // ... for a second after the port stopped
 
     // sound
     bool m_soundWanted = false;
@@ -281,6 +292,9 @@ private:
     Waiter m_decode;
     Waiter m_present;
     bool m_skipRequested = false;  // the presenter asks the decoder to skip to a key frame
+    // Late, it passes over its pictures up to the key frame at the clock's
+    // time: it has none of the time between to hold its group for.
+    bool m_passingOver = false;
     std::condition_variable m_settledCv;
     uint64_t m_workerGeneration = ~0ull;
     int64_t m_idleSince = 0;

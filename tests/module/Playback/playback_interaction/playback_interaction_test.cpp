@@ -921,6 +921,87 @@ TEST_F(PlaybackInteractionTest, AChannelOnTwoDisksStaysInStep) {
     b.StopPlayback();
 }
 
+// The same channels in step on the clock turned by hand, the first window's
+// decoder stalled for three seconds of the clock just as its recording hands
+// over to the next one (as a loaded machine stalls it): the group waits for
+// it. Its time never moves back nor leaps a second ahead of what it showed,
+// it shows the next recording's first second, and the two windows' seconds
+// are never more than one apart, while it stalls or after.
+TEST_F(PlaybackInteractionTest, AStalledHandOverHoldsTheGroup) {
+    const vintrel::ScopedManualClock manual(7000000);
+    std::vector<std::unique_ptr<CSingleFile>> copies;
+    const std::vector<CSingleFile*> list = MirroredChannelOne(&copies);
+    ASSERT_FALSE(HasFailure());
+    CPlayBackInteraction a, b;
+    SynPlaybackInteraction group;
+    ASSERT_NO_FATAL_FAILURE(PlayInStep(a, list, b, group));
+    const int64_t t0 = int64_t(T) * 1000;
+    int64_t lastA = -1;
+    std::string back, leaps, apart;
+    bool shownSecondThree = false;
+    auto watch = [&] {
+        const int64_t ta = ShownMs(a), tb = ShownMs(b);
+        if (ta >= 0 && lastA >= 0 && ta < lastA) back += std::to_string(lastA - t0) + "->" + std::to_string(ta - t0) + " ";
+        if (ta >= 0 && lastA >= 0 && ta - lastA > 1000)
+            leaps += std::to_string(lastA - t0) + "->" + std::to_string(ta - t0) + " ";
+        if (ta >= 0) lastA = ta;
+        if (ta / 1000 == int64_t(T + 3)) shownSecondThree = true;
+        // A window handing over still shows the last picture it showed.
+        if (lastA >= 0 && tb >= 0 && std::llabs(lastA / 1000 - tb / 1000) > 1) {
+            const std::string pair = std::to_string(lastA - t0) + "/" + std::to_string(tb - t0) + " ";
+            if (apart.size() < pair.size() || apart.compare(apart.size() - pair.size(), pair.size(), pair) != 0)
+                apart += pair;
+        }
+    };
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(a) >= t0 && ShownMs(b) >= t0; }));
+    // To 2.7 s of the first recording. The clock stands while the window
+    // reads the rest of it: its last two pictures are all that is to come,
+    // and no byte of it waits for the decoder. Then its decoder is held.
+    ASSERT_TRUE(AdvanceUntil([&] {
+        watch();
+        return lastA >= t0 + 2700;
+    }));
+    const int port = a.StreamPlayer().GetPlayer()->GetPort();
+    ASSERT_TRUE(kel_test::WaitUntil([&] {
+        return Ostrum_GetBufferValue(port, OSTRUM_BUF_FRAMES_LEFT) == 2 &&
+               Ostrum_GetBufferValue(port, OSTRUM_BUF_SOURCE) == 0;
+    }));
+    vintrel::HoldDecoder(port, true);
+    struct Release {
+        int port;
+        ~Release() { vintrel::HoldDecoder(port, false); }
+    } release{port};
+    // Both windows go on with their next recordings (the first one's on the
+    // same port, its decoder held before the first picture). A look at the
+    // time waits for a hand-over under way.
+    ASSERT_TRUE(AdvanceUntil([&] {
+        watch();
+        return a.StreamPlayer().GetCurrentIndex() == 2 && b.StreamPlayer().GetCurrentIndex() == 1;
+    }));
+    a.GetPlayedTime();
+    b.GetPlayedTime();
+    ASSERT_EQ(a.StreamPlayer().GetPlayer()->GetPort(), port);
+    ASSERT_GE(lastA, t0 + 2700);
+    const int64_t handedOver = lastA;
+    for (int step = 0; step < 300; ++step) {
+        vintrel::AdvanceManualClock(10);
+        watch();
+    }
+    EXPECT_EQ(lastA, handedOver) << "the stalled window showed something";
+    vintrel::HoldDecoder(port, false);
+    ASSERT_TRUE(AdvanceUntil([&] {
+        watch();
+        return lastA >= t0 + 5000;
+    }));
+    EXPECT_EQ(back, "");
+    EXPECT_EQ(leaps, "");
+    EXPECT_EQ(apart, "");
+    EXPECT_TRUE(shownSecondThree);
+    ASSERT_TRUE(group.Stop());
+    a.StopPlayback();
+    b.StopPlayback();
+}
+
 // Channel 1 on two disks whose recordings overlap by part of their length
 // (records as a search gives them, whole seconds with both ends included:
 // T to T+2 and T+1 to T+4), channel 2 on one, played in step: the first
