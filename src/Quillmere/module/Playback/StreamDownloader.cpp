@@ -578,26 +578,15 @@ bool CStreamDownloader::OpenFillForShortTask() {
     // (A record may give the second after it; another disk's copy then adds
     // nothing, but the recording is whole, OpenTaskReachedItsEnd.)
     if (m_slotLast >= m_slotEnd) return false;
-    m_fillTried.insert(m_openTask->DiskName + '\n' + m_openTask->FileName);
+    m_fillTried.insert(CopyKey(*m_openTask));
     // The rest goes on from the second of the last pack taken (the readers
     // pass over what of it was taken, TimeLineResume.h); nothing taken yet:
     // from where the task began.
     const int64_t from = m_slotLast >= 0 ? m_slotLast : static_cast<int64_t>(m_openTask->StartTime);
     for (;;) {
-        // Of those that hold that moment and more, the one that reaches
-        // furthest; the same whatever order the disks were ticked in.
-        const CSingleFile* best = nullptr;
-        for (const std::shared_ptr<CSingleFile>& f : m_lineFiles) {
-            if (f->ChannelNumber != m_openTask->ChannelNumber) continue;
-            if (m_fillTried.count(f->DiskName + '\n' + f->FileName)) continue;
-            if (static_cast<int64_t>(f->StartTime) > from || static_cast<int64_t>(f->EndTime) <= m_slotLast) continue;
-            if (!best || f->EndTime > best->EndTime ||
-                (f->EndTime == best->EndTime &&
-                 std::tie(f->DiskName, f->FileName) < std::tie(best->DiskName, best->FileName)))
-                best = f.get();
-        }
+        const CSingleFile* best = FurthestCopy(m_lineFiles, m_openTask->ChannelNumber, from, m_slotLast, m_fillTried);
         if (!best) return false;
-        m_fillTried.insert(best->DiskName + '\n' + best->FileName);
+        m_fillTried.insert(CopyKey(*best));
         const int64_t to = std::min<int64_t>(m_slotEnd, best->EndTime);
         std::shared_ptr<CSingleFile> fill(best->clone(static_cast<int>(from), static_cast<int>(to)));
         qCDebug(lcKelPlayback, "CStreamDownloader::OpenFillForShortTask %s of %s goes on from %lld",

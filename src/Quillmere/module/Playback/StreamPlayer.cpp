@@ -471,23 +471,13 @@ bool CStreamPlayer::FillShortEntry(int64_t shownMs) {
     if (!ended || shownMs < 0 || m_entryEnd < 0) return false;
     const int64_t shown = shownMs / 1000;
     if (shown >= m_entryEnd) return false;   // it reached its last second
-    m_fillTried.insert(ended->DiskName + '\n' + ended->FileName);
+    m_fillTried.insert(CopyKey(*ended));
     for (;;) {
-        // Of those that hold the second of the last frame shown and more,
-        // the one that reaches furthest; the same whatever order the disks
-        // were ticked in.
-        const CSingleFile* best = nullptr;
-        for (const std::unique_ptr<CSingleFile>& f : m_allFiles) {
-            if (f->ChannelNumber != ended->ChannelNumber) continue;
-            if (m_fillTried.count(f->DiskName + '\n' + f->FileName)) continue;
-            if (static_cast<int64_t>(f->StartTime) > shown || static_cast<int64_t>(f->EndTime) <= shown) continue;
-            if (!best || f->EndTime > best->EndTime ||
-                (f->EndTime == best->EndTime &&
-                 std::tie(f->DiskName, f->FileName) < std::tie(best->DiskName, best->FileName)))
-                best = f.get();
-        }
+        // The copy that holds the second of the last frame shown and goes
+        // on furthest.
+        const CSingleFile* best = FurthestCopy(m_allFiles, ended->ChannelNumber, shown, shown, m_fillTried);
         if (!best) return false;
-        m_fillTried.insert(best->DiskName + '\n' + best->FileName);
+        m_fillTried.insert(CopyKey(*best));
         qCDebug(lcKelPlayback, "CStreamPlayer::FillShortEntry %s of %s goes on after %lld ms", best->FileName.c_str(),
                 best->DiskName.c_str(), static_cast<long long>(shownMs));
         // After the last frame shown, as the next recording of the line would.

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace ziraz {
@@ -79,6 +81,29 @@ public:
     uint32_t EnforceMode;  // 1 when the record-type code is catalogued
     int SubFileType;       // the recorder's record-type code
 };
+
+// Names one recording among copies of it on several disks.
+inline std::string CopyKey(const CSingleFile& f) { return f.DiskName + '\n' + f.FileName; }
+
+// Where a recording yields less than its record promised: of `files` (any
+// kind of pointer to CSingleFile), the recording of `channel` not yet tried
+// (`tried` holds CopyKey names) that holds second `from` and goes on past
+// second `after`, reaching furthest; ties go by disk and file name, so the
+// choice never depends on the order the disks were ticked in. Null for none.
+template <typename Files>
+const CSingleFile* FurthestCopy(const Files& files, int channel, int64_t from, int64_t after,
+                                const std::set<std::string>& tried) {
+    const CSingleFile* best = nullptr;
+    for (const auto& f : files) {
+        if (f->ChannelNumber != channel || tried.count(CopyKey(*f))) continue;
+        if (static_cast<int64_t>(f->StartTime) > from || static_cast<int64_t>(f->EndTime) <= after) continue;
+        if (!best || f->EndTime > best->EndTime ||
+            (f->EndTime == best->EndTime &&
+             std::tie(f->DiskName, f->FileName) < std::tie(best->DiskName, best->FileName)))
+            best = &*f;
+    }
+    return best;
+}
 
 }  // namespace APT_QMR
 
