@@ -2,6 +2,7 @@
 #include "Playback/StreamPlayer.h"
 
 #include "kel_test/test_support.h"
+#include "module/Playback/stream_frame_times.h"
 #include "recmedia/encoder.h"
 #include "recstream/recstream.h"
 
@@ -125,6 +126,18 @@ private:
     std::mutex m_mutex;
     std::vector<Frame> m_frames;
 };
+
+// Pictures not later than the one shown before them, as "before->after "
+// in milliseconds from T; empty when every picture follows the one before.
+template <typename Frames>
+std::string NotAfter(const Frames& frames) {
+    std::string out;
+    for (size_t i = 1; i < frames.size(); ++i)
+        if (frames[i].ms <= frames[i - 1].ms)
+            out += std::to_string(frames[i - 1].ms - int64_t(T) * 1000) + "->" +
+                   std::to_string(frames[i].ms - int64_t(T) * 1000) + " ";
+    return out;
+}
 
 class StreamPlayerTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -453,16 +466,12 @@ TEST_P(StreamPlayerTest, PartlyOverlappingDisksShowEachMomentOnce) {
 
     const std::vector<ShownFrames::Frame> frames = shown.Frames();
     ASSERT_FALSE(frames.empty());
-    std::string notAfter;
     std::set<time_t> seconds;
     for (size_t i = 0; i < frames.size(); ++i) {
         ASSERT_GE(frames[i].ms, 0) << i;
         seconds.insert(frames[i].time);
-        if (i > 0 && frames[i].ms <= frames[i - 1].ms)
-            notAfter += std::to_string(frames[i - 1].ms - int64_t(T) * 1000) + "->" +
-                        std::to_string(frames[i].ms - int64_t(T) * 1000) + " ";
     }
-    EXPECT_EQ(notAfter, "");
+    EXPECT_EQ(NotAfter(frames), "");
     EXPECT_EQ(frames.front().ms, int64_t(T) * 1000);
     EXPECT_EQ(seconds, (std::set<time_t>{T, T + 1, T + 2, T + 3, T + 4, T + 5}));
 }
@@ -512,15 +521,9 @@ TEST_P(StreamPlayerTest, AMirrorGoesOnWhereARecordingBreaksOff) {
 
         const std::vector<ShownFrames::Frame> frames = shown.Frames();
         ASSERT_FALSE(frames.empty());
-        std::string notAfter;
         std::set<time_t> seconds;
-        for (size_t i = 0; i < frames.size(); ++i) {
-            seconds.insert(frames[i].time);
-            if (i > 0 && frames[i].ms <= frames[i - 1].ms)
-                notAfter += std::to_string(frames[i - 1].ms - int64_t(T) * 1000) + "->" +
-                            std::to_string(frames[i].ms - int64_t(T) * 1000) + " ";
-        }
-        EXPECT_EQ(notAfter, "");
+        for (const ShownFrames::Frame& f : frames) seconds.insert(f.time);
+        EXPECT_EQ(NotAfter(frames), "");
         EXPECT_EQ(frames.front().ms, int64_t(T) * 1000);
         EXPECT_EQ(seconds, (std::set<time_t>{T, T + 1, T + 2, T + 3}));
     }
@@ -528,18 +531,8 @@ TEST_P(StreamPlayerTest, AMirrorGoesOnWhereARecordingBreaksOff) {
 
 // Recorder milliseconds of every picture of a recording file.
 std::set<int64_t> PictureTimes(const QByteArray& bytes) {
-    std::set<int64_t> times;
-    recstream::StreamHeader header;
-    if (!recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header)) return times;
-    recstream::PacketScanner scanner(header.startTime, false);
-    scanner.Feed(bytes.constData() + 40, static_cast<size_t>(bytes.size()) - 40);
-    scanner.Finish();
-    recstream::Packet packet;
-    while (scanner.Next(&packet))
-        for (const recstream::Pes& pes : packet.pes)
-            if (pes.streamId == recstream::kStreamVideo && pes.hasPts)
-                times.insert(int64_t(header.startTime) * 1000 + int64_t(pes.pts / 90));
-    return times;
+    const std::vector<int64_t> times = kel_test::StreamFrameTimes(bytes);
+    return std::set<int64_t>(times.begin(), times.end());
 }
 
 // A recorder file used again without being cleared: past the end of the
@@ -578,12 +571,9 @@ TEST_P(StreamPlayerTest, OlderDataAfterARecordingsEndIsNotShown) {
 
     const std::vector<ShownFrames::Frame> frames = shown.Frames();
     ASSERT_FALSE(frames.empty());
-    std::string notAfter, foreign;
+    std::string foreign;
     size_t ownShown = 0, nextShown = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
-        if (i > 0 && frames[i].ms <= frames[i - 1].ms)
-            notAfter += std::to_string(frames[i - 1].ms - int64_t(T) * 1000) + "->" +
-                        std::to_string(frames[i].ms - int64_t(T) * 1000) + " ";
         const std::set<int64_t>& source = frames[i].index == 0 ? own : next;
         if (!source.count(frames[i].ms))
             foreign += std::to_string(frames[i].index) + "@" + std::to_string(frames[i].ms - int64_t(T) * 1000) + " ";
@@ -592,7 +582,7 @@ TEST_P(StreamPlayerTest, OlderDataAfterARecordingsEndIsNotShown) {
     std::printf("older data after the end: pictures expected %zu + %zu, shown %zu + %zu (a window that falls "
                 "behind may pass over some)\n",
                 own.size(), next.size(), ownShown, nextShown);
-    EXPECT_EQ(notAfter, "");
+    EXPECT_EQ(NotAfter(frames), "");
     EXPECT_EQ(foreign, "");
     EXPECT_EQ(frames.front().ms, *own.begin());
     EXPECT_EQ(shown.FirstOfEach(), (std::map<int, time_t>{{0, T}, {1, T + 5}}));
