@@ -26,6 +26,7 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 shift
 build=$(realpath "$1")
+src=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 failures=0
 check() {  # check <what> <command...>
   what=$1; shift
@@ -52,6 +53,14 @@ fresh() {
   fi
   for d in /proc /dev /sys; do mount --bind "$d" "$t/$name/r$d"; done
   mount -t tmpfs kel-system-test-tmp "$t/$name/r/tmp"
+  # The build and its sources where the copy does not show them (a checkout
+  # below /tmp, or on a file system of its own), at their own paths.
+  for d in "$src" "$build"; do
+    if [ -z "$(ls -A "$t/$name/r$d" 2>/dev/null)" ]; then
+      mkdir -p "$t/$name/r$d"
+      mount --bind "$d" "$t/$name/r$d"
+    fi
+  done
 }
 inside() {  # inside <name> <command...>: runs in that copy, as root would
   name=$1; shift
