@@ -26,7 +26,6 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
-#include <QVariant>
 #include <QWaitCondition>
 #include <dlfcn.h>
 #include <sanitizer/tsan_interface.h>
@@ -34,6 +33,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -148,10 +149,18 @@ void QThreadPool::start(std::function<void()> functionToRun, int priority) {
 void QThread::start(QThread::Priority priority) {
     static const auto real = Real<void (*)(QThread*, QThread::Priority)>("_ZN7QThread5startENS_8PriorityE");
     // QThread::finished comes on the finishing thread, before wait() can
-    // see the thread finished. (Marked once per thread object.)
-    if (!property("_kel_tsan_finish").toBool()) {
-        setProperty("_kel_tsan_finish", true);
-        QObject::connect(this, &QThread::finished, [thread = this]() { __tsan_release(thread); });
+    // see the thread finished. The mark is connected anew at every start so
+    // that it is the last receiver: Qt reads the thread object while it
+    // hands the signal to the receivers connected before it (a queued
+    // connection made by name looks its argument types up in the object's
+    // meta-object), and those reads must come before the release too.
+    static std::mutex lock;
+    static std::map<QThread*, QMetaObject::Connection> marks;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        QMetaObject::Connection& mark = marks[this];
+        QObject::disconnect(mark);   // harmless when stale or never made
+        mark = QObject::connect(this, &QThread::finished, [thread = this]() { __tsan_release(thread); });
     }
     real(this, priority);
 }

@@ -54,7 +54,15 @@ named_in_copyright() {
   while IFS= read -r p; do grep -qw -- "$p" "$copyright" || missing="$missing $p"; done < "$t/linked-packages"
   [ -z "$missing" ] || { echo "  not in the copyright file:$missing"; return 1; }
 }
-check "the copyright file names every linked library's package" named_in_copyright
+# A sanitized build links its sanitizer's run-time and, without --as-needed,
+# every library its dependencies bring: that is not the package that ships.
+if grep -q -e '^libtsan' -e '^libasan' -e '^libubsan' "$t/needed"; then
+  echo "skipped: the libraries a sanitized build links (not what ships)"
+  sanitized=1
+else
+  sanitized=0
+fi
+[ "$sanitized" = 1 ] || check "the copyright file names every linked library's package" named_in_copyright
 # The packages it names in parentheses as linked (what is loaded at run time
 # is named after "loads").
 only_linked_named() {
@@ -65,7 +73,7 @@ only_linked_named() {
   done
   [ -z "$extra" ] || { echo "  named but linked by nothing:$extra"; return 1; }
 }
-check "the copyright file names no library nothing links" only_linked_named
+[ "$sanitized" = 1 ] || check "the copyright file names no library nothing links" only_linked_named
 for d in /var/lib /opt /usr/share /etc; do
   n=$(echo "$d" | tr / _)
   mkdir -p "$t/upper$n" "$t/work$n"
