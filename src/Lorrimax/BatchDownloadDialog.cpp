@@ -23,14 +23,15 @@
 #include <map>
 #include <utility>
 
+#include "Download/DownloadFolder.h"
+#include "common/FormParts.h"
+#include "common/InterfaceHelpers.h"
 #include "storage/ChannelFiles.h"
 #include "storage/CommonHelpers.h"
 #include "storage/DiskEnum.h"
-#include "common/InterfaceHelpers.h"
+#include "storage/HandOverFiles.h"
 #include "storage/Settings.h"
 #include "wincompat/drives.h"
-#include "storage/HandOverFiles.h"
-#include "Download/DownloadFolder.h"
 #include "ziraz/sharetools.h"
 #include "ziraz/ziraz.h"
 
@@ -68,12 +69,7 @@ namespace {
 
 // The fixed labels (translation context "CLorrimaxClass"), found again by
 // their object names when the texts are set.
-struct Caption {
-    const char* label;
-    const char* text;
-};
-
-constexpr Caption kCaptions[] = {
+constexpr FormCaption kCaptions[] = {
     {"label", QT_TRANSLATE_NOOP("CLorrimaxClass", "Start Time")},
     {"label_2", QT_TRANSLATE_NOOP("CLorrimaxClass", "End Time")},
     {"label_3", QT_TRANSLATE_NOOP("CLorrimaxClass", "All selected files size:")},
@@ -111,12 +107,6 @@ const PeriodRow kPeriodRows[4] = {
 };
 
 QString FormTr(const char* text) { return QCoreApplication::translate("CLorrimaxClass", text); }
-
-template <class T>
-T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 }  // namespace
 
@@ -248,8 +238,7 @@ void CLorrimaxClass::retranslateUi(QWidget* form) {
     m_pDownloadTabWidget->setTabText(0, FormTr("Download By File"));
     m_pDownloadTabWidget->setTabText(1, FormTr("Download By Time"));
     for (const PeriodRow& row : kPeriodRows) (this->*row.boxMember)->setText(FormTr(row.text));
-    for (const Caption& caption : kCaptions)
-        if (auto* label = form->findChild<QLabel*>(QLatin1String(caption.label))) label->setText(FormTr(caption.text));
+    SetCaptionTexts(form, "CLorrimaxClass", kCaptions);
     allChannelsBox->setText(FormTr("All"));
     for (int i = 0; i < 24; ++i) channelBoxes[i]->setText(FormTr("Channel") + QString::number(i + 1));
     m_pDownloadBtn->setText(FormTr("DownLoad"));
@@ -612,8 +601,9 @@ void Lorrimax::onSigleCheckedStateChanged() {
     int checked = 0;
     for (QCheckBox* b : m_channelBoxes)
         if (b->isChecked()) ++checked;
-    ui.allChannelsBox->setCheckState(checked == 0 ? Qt::Unchecked
-                                            : checked == m_channelBoxes.size() ? Qt::Checked : Qt::PartiallyChecked);
+    ui.allChannelsBox->setCheckState(checked == 0                       ? Qt::Unchecked
+                                     : checked == m_channelBoxes.size() ? Qt::Checked
+                                                                        : Qt::PartiallyChecked);
     LORRIMAX_CONNECT(ui.allChannelsBox, &QCheckBox::stateChanged, this, &Lorrimax::onAllCheckedStateChanged);
 }
 

@@ -15,13 +15,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "storage/CommonHelpers.h"
-#include "storage/DiskEnum.h"
 #include "Download/DataDistributionThread.h"
 #include "Download/DownloadFolder.h"
-#include "common/InterfaceHelpers.h"
 #include "Playback/PlayBackInteraction.h"
+#include "common/FormParts.h"
+#include "common/InterfaceHelpers.h"
 #include "common/SaveDrive.h"
+#include "storage/CommonHelpers.h"
+#include "storage/DiskEnum.h"
 #include "storage/Settings.h"
 #include "ziraz/controls.h"
 #include "ziraz/datetimeedit.h"
@@ -45,12 +46,7 @@ namespace {
 
 // The fixed labels (translation context "CPlaybackDownloadClass"), found
 // again by their object names when the texts are set.
-struct Caption {
-    const char* label;
-    const char* text;
-};
-
-constexpr Caption kCaptions[] = {
+constexpr FormCaption kCaptions[] = {
     {"label", QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "Start Time")},
     {"label_2", QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "End Time")},
     {"label_3", QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "All selected files size:")},
@@ -64,12 +60,6 @@ const char* const kPeriodTexts[4] = {QT_TRANSLATE_NOOP("CPlaybackDownloadClass",
                                      QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "Time Period 4")};
 
 QString Tr(const char* text) { return QApplication::translate("CPlaybackDownloadClass", text); }
-
-template <class T>
-T* Named(T* object, const char* name) {
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 template <class T>
 T* NamedPart(T* object, const QString& name) {
@@ -181,8 +171,7 @@ void CPlaybackDownloadClass::retranslateUi(QWidget* form) {
     tab2Btn->setText(Tr("Download By Time"));
     m_pDownloadTabWidget->setTabText(0, Tr("Download By File"));
     m_pDownloadTabWidget->setTabText(1, Tr("Download By Time"));
-    for (const Caption& caption : kCaptions)
-        if (auto* label = form->findChild<QLabel*>(QLatin1String(caption.label))) label->setText(Tr(caption.text));
+    SetCaptionTexts(form, "CPlaybackDownloadClass", kCaptions);
     for (int p = 0; p < 4; ++p) periodBox[p]->setText(Tr(kPeriodTexts[p]));
     m_pAllFileLabel->setText(QString());
     m_pHardSpaceLabel->setText(QString());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogPage/LogWidget.h"
 
+#include "common/FormParts.h"
 #include "common/InterfaceHelpers.h"
 
 #include <QAbstractItemView>
@@ -103,12 +104,7 @@ namespace {
 
 // The field captions (translation context "LogWidget"), found again by their
 // object names when the texts are set.
-struct Caption {
-    const char* label;
-    const char* text;
-};
-
-constexpr Caption kCaptions[] = {
+constexpr FormCaption kCaptions[] = {
     {"label", QT_TRANSLATE_NOOP("LogWidget", "Start:")},
     {"label_2", QT_TRANSLATE_NOOP("LogWidget", "Disk Name:")},
     {"label_3", QT_TRANSLATE_NOOP("LogWidget", "Major Type:")},
@@ -226,10 +222,7 @@ void LogWidget::setupUi(QWidget* form) {
 
 void LogWidget::retranslateUi(QWidget* form) {
     form->setWindowTitle(QApplication::translate("LogWidget", "LogWidget", nullptr));
-    QWidget* box = form->findChild<QWidget*>(QStringLiteral("widget"), Qt::FindDirectChildrenOnly);
-    for (const Caption& caption : kCaptions)
-        if (auto* label = box->findChild<ziraz::Label*>(QLatin1String(caption.label), Qt::FindDirectChildrenOnly))
-            label->setText(QApplication::translate("LogWidget", caption.text, nullptr));
+    SetCaptionTexts(form, "LogWidget", kCaptions);
     checkBtn->setText(QApplication::translate("LogWidget", "Check", nullptr));
     exportBtn->setText(QApplication::translate("LogWidget", "Export", nullptr));
 }

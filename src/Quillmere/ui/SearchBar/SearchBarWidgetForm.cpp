@@ -17,19 +17,14 @@
 #include <initializer_list>
 #include <utility>
 
-#include "SearchBar/ChaseTree.h"
 #include "PictureShow/PictureShowView.h"
+#include "SearchBar/ChaseTree.h"
 #include "SearchBar/PictureShowLabel.h"
+#include "common/FormParts.h"
 #include "ziraz/controls.h"
 #include "ziraz/datetimeedit.h"
 
 namespace {
-
-template <class T>
-T* Named(T* object, const char* name) {
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
 
 void FixHeight(QWidget* w, int h) {
     w->setMinimumHeight(h);
@@ -69,12 +64,7 @@ QString Tr(const char* text) { return QCoreApplication::translate("SearchBarWidg
 // The captions that the panel never changes (translation context
 // "SearchBarWidget"), found again by their object names when the texts are
 // set.
-struct Caption {
-    const char* label;
-    const char* text;
-};
-
-constexpr Caption kCaptions[] = {
+constexpr FormCaption kCaptions[] = {
     {"labelSearchType", QT_TRANSLATE_NOOP("SearchBarWidget", "Type:")},
     {"labelDiskMode", QT_TRANSLATE_NOOP("SearchBarWidget", "Mode:")},
     {"labelSelectRigion", QT_TRANSLATE_NOOP("SearchBarWidget", "SearchTime:")},
@@ -112,9 +102,9 @@ void SearchBarWidget::setupUi(QWidget* form) {
     auto* modeCaption = Named(new QLabel(searchBox), "labelDiskMode");
     auto* modeRow = new QHBoxLayout();
     modeRow->setSpacing(4);
-    QGroupBox* modeRadios = RadioGroup(
-        searchBox, "groupBox_2",
-        {{&radioPartition, "radioPartition"}, {&radioDisk, "radioDisk"}, {&radioLocal, "radioLocal"}}, 4);
+    QGroupBox* modeRadios =
+        RadioGroup(searchBox, "groupBox_2",
+                   {{&radioPartition, "radioPartition"}, {&radioDisk, "radioDisk"}, {&radioLocal, "radioLocal"}}, 4);
     reloadDiskBtn = Named(new QToolButton(searchBox), "reloadDiskBtn");
     modeRow->addWidget(modeRadios);
     modeRow->addWidget(reloadDiskBtn);
@@ -242,8 +232,7 @@ void SearchBarWidget::setupUi(QWidget* form) {
 
 void SearchBarWidget::retranslateUi(QWidget* form) {
     form->setWindowTitle(Tr("SearchBarWidget"));
-    for (const Caption& caption : kCaptions)
-        if (auto* label = form->findChild<QLabel*>(QLatin1String(caption.label))) label->setText(Tr(caption.text));
+    SetCaptionTexts(form, "SearchBarWidget", kCaptions);
     radioNormal->setText(Tr("Video"));
     radioRigion->setText(Tr("Rigion"));
     radioPartition->setText(Tr("Partition"));
@@ -261,8 +250,9 @@ void SearchBarWidget::retranslateUi(QWidget* form) {
     pictureLable->setText(QString());
     downloadBtn->setText(Tr("Download"));
     littleTipLabel->setText(Tr("TextLabel"));
-    firstLabel->setText(Tr("Please choose the search mode and the corresponding partion(s) or disk(s).If no video "
-                           "found, please try to use another search mode."));
+    firstLabel->setText(
+        Tr("Please choose the search mode and the corresponding partion(s) or disk(s).If no video "
+           "found, please try to use another search mode."));
     bigTipLabel->setText(QString());
     secondLabel->setText(Tr("No data temporarily, please search file."));
     movePictureLabel->setText(QString());
