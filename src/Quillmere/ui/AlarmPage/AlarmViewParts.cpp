@@ -8,6 +8,19 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
+QGridLayout* MakeGrid(QWidget* on, const char* name) {
+    auto* grid = new QGridLayout(on);
+    grid->setObjectName(QLatin1String(name));
+    return grid;
+}
+
+QGridLayout* TightGrid(QWidget* on, const char* name, const QMargins& margins) {
+    QGridLayout* grid = MakeGrid(on, name);
+    grid->setSpacing(0);
+    grid->setContentsMargins(margins);
+    return grid;
+}
+
 void AddTitleAndDownload(QWidget* top, QHBoxLayout* row, QLabel** title, QToolButton** download) {
     *title = new QLabel(top);
     (*title)->setObjectName(QStringLiteral("m_pTitleLabel"));
@@ -24,11 +37,29 @@ void AddTitleAndDownload(QWidget* top, QHBoxLayout* row, QLabel** title, QToolBu
     // The viewers set the button's text later; they widen it to that text.
 }
 
+QHBoxLayout* MakePlayTimes(QWidget* parent, const char* rowName, const char* separatorName, QLabel** elapsed,
+                           QLabel** total) {
+    auto* row = new QHBoxLayout();
+    row->setObjectName(QLatin1String(rowName));
+    QLabel* separator = nullptr;
+    QLabel** labels[3] = {elapsed, &separator, total};
+    const char* const names[3] = {"m_pProcessTime", separatorName, "m_pEndTime"};
+    for (int i = 0; i < 3; ++i) {
+        *labels[i] = new QLabel(parent);
+        (*labels[i])->setObjectName(QLatin1String(names[i]));
+        row->addWidget(*labels[i]);
+    }
+    return row;
+}
+
 QLabel* AddEmptySign(QWidget* area, const EmptySign& sign, QWidget** box) {
-    auto* grid = new QGridLayout(area);
-    grid->setObjectName(QLatin1String(sign.areaGrid));
-    auto vertical = [](QSize s) { return new QSpacerItem(s.width(), s.height(), QSizePolicy::Minimum, QSizePolicy::Expanding); };
-    auto horizontal = [](QSize s) { return new QSpacerItem(s.width(), s.height(), QSizePolicy::Expanding, QSizePolicy::Minimum); };
+    QGridLayout* grid = MakeGrid(area, sign.areaGrid);
+    auto vertical = [](QSize s) {
+        return new QSpacerItem(s.width(), s.height(), QSizePolicy::Minimum, QSizePolicy::Expanding);
+    };
+    auto horizontal = [](QSize s) {
+        return new QSpacerItem(s.width(), s.height(), QSizePolicy::Expanding, QSizePolicy::Minimum);
+    };
     grid->addItem(vertical(sign.above), 0, 1, 1, 1);
     grid->addItem(horizontal(sign.before), 1, 0, 1, 1);
     *box = new QWidget(area);
@@ -36,10 +67,7 @@ QLabel* AddEmptySign(QWidget* area, const EmptySign& sign, QWidget** box) {
     (*box)->setMinimumSize(70, 76);
     // As wide as the caption asks for (the picture stays centred on it).
     (*box)->setMaximumSize(QWIDGETSIZE_MAX, 90);
-    auto* boxGrid = new QGridLayout(*box);
-    boxGrid->setObjectName(QLatin1String(sign.boxGrid));
-    boxGrid->setSpacing(0);
-    boxGrid->setContentsMargins(0, 0, 0, 0);
+    QGridLayout* boxGrid = TightGrid(*box, sign.boxGrid);
     auto* picture = new QToolButton(*box);
     picture->setObjectName(QLatin1String(sign.picture));
     picture->setFixedSize(sign.pictureWidth, 56);

@@ -120,7 +120,7 @@ void AlarmWidget::setupUi(QWidget* form) {
     firstRow->addLayout(firstFilters);
     firstRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     QHBoxLayout* buttons = MakeRow("horizontalLayout", 8);
-    const std::pair<QToolButton* AlarmWidget::*, const char*> kButtons[] = {
+    const std::pair<QToolButton * AlarmWidget::*, const char*> kButtons[] = {
         {&AlarmWidget::m_pQueryBtn, "m_pQueryBtn"},
         {&AlarmWidget::m_pResetBtn, "m_pResetBtn"},
         {&AlarmWidget::m_pExportBtn, "m_pExportBtn"},

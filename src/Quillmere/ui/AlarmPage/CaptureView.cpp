@@ -42,18 +42,17 @@ namespace Ui {
 
 namespace {
 
-constexpr EmptySign kNoPicture{"gridLayout", "m_pNoPicContainerWidget", "gridLayout_5", "m_pDefaultPictureBtn", 56,
-                               ":/Quillmere/Images/Alarm/default_picture_empty_d.svg", "m_pNoPictureLabel",
-                               QSize(20, 40), QSize(40, 20), QSize(40, 20), QSize(20, 40)};
-
-// A grid without spacing or margins on `on` (nullptr: a nested grid).
-QGridLayout* TightGrid(QWidget* on, const char* name) {
-    auto* grid = on ? new QGridLayout(on) : new QGridLayout();
-    grid->setObjectName(QLatin1String(name));
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    return grid;
-}
+constexpr EmptySign kNoPicture{"gridLayout",
+                               "m_pNoPicContainerWidget",
+                               "gridLayout_5",
+                               "m_pDefaultPictureBtn",
+                               56,
+                               ":/Quillmere/Images/Alarm/default_picture_empty_d.svg",
+                               "m_pNoPictureLabel",
+                               QSize(20, 40),
+                               QSize(40, 20),
+                               QSize(40, 20),
+                               QSize(20, 40)};
 
 // A page of the picture stack.
 QWidget* MakePage(const char* name, const char* gridName, QGridLayout** grid) {
@@ -117,8 +116,7 @@ void CCaptureViewUI::setupUi(QWidget* form) {
 
     auto* bottom = new QWidget(form);
     bottom->setObjectName(QStringLiteral("m_pBottomWidget"));
-    auto* bottomGrid = new QGridLayout(bottom);
-    bottomGrid->setObjectName(QStringLiteral("gridLayout_3"));
+    QGridLayout* bottomGrid = MakeGrid(bottom, "gridLayout_3");
     bottomGrid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 1, 1);
     m_pCloseBtn = new QPushButton(bottom);
     m_pCloseBtn->setObjectName(QStringLiteral("m_pCloseBtn"));

@@ -24,15 +24,17 @@ namespace Ui {
 
 namespace {
 
-constexpr EmptySign kNoVideo{"gridLayout_2", "m_pNoVideoContainerWidget", "gridLayout_5", "m_pDefaultVideoBtn", 60,
-                             ":/Quillmere/Images/Alarm/default_video_disable_d.svg", "m_pNoVideoLabel",
-                             QSize(20, 132), QSize(197, 20), QSize(196, 20), QSize(20, 131)};
-
-QGridLayout* MakeGrid(QWidget* on, const char* name) {
-    auto* grid = new QGridLayout(on);
-    grid->setObjectName(QLatin1String(name));
-    return grid;
-}
+constexpr EmptySign kNoVideo{"gridLayout_2",
+                             "m_pNoVideoContainerWidget",
+                             "gridLayout_5",
+                             "m_pDefaultVideoBtn",
+                             60,
+                             ":/Quillmere/Images/Alarm/default_video_disable_d.svg",
+                             "m_pNoVideoLabel",
+                             QSize(20, 132),
+                             QSize(197, 20),
+                             QSize(196, 20),
+                             QSize(20, 131)};
 
 }  // namespace
 
@@ -41,9 +43,7 @@ void CCustomPlayerFrameUI::setupUi(QFrame* form) {
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("CCustomPlayerFrameUI"));
     form->resize(499, 375);
     form->setAutoFillBackground(true);
-    QGridLayout* frameGrid = MakeGrid(form, "gridLayout");
-    frameGrid->setSpacing(0);
-    frameGrid->setContentsMargins(0, 0, 0, 0);
+    QGridLayout* frameGrid = TightGrid(form, "gridLayout");
     auto* area = new QWidget(form);
     area->setObjectName(QStringLiteral("m_pContainerWidget"));
     m_pNoVideoLabel = AddEmptySign(area, kNoVideo, &m_pNoVideoContainerWidget);
@@ -71,18 +71,7 @@ void CUiPlayerWndCustomBottom::setupUi(QFrame* form) {
     m_pPlayBtn->setObjectName(QStringLiteral("m_pPlayBtn"));
     m_pPlayBtn->setFixedSize(24, 24);
     controls->addWidget(m_pPlayBtn, 0, 0, 1, 1);
-    // Elapsed "/" total.
-    auto* times = new QHBoxLayout();
-    times->setObjectName(QStringLiteral("horizontalLayout"));
-    QLabel* separator = nullptr;
-    QLabel** labels[3] = {&m_pProcessTime, &separator, &m_pEndTime};
-    const char* const names[3] = {"m_pProcessTime", "label", "m_pEndTime"};
-    for (int i = 0; i < 3; ++i) {
-        *labels[i] = new QLabel(extend);
-        (*labels[i])->setObjectName(QLatin1String(names[i]));
-        times->addWidget(*labels[i]);
-    }
-    controls->addLayout(times, 0, 1, 1, 1);
+    controls->addLayout(MakePlayTimes(extend, "horizontalLayout", "label", &m_pProcessTime, &m_pEndTime), 0, 1, 1, 1);
     m_pPlaySlider = new QSlider(extend);
     m_pPlaySlider->setObjectName(QStringLiteral("m_pPlaySlider"));
     m_pPlaySlider->setOrientation(Qt::Horizontal);

@@ -33,15 +33,6 @@ namespace Ui {
 
 namespace {
 
-// A grid without spacing on `on`, with the margins given.
-QGridLayout* TightGrid(QWidget* on, const char* name, int left, int top, int right, int bottom) {
-    auto* grid = new QGridLayout(on);
-    grid->setObjectName(QLatin1String(name));
-    grid->setSpacing(0);
-    grid->setContentsMargins(left, top, right, bottom);
-    return grid;
-}
-
 // The styled, raised frame of the video and of its controls.
 void Raise(QFrame* frame) {
     frame->setFrameShape(QFrame::StyledPanel);
@@ -57,7 +48,7 @@ void CVideoViewClass::setupUi(QWidget* form) {
     form->setMinimumSize(625, 540);
     form->setMaximumHeight(540);
     form->setStyleSheet(QStringLiteral("font-family: Microsoft YaHei;"));
-    QGridLayout* formGrid = TightGrid(form, "gridLayout_3", 0, 0, 0, 0);
+    QGridLayout* formGrid = TightGrid(form, "gridLayout_3");
     auto* column = new QVBoxLayout();
     column->setObjectName(QStringLiteral("verticalLayout"));
     column->setSpacing(0);
@@ -68,7 +59,7 @@ void CVideoViewClass::setupUi(QWidget* form) {
     auto* top = new QWidget(form);
     top->setObjectName(QStringLiteral("m_pTopWidget"));
     top->setFixedHeight(44);
-    QGridLayout* topGrid = TightGrid(top, "gridLayout", 0, 0, 0, 0);
+    QGridLayout* topGrid = TightGrid(top, "gridLayout");
     auto* titleRow = new QHBoxLayout();
     titleRow->setObjectName(QStringLiteral("horizontalLayout"));
     AddTitleAndDownload(top, titleRow, &m_pTitleLabel, &m_pDownloadBtn);
@@ -86,7 +77,7 @@ void CVideoViewClass::setupUi(QWidget* form) {
     controls->setObjectName(QStringLiteral("m_pPlayControlFrame"));
     controls->setFixedHeight(40);
     Raise(controls);
-    QGridLayout* controlGrid = TightGrid(controls, "gridLayout_4", 16, 0, 16, 0);
+    QGridLayout* controlGrid = TightGrid(controls, "gridLayout_4", QMargins(16, 0, 16, 0));
     auto* controlRow = new QHBoxLayout();
     controlRow->setObjectName(QStringLiteral("horizontalLayout_3"));
     controlRow->setSpacing(8);
@@ -96,17 +87,7 @@ void CVideoViewClass::setupUi(QWidget* form) {
     m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/Quillmere/Images/Alarm/common_video_pause.svg")));
     m_pPlayBtn->setIconSize(QSize(24, 24));
     controlRow->addWidget(m_pPlayBtn);
-    auto* times = new QHBoxLayout();
-    times->setObjectName(QStringLiteral("horizontalLayout_2"));
-    QLabel* separator = nullptr;
-    QLabel** labels[3] = {&m_pProcessTime, &separator, &m_pEndTime};
-    const char* const names[3] = {"m_pProcessTime", "m_pInterLabel", "m_pEndTime"};
-    for (int i = 0; i < 3; ++i) {
-        *labels[i] = new QLabel(controls);
-        (*labels[i])->setObjectName(QLatin1String(names[i]));
-        times->addWidget(*labels[i]);
-    }
-    controlRow->addLayout(times);
+    controlRow->addLayout(MakePlayTimes(controls, "horizontalLayout_2", "m_pInterLabel", &m_pProcessTime, &m_pEndTime));
     m_pPlaySlider = new QSlider(controls);
     m_pPlaySlider->setObjectName(QStringLiteral("m_pPlaySlider"));
     m_pPlaySlider->setOrientation(Qt::Horizontal);
@@ -120,7 +101,7 @@ void CVideoViewClass::setupUi(QWidget* form) {
     auto* bottom = new QWidget(form);
     bottom->setObjectName(QStringLiteral("m_pBottomWidget"));
     bottom->setFixedHeight(56);
-    QGridLayout* bottomGrid = TightGrid(bottom, "gridLayout_2", 0, 12, 16, 12);
+    QGridLayout* bottomGrid = TightGrid(bottom, "gridLayout_2", QMargins(0, 12, 16, 12));
     bottomGrid->addItem(new QSpacerItem(494, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 1, 1);
     m_pCloseBtn = new QPushButton(bottom);
     m_pCloseBtn->setObjectName(QStringLiteral("m_pCloseBtn"));
