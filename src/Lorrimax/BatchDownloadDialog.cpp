@@ -23,14 +23,15 @@
 #include <map>
 #include <utility>
 
+#include "Download/DownloadFolder.h"
+#include "common/FormParts.h"
+#include "common/InterfaceHelpers.h"
 #include "storage/ChannelFiles.h"
 #include "storage/CommonHelpers.h"
 #include "storage/DiskEnum.h"
-#include "common/InterfaceHelpers.h"
+#include "storage/HandOverFiles.h"
 #include "storage/Settings.h"
 #include "wincompat/drives.h"
-#include "storage/HandOverFiles.h"
-#include "Download/DownloadFolder.h"
 #include "ziraz/sharetools.h"
 #include "ziraz/ziraz.h"
 
@@ -64,6 +65,51 @@ ziraz::ToolButton* MakeButton(QWidget* parent, const char* name, int minW, int m
 
 // --- form ---------------------------------------------------------------------
 
+namespace {
+
+// The fixed labels (translation context "CLorrimaxClass"), found again by
+// their object names when the texts are set.
+constexpr FormCaption kCaptions[] = {
+    {"label", QT_TRANSLATE_NOOP("CLorrimaxClass", "Start Time")},
+    {"label_2", QT_TRANSLATE_NOOP("CLorrimaxClass", "End Time")},
+    {"label_3", QT_TRANSLATE_NOOP("CLorrimaxClass", "All selected files size:")},
+    {"label_4", QT_TRANSLATE_NOOP("CLorrimaxClass", "The remaining disk space size:")},
+    {"label_5", QT_TRANSLATE_NOOP("CLorrimaxClass", "File Save Path:")},
+};
+
+// A period of the by-time page: its box, start, end and progress bar, by
+// object name and by member of the form.
+struct PeriodRow {
+    const char* box;
+    const char* begin;
+    const char* end;
+    const char* bar;
+    const char* text;
+    ziraz::CheckBox* CLorrimaxClass::*boxMember;
+    ziraz::DateTimeEdit* CLorrimaxClass::*beginMember;
+    ziraz::DateTimeEdit* CLorrimaxClass::*endMember;
+    QProgressBar* CLorrimaxClass::*barMember;
+};
+
+const PeriodRow kPeriodRows[4] = {
+    {"m_pFirstPeriodCheckBox", "m_pFirstBeginTime", "m_pFirstEndTime", "m_pFirstProgressBar",
+     QT_TRANSLATE_NOOP("CLorrimaxClass", "Time Period 1"), &CLorrimaxClass::m_pFirstPeriodCheckBox,
+     &CLorrimaxClass::m_pFirstBeginTime, &CLorrimaxClass::m_pFirstEndTime, &CLorrimaxClass::m_pFirstProgressBar},
+    {"m_pSecondPeriodCheckBox", "m_pSecondBeginTime", "m_pSecondEndTime", "m_pSecondProgressBar",
+     QT_TRANSLATE_NOOP("CLorrimaxClass", "Time Period 2"), &CLorrimaxClass::m_pSecondPeriodCheckBox,
+     &CLorrimaxClass::m_pSecondBeginTime, &CLorrimaxClass::m_pSecondEndTime, &CLorrimaxClass::m_pSecondProgressBar},
+    {"m_pThirdPeriodCheckBox", "m_pThirdBeginTime", "m_pThirdEndTime", "m_pThirdProgressBar",
+     QT_TRANSLATE_NOOP("CLorrimaxClass", "Time Period 3"), &CLorrimaxClass::m_pThirdPeriodCheckBox,
+     &CLorrimaxClass::m_pThirdBeginTime, &CLorrimaxClass::m_pThirdEndTime, &CLorrimaxClass::m_pThirdProgressBar},
+    {"m_pFourPeriodCheckBox", "m_pFourBeginTime", "m_pFourEndTime", "m_pFourProgressBar",
+     QT_TRANSLATE_NOOP("CLorrimaxClass", "Time Period 4"), &CLorrimaxClass::m_pFourPeriodCheckBox,
+     &CLorrimaxClass::m_pFourBeginTime, &CLorrimaxClass::m_pFourEndTime, &CLorrimaxClass::m_pFourProgressBar},
+};
+
+QString FormTr(const char* text) { return QCoreApplication::translate("CLorrimaxClass", text); }
+
+}  // namespace
+
 void CLorrimaxClass::setupUi(QWidget* form) {
     form->setObjectName(QStringLiteral("CLorrimaxClass"));
     auto* root = new QVBoxLayout(form);
@@ -80,61 +126,39 @@ void CLorrimaxClass::setupUi(QWidget* form) {
     tabs->addStretch();
     root->addLayout(tabs);
 
-    m_pDownloadTabWidget = new QTabWidget(form);
-    m_pDownloadTabWidget->setObjectName(QStringLiteral("m_pDownloadTabWidget"));
+    m_pDownloadTabWidget = Named(new QTabWidget(form), "m_pDownloadTabWidget");
     m_pDownloadTabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_pDownloadTabWidget->setElideMode(Qt::ElideNone);
 
-    tabFile = new QWidget;
-    tabFile->setObjectName(QStringLiteral("tabFile"));
-    auto* fileLayout = new QVBoxLayout(tabFile);
-    m_pFileView = new ziraz::TableView(tabFile);
-    m_pFileView->setObjectName(QStringLiteral("m_pFileView"));
+    QWidget* fileTab = Named(new QWidget, "tabFile");
+    auto* fileLayout = new QVBoxLayout(fileTab);
+    m_pFileView = Named(new ziraz::TableView(fileTab), "m_pFileView");
     m_pFileView->verticalHeader()->hide();  // column 0 carries the numbers
     fileLayout->addWidget(m_pFileView);
-    m_pDownloadTabWidget->addTab(tabFile, QString());
+    m_pDownloadTabWidget->addTab(fileTab, QString());
 
-    tabTime = new QWidget;
-    tabTime->setObjectName(QStringLiteral("tabTime"));
+    QWidget* timeTab = Named(new QWidget, "tabTime");
     // The channel boxes are 100 pixels wide: keep "Channel24" inside them.
-    tabTime->setStyleSheet(QStringLiteral("QCheckBox { font-size: 12px; }"));
-    auto* timeLayout = new QVBoxLayout(tabTime);
+    timeTab->setStyleSheet(QStringLiteral("QCheckBox { font-size: 12px; }"));
+    auto* timeLayout = new QVBoxLayout(timeTab);
     auto* periods = new QGridLayout;
-    label = new QLabel(tabTime);
-    label->setObjectName(QStringLiteral("label"));
-    label_2 = new QLabel(tabTime);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    label->setStyleSheet(QStringLiteral("color: #666666;"));
-    label_2->setStyleSheet(QStringLiteral("color: #666666;"));
-    periods->addWidget(label, 0, 1);
-    periods->addWidget(label_2, 0, 2);
-    const char* boxNames[4] = {"m_pFirstPeriodCheckBox", "m_pSecondPeriodCheckBox", "m_pThirdPeriodCheckBox",
-                               "m_pFourPeriodCheckBox"};
-    const char* beginNames[4] = {"m_pFirstBeginTime", "m_pSecondBeginTime", "m_pThirdBeginTime", "m_pFourBeginTime"};
-    const char* endNames[4] = {"m_pFirstEndTime", "m_pSecondEndTime", "m_pThirdEndTime", "m_pFourEndTime"};
-    const char* barNames[4] = {"m_pFirstProgressBar", "m_pSecondProgressBar", "m_pThirdProgressBar",
-                               "m_pFourProgressBar"};
-    ziraz::CheckBox** boxes[4] = {&m_pFirstPeriodCheckBox, &m_pSecondPeriodCheckBox, &m_pThirdPeriodCheckBox,
-                                  &m_pFourPeriodCheckBox};
-    ziraz::DateTimeEdit** begins[4] = {&m_pFirstBeginTime, &m_pSecondBeginTime, &m_pThirdBeginTime,
-                                       &m_pFourBeginTime};
-    ziraz::DateTimeEdit** ends[4] = {&m_pFirstEndTime, &m_pSecondEndTime, &m_pThirdEndTime, &m_pFourEndTime};
-    QProgressBar** bars[4] = {&m_pFirstProgressBar, &m_pSecondProgressBar, &m_pThirdProgressBar,
-                              &m_pFourProgressBar};
+    // Grey captions over the start and the end column.
+    for (int column : {1, 2}) {
+        QLabel* caption = Named(new QLabel(timeTab), column == 1 ? "label" : "label_2");
+        caption->setStyleSheet(QStringLiteral("color: #666666;"));
+        periods->addWidget(caption, 0, column);
+    }
     for (int i = 0; i < 4; ++i) {
-        auto* box = new ziraz::CheckBox(tabTime);
-        box->setObjectName(QString::fromLatin1(boxNames[i]));
-        auto* begin = new ziraz::DateTimeEdit(tabTime);
-        begin->setObjectName(QString::fromLatin1(beginNames[i]));
-        auto* end = new ziraz::DateTimeEdit(tabTime);
-        end->setObjectName(QString::fromLatin1(endNames[i]));
+        const PeriodRow& row = kPeriodRows[i];
+        auto* box = this->*row.boxMember = Named(new ziraz::CheckBox(timeTab), row.box);
+        auto* begin = this->*row.beginMember = Named(new ziraz::DateTimeEdit(timeTab), row.begin);
+        auto* end = this->*row.endMember = Named(new ziraz::DateTimeEdit(timeTab), row.end);
         for (auto* e : {begin, end}) {
             e->setEnabled(false);
             e->setMinimumWidth(187);
             e->setDisplayFormat(QString::fromLatin1(kTimeFormat));
         }
-        auto* bar = new QProgressBar(tabTime);
-        bar->setObjectName(QString::fromLatin1(barNames[i]));
+        auto* bar = this->*row.barMember = Named(new QProgressBar(timeTab), row.bar);
         bar->setMaximumHeight(8);
         bar->setValue(0);
         bar->setTextVisible(false);
@@ -144,64 +168,52 @@ void CLorrimaxClass::setupUi(QWidget* form) {
         periods->addWidget(begin, 1 + 2 * i, 1);
         periods->addWidget(end, 1 + 2 * i, 2);
         periods->addWidget(bar, 2 + 2 * i, 1, 1, 2);
-        *boxes[i] = box;
-        *begins[i] = begin;
-        *ends[i] = end;
-        *bars[i] = bar;
     }
     timeLayout->addLayout(periods);
     auto* channels = new QGridLayout;
-    checkBox = new ziraz::CheckBox(tabTime);
-    checkBox->setObjectName(QStringLiteral("checkBox"));
-    checkBox->setFixedWidth(100);
-    channels->addWidget(checkBox, 0, 0);
+    allChannelsBox = Named(new ziraz::CheckBox(timeTab), "checkBox");
+    allChannelsBox->setFixedWidth(100);
+    channels->addWidget(allChannelsBox, 0, 0);
     for (int i = 0; i < 24; ++i) {
-        auto* b = new ziraz::CheckBox(tabTime);
+        auto* b = new ziraz::CheckBox(timeTab);
         b->setObjectName(QStringLiteral("checkBox%1").arg(i + 1));
         b->setFixedWidth(100);
         channels->addWidget(b, 1 + i / 6, i % 6);
         channelBoxes[i] = b;
     }
     timeLayout->addLayout(channels);
-    m_pTimeJobView = new ziraz::TableView(tabTime);
-    m_pTimeJobView->setObjectName(QStringLiteral("m_pTimeJobView"));
+    m_pTimeJobView = Named(new ziraz::TableView(timeTab), "m_pTimeJobView");
     m_pTimeJobView->setSelectionMode(QAbstractItemView::NoSelection);
     m_pTimeJobView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     timeLayout->addWidget(m_pTimeJobView, 1);
-    m_pDownloadTabWidget->addTab(tabTime, QString());
+    m_pDownloadTabWidget->addTab(timeTab, QString());
     root->addWidget(m_pDownloadTabWidget, 1);
 
+    // The selected size and the free space, each after its caption.
     auto* sizes = new QGridLayout;
-    label_3 = new QLabel(form);
-    label_3->setObjectName(QStringLiteral("label_3"));
-    m_pAllFileLabel = new QLabel(form);
-    m_pAllFileLabel->setObjectName(QStringLiteral("m_pAllFileLabel"));
-    label_4 = new QLabel(form);
-    label_4->setObjectName(QStringLiteral("label_4"));
-    m_pHardSpaceLabel = new QLabel(form);
-    m_pHardSpaceLabel->setObjectName(QStringLiteral("m_pHardSpaceLabel"));
-    sizes->addWidget(label_3, 0, 0);
-    sizes->addWidget(m_pAllFileLabel, 0, 1);
-    sizes->addWidget(label_4, 1, 0);
-    sizes->addWidget(m_pHardSpaceLabel, 1, 1);
+    QLabel* sizeLabels[4] = {};
+    const char* const sizeNames[4] = {"label_3", "m_pAllFileLabel", "label_4", "m_pHardSpaceLabel"};
+    for (int i = 0; i < 4; ++i) {
+        sizeLabels[i] = Named(new QLabel(form), sizeNames[i]);
+        sizes->addWidget(sizeLabels[i], i / 2, i % 2);
+    }
+    m_pAllFileLabel = sizeLabels[1];
+    m_pHardSpaceLabel = sizeLabels[3];
     sizes->setColumnStretch(1, 1);
     root->addLayout(sizes);
 
     auto* path = new QHBoxLayout;
-    label_5 = new ziraz::Label(form);
-    label_5->setObjectName(QStringLiteral("label_5"));
-    lineEdit = new ziraz::LineEdit(form);
-    lineEdit->setObjectName(QStringLiteral("lineEdit"));
-    lineEdit->setFixedHeight(30);
+    auto* folderCaption = Named(new ziraz::Label(form), "label_5");
+    folderNameEdit = Named(new ziraz::LineEdit(form), "lineEdit");
+    folderNameEdit->setFixedHeight(30);
     savePathBtn = MakeButton(form, "savePathBtn", 30, 30);
     savePathBtn->setFixedSize(30, 30);
-    path->addWidget(label_5);
-    path->addWidget(lineEdit, 1);
+    path->addWidget(folderCaption);
+    path->addWidget(folderNameEdit, 1);
     path->addWidget(savePathBtn);
     root->addLayout(path);
 
-    bottomWidget = new QWidget(form);
-    bottomWidget->setObjectName(QStringLiteral("bottomWidget"));
+    QWidget* bottomWidget = Named(new QWidget(form), "bottomWidget");
     bottomWidget->setFixedHeight(56);
     auto* bottom = new QHBoxLayout(bottomWidget);
     bottom->addStretch();
@@ -220,26 +232,18 @@ void CLorrimaxClass::setupUi(QWidget* form) {
 }
 
 void CLorrimaxClass::retranslateUi(QWidget* form) {
-    form->setWindowTitle(QCoreApplication::translate("CLorrimaxClass", "Form"));
-    tab1Btn->setText(QCoreApplication::translate("CLorrimaxClass", "Download By File"));
-    tab2Btn->setText(QCoreApplication::translate("CLorrimaxClass", "Download By Time"));
-    m_pDownloadTabWidget->setTabText(0, QCoreApplication::translate("CLorrimaxClass", "Download By File"));
-    m_pDownloadTabWidget->setTabText(1, QCoreApplication::translate("CLorrimaxClass", "Download By Time"));
-    m_pFirstPeriodCheckBox->setText(QCoreApplication::translate("CLorrimaxClass", "Time Period 1"));
-    m_pSecondPeriodCheckBox->setText(QCoreApplication::translate("CLorrimaxClass", "Time Period 2"));
-    m_pThirdPeriodCheckBox->setText(QCoreApplication::translate("CLorrimaxClass", "Time Period 3"));
-    m_pFourPeriodCheckBox->setText(QCoreApplication::translate("CLorrimaxClass", "Time Period 4"));
-    label->setText(QCoreApplication::translate("CLorrimaxClass", "Start Time"));
-    label_2->setText(QCoreApplication::translate("CLorrimaxClass", "End Time"));
-    checkBox->setText(QCoreApplication::translate("CLorrimaxClass", "All"));
-    for (int i = 0; i < 24; ++i)
-        channelBoxes[i]->setText(QCoreApplication::translate("CLorrimaxClass", "Channel") + QString::number(i + 1));
-    label_3->setText(QCoreApplication::translate("CLorrimaxClass", "All selected files size:"));
-    label_4->setText(QCoreApplication::translate("CLorrimaxClass", "The remaining disk space size:"));
-    label_5->setText(QCoreApplication::translate("CLorrimaxClass", "File Save Path:"));
-    m_pDownloadBtn->setText(QCoreApplication::translate("CLorrimaxClass", "DownLoad"));
-    m_pStopBtn->setText(QCoreApplication::translate("CLorrimaxClass", "Stop"));
-    m_pCancelBtn->setText(QCoreApplication::translate("CLorrimaxClass", "Cannel"));
+    form->setWindowTitle(FormTr("Form"));
+    tab1Btn->setText(FormTr("Download By File"));
+    tab2Btn->setText(FormTr("Download By Time"));
+    m_pDownloadTabWidget->setTabText(0, FormTr("Download By File"));
+    m_pDownloadTabWidget->setTabText(1, FormTr("Download By Time"));
+    for (const PeriodRow& row : kPeriodRows) (this->*row.boxMember)->setText(FormTr(row.text));
+    SetCaptionTexts(form, "CLorrimaxClass", kCaptions);
+    allChannelsBox->setText(FormTr("All"));
+    for (int i = 0; i < 24; ++i) channelBoxes[i]->setText(FormTr("Channel") + QString::number(i + 1));
+    m_pDownloadBtn->setText(FormTr("DownLoad"));
+    m_pStopBtn->setText(FormTr("Stop"));
+    m_pCancelBtn->setText(FormTr("Cannel"));
 }
 
 // --- dialog -------------------------------------------------------------------
@@ -343,20 +347,20 @@ void Lorrimax::InitFrame() {
 
     ui.savePathBtn->hide();
     m_subFolder = DefaultDownloadSubFolder();
-    ui.lineEdit->setText(m_subFolder);
+    ui.folderNameEdit->setText(m_subFolder);
     m_downloader.SetSavePath(m_subFolder);
-    ui.lineEdit->setContextMenuPolicy(Qt::NoContextMenu);
-    ui.lineEdit->setMaxLength(15);
+    ui.folderNameEdit->setContextMenuPolicy(Qt::NoContextMenu);
+    ui.folderNameEdit->setMaxLength(15);
     ui.m_pFileView->setFocus();
 
     for (int i = 0; i < 24; ++i) m_channelBoxes.append(ui.channelBoxes[i]);
-    ui.checkBox->setChecked(true);
+    ui.allChannelsBox->setChecked(true);
     for (QCheckBox* b : m_channelBoxes) {
         b->setChecked(true);
         LORRIMAX_CONNECT(b, &QCheckBox::stateChanged, this, &Lorrimax::onSigleCheckedStateChanged);
         LORRIMAX_CONNECT(b, &QCheckBox::stateChanged, this, &Lorrimax::OnSelectFileSizeChanged);
     }
-    LORRIMAX_CONNECT(ui.checkBox, &QCheckBox::stateChanged, this, &Lorrimax::onAllCheckedStateChanged);
+    LORRIMAX_CONNECT(ui.allChannelsBox, &QCheckBox::stateChanged, this, &Lorrimax::onAllCheckedStateChanged);
 }
 
 void Lorrimax::setTitleSuffix(const QString& suffix) {
@@ -585,21 +589,22 @@ void Lorrimax::onChangeFilePath() {}
 void Lorrimax::onAllCheckedStateChanged() {
     for (QCheckBox* b : m_channelBoxes)
         disconnect(b, &QCheckBox::stateChanged, this, &Lorrimax::onSigleCheckedStateChanged);
-    const bool on = ui.checkBox->checkState() != Qt::Unchecked;
-    if (on) ui.checkBox->setCheckState(Qt::Checked);
+    const bool on = ui.allChannelsBox->checkState() != Qt::Unchecked;
+    if (on) ui.allChannelsBox->setCheckState(Qt::Checked);
     for (QCheckBox* b : m_channelBoxes) b->setChecked(on);
     for (QCheckBox* b : m_channelBoxes)
         LORRIMAX_CONNECT(b, &QCheckBox::stateChanged, this, &Lorrimax::onSigleCheckedStateChanged);
 }
 
 void Lorrimax::onSigleCheckedStateChanged() {
-    disconnect(ui.checkBox, &QCheckBox::stateChanged, this, &Lorrimax::onAllCheckedStateChanged);
+    disconnect(ui.allChannelsBox, &QCheckBox::stateChanged, this, &Lorrimax::onAllCheckedStateChanged);
     int checked = 0;
     for (QCheckBox* b : m_channelBoxes)
         if (b->isChecked()) ++checked;
-    ui.checkBox->setCheckState(checked == 0 ? Qt::Unchecked
-                                            : checked == m_channelBoxes.size() ? Qt::Checked : Qt::PartiallyChecked);
-    LORRIMAX_CONNECT(ui.checkBox, &QCheckBox::stateChanged, this, &Lorrimax::onAllCheckedStateChanged);
+    ui.allChannelsBox->setCheckState(checked == 0                       ? Qt::Unchecked
+                                     : checked == m_channelBoxes.size() ? Qt::Checked
+                                                                        : Qt::PartiallyChecked);
+    LORRIMAX_CONNECT(ui.allChannelsBox, &QCheckBox::stateChanged, this, &Lorrimax::onAllCheckedStateChanged);
 }
 
 void Lorrimax::OnGetFiles(QString text) { m_currentFile = text; }
@@ -648,7 +653,7 @@ bool Lorrimax::IsSafeFolderName(const QString& name) {
 }
 
 void Lorrimax::OnDownLoad() {
-    const QString name = ui.lineEdit->text().trimmed();
+    const QString name = ui.folderNameEdit->text().trimmed();
     ui.m_pDownloadBtn->setFocus();
     // The downloader reads its sub-folder while it works: change it only
     // when it is idle.
@@ -1075,7 +1080,7 @@ void Lorrimax::SetBusy(bool busy) {
         p.begin->setEnabled(!busy && p.box->isChecked());
         p.end->setEnabled(!busy && p.box->isChecked());
     }
-    ui.checkBox->setEnabled(!busy);
+    ui.allChannelsBox->setEnabled(!busy);
     for (QCheckBox* b : m_channelBoxes) b->setEnabled(!busy);
     ui.m_pStopBtn->setEnabled(busy);
 }

@@ -61,11 +61,12 @@ public:
     void setupUi(QWidget* form);
     void retranslateUi(QWidget* form);
 
+    // The widgets the dialog works with; the pages, the fixed labels, the
+    // button bar and the layouts belong to the dialog through Qt parenthood
+    // and keep their object names.
     ziraz::ToolButton* tab1Btn = nullptr;
     ziraz::ToolButton* tab2Btn = nullptr;
     QTabWidget* m_pDownloadTabWidget = nullptr;
-    QWidget* tabFile = nullptr;
-    QWidget* tabTime = nullptr;
     ziraz::TableView* m_pFileView = nullptr;
 
     ziraz::CheckBox* m_pFirstPeriodCheckBox = nullptr;
@@ -84,22 +85,18 @@ public:
     QProgressBar* m_pSecondProgressBar = nullptr;
     QProgressBar* m_pThirdProgressBar = nullptr;
     QProgressBar* m_pFourProgressBar = nullptr;
-    QLabel* label = nullptr;
-    QLabel* label_2 = nullptr;
     // The downloads of a by-time round: period, channel, span, status.
     ziraz::TableView* m_pTimeJobView = nullptr;
 
-    ziraz::CheckBox* checkBox = nullptr;  // "All"
-    ziraz::CheckBox* channelBoxes[24] = {};  // checkBox1 .. checkBox24
+    ziraz::CheckBox* allChannelsBox = nullptr;  // "All" (object name "checkBox")
+    ziraz::CheckBox* channelBoxes[24] = {};     // checkBox1 .. checkBox24
 
-    QLabel* label_3 = nullptr;
     QLabel* m_pAllFileLabel = nullptr;
-    QLabel* label_4 = nullptr;
     QLabel* m_pHardSpaceLabel = nullptr;
-    ziraz::Label* label_5 = nullptr;
-    ziraz::LineEdit* lineEdit = nullptr;
+    // The name of the sub-folder that receives the files (object name
+    // "lineEdit").
+    ziraz::LineEdit* folderNameEdit = nullptr;
     ziraz::ToolButton* savePathBtn = nullptr;
-    QWidget* bottomWidget = nullptr;
     ziraz::ToolButton* m_pDownloadBtn = nullptr;
     ziraz::ToolButton* m_pStopBtn = nullptr;
     ziraz::ToolButton* m_pCancelBtn = nullptr;

@@ -75,8 +75,8 @@ TEST_F(DialogTest, FormAtStart) {
     EXPECT_TRUE(d.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(d.tableModel()->columnCount(), 7);
     EXPECT_EQ(d.tableModel()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Status"));
-    EXPECT_EQ(d.form().lineEdit->text(), QStringLiteral("RodoroZOD"));
-    EXPECT_EQ(d.form().lineEdit->maxLength(), 15);
+    EXPECT_EQ(d.form().folderNameEdit->text(), QStringLiteral("RodoroZOD"));
+    EXPECT_EQ(d.form().folderNameEdit->maxLength(), 15);
     EXPECT_FALSE(d.form().m_pStopBtn->isEnabled());
     EXPECT_EQ(d.form().m_pDownloadTabWidget->currentIndex(), 0);
     EXPECT_EQ(d.channelBoxes().size(), 24);
@@ -230,7 +230,7 @@ TEST_F(DialogTest, SubFolderMustStayInsideTheSaveFolder) {
     Lorrimax& d = Make();
     d.LoadSearchedFiles();
     Tick(0);
-    d.form().lineEdit->setText(QStringLiteral("../../etc"));
+    d.form().folderNameEdit->setText(QStringLiteral("../../etc"));
     QSignalSpy begin(&d, &Lorrimax::SignalBeginDownLoad);
     d.OnDownLoad();
     EXPECT_EQ(begin.count(), 0);
@@ -324,12 +324,12 @@ TEST_F(DialogTest, PeriodSizeFollowsTheChannelBoxes) {
     EXPECT_EQ(d.selectedSize(), 2000u);
     d.channelBoxes()[1]->setChecked(false);
     EXPECT_EQ(d.selectedSize(), 1000u);
-    EXPECT_EQ(f.checkBox->checkState(), Qt::PartiallyChecked);
-    f.checkBox->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(f.allChannelsBox->checkState(), Qt::PartiallyChecked);
+    f.allChannelsBox->setCheckState(Qt::Unchecked);
     EXPECT_EQ(d.selectedSize(), 0u);
     for (QCheckBox* c : d.channelBoxes()) EXPECT_FALSE(c->isChecked());
-    f.checkBox->setCheckState(Qt::PartiallyChecked);
-    EXPECT_EQ(f.checkBox->checkState(), Qt::Checked);
+    f.allChannelsBox->setCheckState(Qt::PartiallyChecked);
+    EXPECT_EQ(f.allChannelsBox->checkState(), Qt::Checked);
     for (QCheckBox* c : d.channelBoxes()) EXPECT_TRUE(c->isChecked());
     EXPECT_EQ(d.selectedSize(), 2000u);
 }

@@ -716,7 +716,7 @@ TEST_P(BatchOnScreenTest, NoticesNeverCoverTheControlsAndTheSummaryStays) {
             const QRect r = n->frameGeometry();
             if (!area.contains(r)) faults << QString("%1: a notice leaves the screen").arg(when);
             for (QWidget* control : {static_cast<QWidget*>(f.m_pDownloadBtn), static_cast<QWidget*>(f.m_pStopBtn),
-                                     static_cast<QWidget*>(f.m_pCancelBtn), static_cast<QWidget*>(f.lineEdit)}) {
+                                     static_cast<QWidget*>(f.m_pCancelBtn), static_cast<QWidget*>(f.folderNameEdit)}) {
                 if (r.intersects(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())))
                     faults << QString("%1: a notice covers %2").arg(when, control->objectName());
             }

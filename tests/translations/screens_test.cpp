@@ -61,7 +61,7 @@ TEST(TranslatedScreens, ShowWordsInEitherLanguage) {
         EXPECT_EQ(QString::fromUtf8(kel_test::ReadFile(csv)).split('\n').value(0), QString::fromUtf8(c.csvHeader));
 
         Lorrimax batch;
-        EXPECT_EQ(batch.form().lineEdit->text(), QString::fromUtf8(c.subFolder));
+        EXPECT_EQ(batch.form().folderNameEdit->text(), QString::fromUtf8(c.subFolder));
         EXPECT_EQ(batch.tableModel()->headerData(6, Qt::Horizontal).toString(), QString::fromUtf8(c.statusHeader));
         EXPECT_EQ(batch.form().m_pFirstPeriodCheckBox->text(), QString::fromUtf8(c.periodBox));
 

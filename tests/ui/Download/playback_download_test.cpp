@@ -160,8 +160,8 @@ TEST_F(PlaybackDownload, RowsOfTheCellsRecordings) {
     EXPECT_EQ(model->item(0, 2)->text(), "2024-03-01 08:00:00");
     EXPECT_EQ(model->item(0, 5)->text(), "Wait");
     EXPECT_EQ(dialog->ui().m_pAllFileLabel->text(), "0");
-    EXPECT_EQ(dialog->ui().lineEdit->text(), "RodoroZOD");
-    EXPECT_EQ(dialog->ui().lineEdit->maxLength(), 15);
+    EXPECT_EQ(dialog->ui().folderNameEdit->text(), "RodoroZOD");
+    EXPECT_EQ(dialog->ui().folderNameEdit->maxLength(), 15);
     EXPECT_FALSE(dialog->ui().m_pStopBtn->isEnabled());
 
     // Ticking rows sums their sizes.
@@ -233,7 +233,7 @@ TEST_F(PlaybackDownload, FilesThenPeriodsDownloadToMp4) {
     model->item(0, 0)->setCheckState(Qt::Checked);
     model->item(2, 0)->setCheckState(Qt::Checked);
     SetPeriod(0, T + 1, T + 5);
-    dialog->ui().lineEdit->setText("  saved  ");
+    dialog->ui().folderNameEdit->setText("  saved  ");
     dialog->OnDownLoad();
     ASSERT_EQ(dialog->statusItems().size(), 2);
     EXPECT_EQ(dialog->statusItems()[1], model->item(2, 5));

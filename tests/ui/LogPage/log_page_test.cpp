@@ -176,7 +176,7 @@ TEST(LogPage, SearchFillsTheTableAndBackupWritesWellFormedXml) {
     const int rows = page.model()->rowCount();
     EXPECT_EQ(rows, static_cast<int>(m->info.logs.size()));
     EXPECT_EQ(page.model()->columnCount(), 12);
-    EXPECT_TRUE(page.ui()->tableView->isColumnHidden(7));
+    EXPECT_TRUE(page.ui()->logTable->isColumnHidden(7));
     EXPECT_EQ(page.model()->item(0, 0)->text(), "0001");
     EXPECT_FALSE(page.noLogShown());
 

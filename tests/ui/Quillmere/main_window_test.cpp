@@ -269,7 +269,7 @@ TEST(MainWindow, SearchPanelsShowTheWidgetsOfTheirPage) {
         Ui::SearchBarWidget* form = c.panel->form();
         EXPECT_EQ(form->recordBtn->isHidden(), !c.evidence);
         EXPECT_EQ(form->pictureBtn->isHidden(), !c.evidence);
-        EXPECT_EQ(form->label->isHidden(), !c.evidence);
+        EXPECT_EQ(form->pictureCaption->isHidden(), !c.evidence);
         EXPECT_EQ(form->pictureHintBtn->isHidden(), !c.evidence);
         EXPECT_EQ(form->pictureLable->isHidden(), !c.evidence);
         EXPECT_TRUE(form->pictureTableView->isHidden());

@@ -994,7 +994,7 @@ TEST_F(Panel, EvidencePicturesFollowThePlaybackTime) {
     EXPECT_NE(loading->movie()->state(), QMovie::Running);
     auto* pages = panel.form()->stackedWidget;
     QWidget* shownPage = pages->currentWidget();
-    pages->setCurrentWidget(panel.form()->page_5);   // the loading page
+    pages->setCurrentWidget(loading->parentWidget());  // the loading page
     ASSERT_TRUE(loading->isVisible());
     EXPECT_EQ(loading->movie()->state(), QMovie::Running);
     pages->setCurrentWidget(shownPage);

@@ -19,6 +19,7 @@
 
 #include <ctime>
 #include <initializer_list>
+#include <utility>
 
 #include "storage/RecorderTime.h"
 #include "search/AlarmClipSearchThread.h"
@@ -40,115 +41,112 @@
 
 namespace Ui {
 
+namespace {
+
+QGridLayout* MakeGrid(QWidget* on, const char* name, int spacing, int horizontal, int vertical) {
+    auto* grid = on ? new QGridLayout(on) : new QGridLayout();
+    grid->setObjectName(QLatin1String(name));
+    grid->setSpacing(spacing);
+    if (horizontal >= 0) grid->setHorizontalSpacing(horizontal);
+    if (vertical >= 0) grid->setVerticalSpacing(vertical);
+    return grid;
+}
+
+QHBoxLayout* MakeRow(const char* name, int spacing) {
+    auto* row = new QHBoxLayout();
+    row->setObjectName(QLatin1String(name));
+    row->setSpacing(spacing);
+    return row;
+}
+
+// A filter's caption: 96 x 32 (the page widens it to its text), right aligned.
+template <class Label>
+Label* MakeCaption(QWidget* top, const char* name) {
+    auto* caption = new Label(top);
+    caption->setObjectName(QLatin1String(name));
+    caption->setFixedSize(96, 32);
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return caption;
+}
+
+CMultiCheckCombox* MakeSelector(QWidget* top, const char* name) {
+    auto* selector = new CMultiCheckCombox();
+    selector->setParent(top);
+    selector->setObjectName(QLatin1String(name));
+    selector->setFixedHeight(32);
+    selector->setMinimumWidth(200);
+    selector->setMaximumWidth(310);
+    return selector;
+}
+
+// A filter: its caption and its field, 8 pixels apart.
+QHBoxLayout* FilterRow(const char* name, QWidget* caption, QWidget* field) {
+    QHBoxLayout* row = MakeRow(name, 8);
+    row->addWidget(caption);
+    row->addWidget(field);
+    return row;
+}
+
+}  // namespace
+
 void AlarmWidget::setupUi(QWidget* form) {
     EnsureAlarmPageResources();
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("AlarmWidget"));
     form->resize(1670, 883);
-    gridLayout_3 = new QGridLayout(form);
-    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    gridLayout_3->setSpacing(0);
-    gridLayout_3->setContentsMargins(11, 11, 11, 11);
-    m_pContainerWidget = new QWidget(form);
-    m_pContainerWidget->setObjectName(QStringLiteral("m_pContainerWidget"));
-    gridLayout_4 = new QGridLayout(m_pContainerWidget);
-    gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
-    gridLayout_4->setSpacing(6);
-    gridLayout_4->setHorizontalSpacing(0);
-    gridLayout_4->setVerticalSpacing(20);
-    gridLayout_4->setContentsMargins(11, 11, 11, 11);
-    m_pTopWidget = new QWidget(m_pContainerWidget);
-    m_pTopWidget->setObjectName(QStringLiteral("m_pTopWidget"));
-    m_pTopWidget->setFixedHeight(122);
-    gridLayout_2 = new QGridLayout(m_pTopWidget);
-    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    gridLayout_2->setSpacing(0);
-    gridLayout_2->setContentsMargins(11, 11, 11, 11);
-    gridLayout = new QGridLayout();
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setSpacing(6);
-    gridLayout->setHorizontalSpacing(0);
-    gridLayout->setVerticalSpacing(20);
+    QGridLayout* pageGrid = MakeGrid(form, "gridLayout_3", 0, -1, -1);
+    pageGrid->setContentsMargins(11, 11, 11, 11);
+    auto* container = new QWidget(form);
+    container->setObjectName(QStringLiteral("m_pContainerWidget"));
+    QGridLayout* containerGrid = MakeGrid(container, "gridLayout_4", 6, 0, 20);
+    containerGrid->setContentsMargins(11, 11, 11, 11);
+    // The filters and the buttons above the table.
+    auto* top = new QWidget(container);
+    top->setObjectName(QStringLiteral("m_pTopWidget"));
+    top->setFixedHeight(122);
+    QGridLayout* topGrid = MakeGrid(top, "gridLayout_2", 0, -1, -1);
+    topGrid->setContentsMargins(11, 11, 11, 11);
+    QGridLayout* filters = MakeGrid(nullptr, "gridLayout", 6, 0, 20);
 
-    horizontalLayout_6 = new QHBoxLayout();
-    horizontalLayout_6->setObjectName(QStringLiteral("horizontalLayout_6"));
-    horizontalLayout_6->setSpacing(12);
-    horizontalLayout_5 = new QHBoxLayout();
-    horizontalLayout_5->setObjectName(QStringLiteral("horizontalLayout_5"));
-    horizontalLayout_5->setSpacing(16);
-    horizontalLayout_3 = new QHBoxLayout();
-    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
-    horizontalLayout_3->setSpacing(8);
-    m_pStartStopTimeLabel = new ziraz::Label(m_pTopWidget);
-    m_pStartStopTimeLabel->setObjectName(QStringLiteral("m_pStartStopTimeLabel"));
-    m_pStartStopTimeLabel->setFixedSize(96, 32);
-    m_pStartStopTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    horizontalLayout_3->addWidget(m_pStartStopTimeLabel);
-    m_pRangeDateTimeEdit = new ziraz::RangeDateTimeEdit(m_pTopWidget);
+    QHBoxLayout* firstRow = MakeRow("horizontalLayout_6", 12);
+    QHBoxLayout* firstFilters = MakeRow("horizontalLayout_5", 16);
+    m_pStartStopTimeLabel = MakeCaption<ziraz::Label>(top, "m_pStartStopTimeLabel");
+    m_pRangeDateTimeEdit = new ziraz::RangeDateTimeEdit(top);
     m_pRangeDateTimeEdit->setObjectName(QStringLiteral("m_pRangeDateTimeEdit"));
     m_pRangeDateTimeEdit->setFixedSize(310, 32);
-    horizontalLayout_3->addWidget(m_pRangeDateTimeEdit);
-    horizontalLayout_5->addLayout(horizontalLayout_3);
-    horizontalLayout_2 = new QHBoxLayout();
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    horizontalLayout_2->setSpacing(8);
-    m_pChannelLabel = new QLabel(m_pTopWidget);
-    m_pChannelLabel->setObjectName(QStringLiteral("m_pChannelLabel"));
-    m_pChannelLabel->setFixedSize(96, 32);
-    m_pChannelLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    horizontalLayout_2->addWidget(m_pChannelLabel);
-    m_pChannelWidget = new CMultiCheckCombox();
-    m_pChannelWidget->setParent(m_pTopWidget);
-    m_pChannelWidget->setObjectName(QStringLiteral("m_pChannelWidget"));
-    m_pChannelWidget->setFixedHeight(32);
-    m_pChannelWidget->setMinimumWidth(200);
-    m_pChannelWidget->setMaximumWidth(310);
-    horizontalLayout_2->addWidget(m_pChannelWidget);
-    horizontalLayout_5->addLayout(horizontalLayout_2);
-    horizontalLayout_6->addLayout(horizontalLayout_5);
-    horizontalLayout_6->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(8);
-    m_pQueryBtn = new QToolButton(m_pTopWidget);
-    m_pQueryBtn->setObjectName(QStringLiteral("m_pQueryBtn"));
-    m_pQueryBtn->setFixedSize(96, 32);
-    horizontalLayout->addWidget(m_pQueryBtn);
-    m_pResetBtn = new QToolButton(m_pTopWidget);
-    m_pResetBtn->setObjectName(QStringLiteral("m_pResetBtn"));
-    m_pResetBtn->setFixedSize(96, 32);
-    horizontalLayout->addWidget(m_pResetBtn);
-    m_pExportBtn = new QToolButton(m_pTopWidget);
-    m_pExportBtn->setObjectName(QStringLiteral("m_pExportBtn"));
-    m_pExportBtn->setFixedSize(96, 32);
-    horizontalLayout->addWidget(m_pExportBtn);
-    horizontalLayout_6->addLayout(horizontalLayout);
-    gridLayout->addLayout(horizontalLayout_6, 0, 0, 1, 2);
+    firstFilters->addLayout(FilterRow("horizontalLayout_3", m_pStartStopTimeLabel, m_pRangeDateTimeEdit));
+    m_pChannelLabel = MakeCaption<QLabel>(top, "m_pChannelLabel");
+    m_pChannelWidget = MakeSelector(top, "m_pChannelWidget");
+    firstFilters->addLayout(FilterRow("horizontalLayout_2", m_pChannelLabel, m_pChannelWidget));
+    firstRow->addLayout(firstFilters);
+    firstRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    QHBoxLayout* buttons = MakeRow("horizontalLayout", 8);
+    const std::pair<QToolButton * AlarmWidget::*, const char*> kButtons[] = {
+        {&AlarmWidget::m_pQueryBtn, "m_pQueryBtn"},
+        {&AlarmWidget::m_pResetBtn, "m_pResetBtn"},
+        {&AlarmWidget::m_pExportBtn, "m_pExportBtn"},
+    };
+    for (const auto& [member, name] : kButtons) {
+        QToolButton* button = this->*member = new QToolButton(top);
+        button->setObjectName(QLatin1String(name));
+        button->setFixedSize(96, 32);
+        buttons->addWidget(button);
+    }
+    firstRow->addLayout(buttons);
+    filters->addLayout(firstRow, 0, 0, 1, 2);
 
-    horizontalLayout_4 = new QHBoxLayout();
-    horizontalLayout_4->setObjectName(QStringLiteral("horizontalLayout_4"));
-    horizontalLayout_4->setSpacing(8);
-    m_pAlarmTypeLabel = new QLabel(m_pTopWidget);
-    m_pAlarmTypeLabel->setObjectName(QStringLiteral("m_pAlarmTypeLabel"));
-    m_pAlarmTypeLabel->setFixedSize(96, 32);
-    m_pAlarmTypeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    horizontalLayout_4->addWidget(m_pAlarmTypeLabel);
-    m_pAlarmTypeWidget = new CMultiCheckCombox();
-    m_pAlarmTypeWidget->setParent(m_pTopWidget);
-    m_pAlarmTypeWidget->setObjectName(QStringLiteral("m_pAlarmTypeWidget"));
-    m_pAlarmTypeWidget->setFixedHeight(32);
-    m_pAlarmTypeWidget->setMinimumWidth(200);
-    m_pAlarmTypeWidget->setMaximumWidth(310);
-    horizontalLayout_4->addWidget(m_pAlarmTypeWidget);
-    gridLayout->addLayout(horizontalLayout_4, 1, 0, 1, 1);
-    gridLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 1, 1, 1);
-    gridLayout_2->addLayout(gridLayout, 0, 0, 1, 1);
-    gridLayout_4->addWidget(m_pTopWidget, 0, 0, 1, 1);
+    m_pAlarmTypeLabel = MakeCaption<QLabel>(top, "m_pAlarmTypeLabel");
+    m_pAlarmTypeWidget = MakeSelector(top, "m_pAlarmTypeWidget");
+    alarmTypeRow = FilterRow("horizontalLayout_4", m_pAlarmTypeLabel, m_pAlarmTypeWidget);
+    filters->addLayout(alarmTypeRow, 1, 0, 1, 1);
+    filters->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 1, 1, 1);
+    topGrid->addLayout(filters, 0, 0, 1, 1);
+    containerGrid->addWidget(top, 0, 0, 1, 1);
 
-    m_pMultiPageTreeView = new ziraz::CMultiPageTableView(m_pContainerWidget);
+    m_pMultiPageTreeView = new ziraz::CMultiPageTableView(container);
     m_pMultiPageTreeView->setObjectName(QStringLiteral("m_pMultiPageTreeView"));
     m_pMultiPageTreeView->setMinimumSize(0, 0);
-    gridLayout_4->addWidget(m_pMultiPageTreeView, 1, 0, 1, 1);
-    gridLayout_3->addWidget(m_pContainerWidget, 0, 0, 1, 1);
+    containerGrid->addWidget(m_pMultiPageTreeView, 1, 0, 1, 1);
+    pageGrid->addWidget(container, 0, 0, 1, 1);
     retranslateUi(form);
 }
 
@@ -241,10 +239,10 @@ void CAlarmWidget::initUi() {
         qMax(m_pUi->m_pStartStopTimeLabel->minimumWidth(), m_pUi->m_pAlarmTypeLabel->minimumWidth());
     for (QWidget* label : {static_cast<QWidget*>(m_pUi->m_pStartStopTimeLabel), static_cast<QWidget*>(m_pUi->m_pAlarmTypeLabel)})
         label->setFixedWidth(labelWidth);
-    m_pUi->horizontalLayout_4->addStretch(1);
+    m_pUi->alarmTypeRow->addStretch(1);
     // The selector's field starts 4 pixels into it: the field of the second
     // row lines up with the range above it.
-    m_pUi->horizontalLayout_4->setSpacing(4);
+    m_pUi->alarmTypeRow->setSpacing(4);
     if (!m_pChannelModel) {
         m_pChannelModel = new CChannelCheckedModel(this);
         m_pUi->m_pChannelWidget->setModel(m_pChannelModel);

@@ -24,7 +24,6 @@ class CCaptureView;
 class CChannelCheckedModel;
 class CMultiCheckCombox;
 class CPicSearchThread;
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -36,25 +35,18 @@ class RangeDateTimeEdit;
 namespace Ui {
 class AlarmWidget {
 public:
-    QGridLayout* gridLayout_3 = nullptr;
-    QWidget* m_pContainerWidget = nullptr;
-    QGridLayout* gridLayout_4 = nullptr;
-    QWidget* m_pTopWidget = nullptr;
-    QGridLayout* gridLayout_2 = nullptr;
-    QGridLayout* gridLayout = nullptr;
-    QHBoxLayout* horizontalLayout_6 = nullptr;
-    QHBoxLayout* horizontalLayout_5 = nullptr;
-    QHBoxLayout* horizontalLayout_3 = nullptr;
+    // The widgets the page works with; the containers and the other layouts
+    // belong to the page through Qt parenthood and keep their object names.
     ziraz::Label* m_pStartStopTimeLabel = nullptr;
     ziraz::RangeDateTimeEdit* m_pRangeDateTimeEdit = nullptr;
-    QHBoxLayout* horizontalLayout_2 = nullptr;
     QLabel* m_pChannelLabel = nullptr;
     CMultiCheckCombox* m_pChannelWidget = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr;
     QToolButton* m_pQueryBtn = nullptr;
     QToolButton* m_pResetBtn = nullptr;
     QToolButton* m_pExportBtn = nullptr;
-    QHBoxLayout* horizontalLayout_4 = nullptr;
+    // The alarm-type filter's row (object name "horizontalLayout_4"): the
+    // page lines its field up with the range above it.
+    QHBoxLayout* alarmTypeRow = nullptr;
     QLabel* m_pAlarmTypeLabel = nullptr;
     CMultiCheckCombox* m_pAlarmTypeWidget = nullptr;
     ziraz::CMultiPageTableView* m_pMultiPageTreeView = nullptr;

@@ -40,6 +40,30 @@ const int kHeaderBytes = 1024;
 
 namespace Ui {
 
+namespace {
+
+constexpr EmptySign kNoPicture{"gridLayout",
+                               "m_pNoPicContainerWidget",
+                               "gridLayout_5",
+                               "m_pDefaultPictureBtn",
+                               56,
+                               ":/Quillmere/Images/Alarm/default_picture_empty_d.svg",
+                               "m_pNoPictureLabel",
+                               QSize(20, 40),
+                               QSize(40, 20),
+                               QSize(40, 20),
+                               QSize(20, 40)};
+
+// A page of the picture stack.
+QWidget* MakePage(const char* name, const char* gridName, QGridLayout** grid) {
+    auto* page = new QWidget();
+    page->setObjectName(QLatin1String(name));
+    *grid = TightGrid(page, gridName);
+    return page;
+}
+
+}  // namespace
+
 void CCaptureViewUI::setupUi(QWidget* form) {
     EnsureAlarmPageResources();
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("CCaptureViewUI"));
@@ -47,99 +71,60 @@ void CCaptureViewUI::setupUi(QWidget* form) {
     form->setMinimumSize(625, 510);
     form->setMaximumSize(625, 523);
     form->setStyleSheet(QStringLiteral("font-family: Microsoft YaHei;"));
-    gridLayout_7 = new QGridLayout(form);
-    gridLayout_7->setObjectName(QStringLiteral("gridLayout_7"));
-    gridLayout_7->setHorizontalSpacing(0);
-    gridLayout_7->setVerticalSpacing(16);
-    gridLayout_7->setContentsMargins(0, 0, 0, 0);
-    verticalLayout = new QVBoxLayout();
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
+    auto* formGrid = new QGridLayout(form);
+    formGrid->setObjectName(QStringLiteral("gridLayout_7"));
+    formGrid->setHorizontalSpacing(0);
+    formGrid->setVerticalSpacing(16);
+    formGrid->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout();
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(0);
     {
-        QMargins m = verticalLayout->contentsMargins();
-        verticalLayout->setContentsMargins(16, 12, 16, m.bottom());
+        QMargins m = column->contentsMargins();
+        column->setContentsMargins(16, 12, 16, m.bottom());
     }
-    m_pTopWidget = new QWidget(form);
-    m_pTopWidget->setObjectName(QStringLiteral("m_pTopWidget"));
-    m_pTopWidget->setFixedHeight(44);
-    gridLayout_2 = new QGridLayout(m_pTopWidget);
-    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    gridLayout_2->setSpacing(0);
-    gridLayout_2->setContentsMargins(0, 0, 0, 0);
-    horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(0);
-    AddTitleAndDownload(m_pTopWidget, horizontalLayout, &m_pTitleLabel, &m_pDownloadBtn);
-    gridLayout_2->addLayout(horizontalLayout, 0, 0, 1, 1);
-    verticalLayout->addWidget(m_pTopWidget);
+    auto* top = new QWidget(form);
+    top->setObjectName(QStringLiteral("m_pTopWidget"));
+    top->setFixedHeight(44);
+    QGridLayout* topGrid = TightGrid(top, "gridLayout_2");
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setObjectName(QStringLiteral("horizontalLayout"));
+    titleRow->setSpacing(0);
+    AddTitleAndDownload(top, titleRow, &m_pTitleLabel, &m_pDownloadBtn);
+    topGrid->addLayout(titleRow, 0, 0, 1, 1);
+    column->addWidget(top);
 
     m_pShowPicStackedWidget = new QStackedWidget(form);
     m_pShowPicStackedWidget->setObjectName(QStringLiteral("m_pShowPicStackedWidget"));
     m_pShowPicStackedWidget->setFixedSize(593, 384);
-    m_pNoPicPage = new QWidget();
-    m_pNoPicPage->setObjectName(QStringLiteral("m_pNoPicPage"));
-    gridLayout_4 = new QGridLayout(m_pNoPicPage);
-    gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
-    gridLayout_4->setSpacing(0);
-    gridLayout_4->setContentsMargins(0, 0, 0, 0);
-    m_pNoPicContainWidget = new QWidget(m_pNoPicPage);
-    m_pNoPicContainWidget->setObjectName(QStringLiteral("m_pNoPicContainWidget"));
-    gridLayout = new QGridLayout(m_pNoPicContainWidget);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 0, 1, 1, 1);
-    gridLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 0, 1, 1);
-    m_pNoPicContainerWidget = new QWidget(m_pNoPicContainWidget);
-    m_pNoPicContainerWidget->setObjectName(QStringLiteral("m_pNoPicContainerWidget"));
-    m_pNoPicContainerWidget->setMinimumSize(70, 76);
-    // As wide as the sign's text asks for (the picture stays centred on it).
-    m_pNoPicContainerWidget->setMaximumSize(QWIDGETSIZE_MAX, 90);
-    gridLayout_5 = new QGridLayout(m_pNoPicContainerWidget);
-    gridLayout_5->setObjectName(QStringLiteral("gridLayout_5"));
-    gridLayout_5->setSpacing(0);
-    gridLayout_5->setContentsMargins(0, 0, 0, 0);
-    m_pDefaultPictureBtn = new QToolButton(m_pNoPicContainerWidget);
-    m_pDefaultPictureBtn->setObjectName(QStringLiteral("m_pDefaultPictureBtn"));
-    m_pDefaultPictureBtn->setFixedSize(56, 56);
-    m_pDefaultPictureBtn->setIcon(QIcon(QStringLiteral(":/Quillmere/Images/Alarm/default_picture_empty_d.svg")));
-    m_pDefaultPictureBtn->setIconSize(QSize(56, 56));
-    gridLayout_5->addWidget(m_pDefaultPictureBtn, 0, 0, 1, 1, Qt::AlignHCenter);
-    m_pNoPictureLabel = new QLabel(m_pNoPicContainerWidget);
-    m_pNoPictureLabel->setObjectName(QStringLiteral("m_pNoPictureLabel"));
-    m_pNoPictureLabel->setMinimumWidth(56);
-    m_pNoPictureLabel->setFixedHeight(20);
-    m_pNoPictureLabel->setAlignment(Qt::AlignCenter);
-    gridLayout_5->addWidget(m_pNoPictureLabel, 1, 0, 1, 1);
-    gridLayout->addWidget(m_pNoPicContainerWidget, 1, 1, 1, 1);
-    gridLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 2, 1, 1);
-    gridLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1, 1, 1);
-    gridLayout_4->addWidget(m_pNoPicContainWidget, 0, 0, 1, 1);
+    QGridLayout* pageGrid = nullptr;
+    m_pNoPicPage = MakePage("m_pNoPicPage", "gridLayout_4", &pageGrid);
+    auto* signArea = new QWidget(m_pNoPicPage);
+    signArea->setObjectName(QStringLiteral("m_pNoPicContainWidget"));
+    QWidget* sign = nullptr;
+    m_pNoPictureLabel = AddEmptySign(signArea, kNoPicture, &sign);
+    pageGrid->addWidget(signArea, 0, 0, 1, 1);
     m_pShowPicStackedWidget->addWidget(m_pNoPicPage);
-    m_pShowPicPage = new QWidget();
-    m_pShowPicPage->setObjectName(QStringLiteral("m_pShowPicPage"));
-    gridLayout_6 = new QGridLayout(m_pShowPicPage);
-    gridLayout_6->setObjectName(QStringLiteral("gridLayout_6"));
-    gridLayout_6->setSpacing(0);
-    gridLayout_6->setContentsMargins(0, 0, 0, 0);
+    m_pShowPicPage = MakePage("m_pShowPicPage", "gridLayout_6", &pageGrid);
     m_pShowImageLabel = new QLabel(m_pShowPicPage);
     m_pShowImageLabel->setObjectName(QStringLiteral("m_pShowImageLabel"));
     m_pShowImageLabel->setMinimumSize(593, 384);
-    gridLayout_6->addWidget(m_pShowImageLabel, 0, 0, 1, 1);
+    pageGrid->addWidget(m_pShowImageLabel, 0, 0, 1, 1);
     m_pShowPicStackedWidget->addWidget(m_pShowPicPage);
     m_pShowPicStackedWidget->setCurrentIndex(0);
-    verticalLayout->addWidget(m_pShowPicStackedWidget);
+    column->addWidget(m_pShowPicStackedWidget);
 
-    m_pBottomWidget = new QWidget(form);
-    m_pBottomWidget->setObjectName(QStringLiteral("m_pBottomWidget"));
-    gridLayout_3 = new QGridLayout(m_pBottomWidget);
-    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    gridLayout_3->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 1, 1);
-    m_pCloseBtn = new QPushButton(m_pBottomWidget);
+    auto* bottom = new QWidget(form);
+    bottom->setObjectName(QStringLiteral("m_pBottomWidget"));
+    QGridLayout* bottomGrid = MakeGrid(bottom, "gridLayout_3");
+    bottomGrid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 1, 1);
+    m_pCloseBtn = new QPushButton(bottom);
     m_pCloseBtn->setObjectName(QStringLiteral("m_pCloseBtn"));
     m_pCloseBtn->setFixedSize(96, 32);
-    gridLayout_3->addWidget(m_pCloseBtn, 0, 1, 1, 1);
-    gridLayout_3->addItem(new QSpacerItem(16, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 2, 1, 1);
-    verticalLayout->addWidget(m_pBottomWidget);
-    gridLayout_7->addLayout(verticalLayout, 0, 0, 1, 1);
+    bottomGrid->addWidget(m_pCloseBtn, 0, 1, 1, 1);
+    bottomGrid->addItem(new QSpacerItem(16, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 2, 1, 1);
+    column->addWidget(bottom);
+    formGrid->addLayout(column, 0, 0, 1, 1);
     retranslateUi(form);
 }
 
@@ -147,7 +132,6 @@ void CCaptureViewUI::retranslateUi(QWidget* form) {
     form->setWindowTitle(QApplication::translate("CCaptureViewUI", "Form", nullptr));
     m_pTitleLabel->setText(QApplication::translate("CCaptureViewUI", "ChannelRKQ33T39", nullptr));
     m_pDownloadBtn->setText(QApplication::translate("CCaptureViewUI", "Download", nullptr));
-    m_pDefaultPictureBtn->setText(QString());
     m_pNoPictureLabel->setText(QApplication::translate("CCaptureViewUI", "NoPictures", nullptr));
     m_pCloseBtn->setText(QApplication::translate("CCaptureViewUI", "Close", nullptr));
 }

@@ -11,38 +11,24 @@
 
 #include "ziraz/dialogs.h"
 
-class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace Ui {
 class CCaptureViewUI {
 public:
-    QGridLayout* gridLayout_7 = nullptr;
-    QVBoxLayout* verticalLayout = nullptr;
-    QWidget* m_pTopWidget = nullptr;
-    QGridLayout* gridLayout_2 = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr;
+    // The widgets the viewer works with; the bars, the "no picture" sign's
+    // area and box, and the layouts belong to the viewer through Qt
+    // parenthood and keep their object names.
     QLabel* m_pTitleLabel = nullptr;
     QToolButton* m_pDownloadBtn = nullptr;
     QStackedWidget* m_pShowPicStackedWidget = nullptr;
     QWidget* m_pNoPicPage = nullptr;
-    QGridLayout* gridLayout_4 = nullptr;
-    QWidget* m_pNoPicContainWidget = nullptr;
-    QGridLayout* gridLayout = nullptr;
-    QWidget* m_pNoPicContainerWidget = nullptr;
-    QGridLayout* gridLayout_5 = nullptr;
-    QToolButton* m_pDefaultPictureBtn = nullptr;
     QLabel* m_pNoPictureLabel = nullptr;
     QWidget* m_pShowPicPage = nullptr;
-    QGridLayout* gridLayout_6 = nullptr;
     QLabel* m_pShowImageLabel = nullptr;
-    QWidget* m_pBottomWidget = nullptr;
-    QGridLayout* gridLayout_3 = nullptr;
     QPushButton* m_pCloseBtn = nullptr;
 
     void setupUi(QWidget* form);

@@ -7,12 +7,9 @@
 
 #include "PlayerFrame/BasePlayFrame.h"
 
-class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
-class QToolButton;
 class QWidget;
 
 // Registers the alarm page's icons (once).
@@ -21,12 +18,10 @@ void EnsureAlarmPageResources();
 namespace Ui {
 class CCustomPlayerFrameUI {
 public:
-    QGridLayout* gridLayout = nullptr;
-    QWidget* m_pContainerWidget = nullptr;
-    QGridLayout* gridLayout_2 = nullptr;
+    // The "no video" sign, which the clip viewer hides once it plays; the
+    // area around it and its picture belong to the frame through Qt
+    // parenthood and keep their object names.
     QWidget* m_pNoVideoContainerWidget = nullptr;
-    QGridLayout* gridLayout_5 = nullptr;
-    QToolButton* m_pDefaultVideoBtn = nullptr;
     QLabel* m_pNoVideoLabel = nullptr;
 
     void setupUi(QFrame* form);
@@ -35,13 +30,10 @@ public:
 
 class CUiPlayerWndCustomBottom {
 public:
-    QGridLayout* gridLayout_2 = nullptr;
-    QFrame* m_pFrameExtend = nullptr;
-    QGridLayout* gridLayout = nullptr;
+    // The strip's working parts; its frame, layouts and the "/" between the
+    // times belong to the strip through Qt parenthood.
     QPushButton* m_pPlayBtn = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr;
     QLabel* m_pProcessTime = nullptr;
-    QLabel* label = nullptr;
     QLabel* m_pEndTime = nullptr;
     QSlider* m_pPlaySlider = nullptr;
 

@@ -31,6 +31,16 @@
 
 namespace Ui {
 
+namespace {
+
+// The styled, raised frame of the video and of its controls.
+void Raise(QFrame* frame) {
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+}
+
+}  // namespace
+
 void CVideoViewClass::setupUi(QWidget* form) {
     EnsureAlarmPageResources();
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("CVideoViewClass"));
@@ -38,91 +48,67 @@ void CVideoViewClass::setupUi(QWidget* form) {
     form->setMinimumSize(625, 540);
     form->setMaximumHeight(540);
     form->setStyleSheet(QStringLiteral("font-family: Microsoft YaHei;"));
-    gridLayout_3 = new QGridLayout(form);
-    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    gridLayout_3->setSpacing(0);
-    gridLayout_3->setContentsMargins(0, 0, 0, 0);
-    verticalLayout = new QVBoxLayout();
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
+    QGridLayout* formGrid = TightGrid(form, "gridLayout_3");
+    auto* column = new QVBoxLayout();
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(0);
     {
-        QMargins m = verticalLayout->contentsMargins();
-        verticalLayout->setContentsMargins(16, m.top(), 16, m.bottom());
+        QMargins m = column->contentsMargins();
+        column->setContentsMargins(16, m.top(), 16, m.bottom());
     }
-    m_pTopWidget = new QWidget(form);
-    m_pTopWidget->setObjectName(QStringLiteral("m_pTopWidget"));
-    m_pTopWidget->setFixedHeight(44);
-    gridLayout = new QGridLayout(m_pTopWidget);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setSpacing(0);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    AddTitleAndDownload(m_pTopWidget, horizontalLayout, &m_pTitleLabel, &m_pDownloadBtn);
-    gridLayout->addLayout(horizontalLayout, 0, 0, 1, 1);
-    verticalLayout->addWidget(m_pTopWidget);
+    auto* top = new QWidget(form);
+    top->setObjectName(QStringLiteral("m_pTopWidget"));
+    top->setFixedHeight(44);
+    QGridLayout* topGrid = TightGrid(top, "gridLayout");
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setObjectName(QStringLiteral("horizontalLayout"));
+    AddTitleAndDownload(top, titleRow, &m_pTitleLabel, &m_pDownloadBtn);
+    topGrid->addLayout(titleRow, 0, 0, 1, 1);
+    column->addWidget(top);
 
     m_pVideoPlayFrame = new CCustomPlayerFrame(form);
     m_pVideoPlayFrame->setObjectName(QStringLiteral("m_pVideoPlayFrame"));
     m_pVideoPlayFrame->setFixedSize(593, 384);
-    m_pVideoPlayFrame->setFrameShape(QFrame::StyledPanel);
-    m_pVideoPlayFrame->setFrameShadow(QFrame::Raised);
-    verticalLayout->addWidget(m_pVideoPlayFrame);
+    Raise(m_pVideoPlayFrame);
+    column->addWidget(m_pVideoPlayFrame);
 
-    m_pPlayControlFrame = new QFrame(form);
-    m_pPlayControlFrame->setObjectName(QStringLiteral("m_pPlayControlFrame"));
-    m_pPlayControlFrame->setFixedHeight(40);
-    m_pPlayControlFrame->setFrameShape(QFrame::StyledPanel);
-    m_pPlayControlFrame->setFrameShadow(QFrame::Raised);
-    gridLayout_4 = new QGridLayout(m_pPlayControlFrame);
-    gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
-    gridLayout_4->setSpacing(0);
-    gridLayout_4->setContentsMargins(16, 0, 16, 0);
-    horizontalLayout_3 = new QHBoxLayout();
-    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
-    horizontalLayout_3->setSpacing(8);
-    m_pPlayBtn = new QToolButton(m_pPlayControlFrame);
+    // The play button, elapsed "/" total, and the slider.
+    auto* controls = new QFrame(form);
+    controls->setObjectName(QStringLiteral("m_pPlayControlFrame"));
+    controls->setFixedHeight(40);
+    Raise(controls);
+    QGridLayout* controlGrid = TightGrid(controls, "gridLayout_4", QMargins(16, 0, 16, 0));
+    auto* controlRow = new QHBoxLayout();
+    controlRow->setObjectName(QStringLiteral("horizontalLayout_3"));
+    controlRow->setSpacing(8);
+    m_pPlayBtn = new QToolButton(controls);
     m_pPlayBtn->setObjectName(QStringLiteral("m_pPlayBtn"));
     m_pPlayBtn->setFixedSize(24, 24);
     m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/Quillmere/Images/Alarm/common_video_pause.svg")));
     m_pPlayBtn->setIconSize(QSize(24, 24));
-    horizontalLayout_3->addWidget(m_pPlayBtn);
-    horizontalLayout_2 = new QHBoxLayout();
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    m_pProcessTime = new QLabel(m_pPlayControlFrame);
-    m_pProcessTime->setObjectName(QStringLiteral("m_pProcessTime"));
-    horizontalLayout_2->addWidget(m_pProcessTime);
-    m_pInterLabel = new QLabel(m_pPlayControlFrame);
-    m_pInterLabel->setObjectName(QStringLiteral("m_pInterLabel"));
-    horizontalLayout_2->addWidget(m_pInterLabel);
-    m_pEndTime = new QLabel(m_pPlayControlFrame);
-    m_pEndTime->setObjectName(QStringLiteral("m_pEndTime"));
-    horizontalLayout_2->addWidget(m_pEndTime);
-    horizontalLayout_3->addLayout(horizontalLayout_2);
-    m_pPlaySlider = new QSlider(m_pPlayControlFrame);
+    controlRow->addWidget(m_pPlayBtn);
+    controlRow->addLayout(MakePlayTimes(controls, "horizontalLayout_2", "m_pInterLabel", &m_pProcessTime, &m_pEndTime));
+    m_pPlaySlider = new QSlider(controls);
     m_pPlaySlider->setObjectName(QStringLiteral("m_pPlaySlider"));
     m_pPlaySlider->setOrientation(Qt::Horizontal);
     m_pPlaySlider->setMinimumWidth(415);
-    horizontalLayout_3->addWidget(m_pPlaySlider);
-    gridLayout_4->addLayout(horizontalLayout_3, 0, 0, 1, 1);
-    verticalLayout->addWidget(m_pPlayControlFrame);
-    gridLayout_3->addLayout(verticalLayout, 0, 0, 1, 1);
-    gridLayout_3->addItem(new QSpacerItem(20, 16, QSizePolicy::Minimum, QSizePolicy::Fixed), 1, 0, 1, 1);
+    controlRow->addWidget(m_pPlaySlider);
+    controlGrid->addLayout(controlRow, 0, 0, 1, 1);
+    column->addWidget(controls);
+    formGrid->addLayout(column, 0, 0, 1, 1);
+    formGrid->addItem(new QSpacerItem(20, 16, QSizePolicy::Minimum, QSizePolicy::Fixed), 1, 0, 1, 1);
 
-    m_pBottomWidget = new QWidget(form);
-    m_pBottomWidget->setObjectName(QStringLiteral("m_pBottomWidget"));
-    m_pBottomWidget->setFixedHeight(56);
-    gridLayout_2 = new QGridLayout(m_pBottomWidget);
-    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    gridLayout_2->setSpacing(0);
-    gridLayout_2->setContentsMargins(0, 12, 16, 12);
-    gridLayout_2->addItem(new QSpacerItem(494, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 1, 1);
-    m_pCloseBtn = new QPushButton(m_pBottomWidget);
+    auto* bottom = new QWidget(form);
+    bottom->setObjectName(QStringLiteral("m_pBottomWidget"));
+    bottom->setFixedHeight(56);
+    QGridLayout* bottomGrid = TightGrid(bottom, "gridLayout_2", QMargins(0, 12, 16, 12));
+    bottomGrid->addItem(new QSpacerItem(494, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 1, 1);
+    m_pCloseBtn = new QPushButton(bottom);
     m_pCloseBtn->setObjectName(QStringLiteral("m_pCloseBtn"));
     m_pCloseBtn->setFixedSize(96, 32);
-    gridLayout_2->addWidget(m_pCloseBtn, 0, 1, 1, 1);
-    gridLayout_3->addWidget(m_pBottomWidget, 2, 0, 1, 1);
-    gridLayout_3->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0, 1, 1);
+    bottomGrid->addWidget(m_pCloseBtn, 0, 1, 1, 1);
+    formGrid->addWidget(bottom, 2, 0, 1, 1);
+    formGrid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0, 1, 1);
     retranslateUi(form);
 }
 
@@ -130,9 +116,9 @@ void CVideoViewClass::retranslateUi(QWidget* form) {
     form->setWindowTitle(QApplication::translate("CVideoViewClass", "Form", nullptr));
     m_pTitleLabel->setText(QApplication::translate("CVideoViewClass", "ChannelRKQ33T39", nullptr));
     m_pDownloadBtn->setText(QApplication::translate("CVideoViewClass", "Download", nullptr));
-    m_pPlayBtn->setText(QString());
     m_pProcessTime->setText(QApplication::translate("CVideoViewClass", "00:02:00", nullptr));
-    m_pInterLabel->setText(QApplication::translate("CVideoViewClass", "/", nullptr));
+    if (auto* separator = form->findChild<QLabel*>(QStringLiteral("m_pInterLabel")))
+        separator->setText(QApplication::translate("CVideoViewClass", "/", nullptr));
     m_pEndTime->setText(QApplication::translate("CVideoViewClass", "00:04:00", nullptr));
     m_pCloseBtn->setText(QApplication::translate("CVideoViewClass", "Close", nullptr));
 }

@@ -14,14 +14,10 @@
 #include "ziraz/dialogs.h"
 
 class CCustomPlayerFrame;
-class QFrame;
-class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
 class QToolButton;
-class QVBoxLayout;
 
 namespace APT_QMR {
 class CPlayBackInteraction;
@@ -30,25 +26,16 @@ class CPlayBackInteraction;
 namespace Ui {
 class CVideoViewClass {
 public:
-    QGridLayout* gridLayout_3 = nullptr;
-    QVBoxLayout* verticalLayout = nullptr;
-    QWidget* m_pTopWidget = nullptr;
-    QGridLayout* gridLayout = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr;
+    // The widgets the viewer works with; the bars, the control frame, the
+    // "/" between the times and the layouts belong to the viewer through Qt
+    // parenthood and keep their object names.
     QLabel* m_pTitleLabel = nullptr;
     QToolButton* m_pDownloadBtn = nullptr;
     CCustomPlayerFrame* m_pVideoPlayFrame = nullptr;
-    QFrame* m_pPlayControlFrame = nullptr;
-    QGridLayout* gridLayout_4 = nullptr;
-    QHBoxLayout* horizontalLayout_3 = nullptr;
     QToolButton* m_pPlayBtn = nullptr;
-    QHBoxLayout* horizontalLayout_2 = nullptr;
     QLabel* m_pProcessTime = nullptr;
-    QLabel* m_pInterLabel = nullptr;
     QLabel* m_pEndTime = nullptr;
     QSlider* m_pPlaySlider = nullptr;
-    QWidget* m_pBottomWidget = nullptr;
-    QGridLayout* gridLayout_2 = nullptr;
     QPushButton* m_pCloseBtn = nullptr;
 
     void setupUi(QWidget* form);

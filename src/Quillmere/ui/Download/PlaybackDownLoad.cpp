@@ -15,13 +15,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "storage/CommonHelpers.h"
-#include "storage/DiskEnum.h"
 #include "Download/DataDistributionThread.h"
 #include "Download/DownloadFolder.h"
-#include "common/InterfaceHelpers.h"
 #include "Playback/PlayBackInteraction.h"
+#include "common/FormParts.h"
+#include "common/InterfaceHelpers.h"
 #include "common/SaveDrive.h"
+#include "storage/CommonHelpers.h"
+#include "storage/DiskEnum.h"
 #include "storage/Settings.h"
 #include "ziraz/controls.h"
 #include "ziraz/datetimeedit.h"
@@ -41,146 +42,142 @@ void ReportConnect(bool ok, int line, const char* method) {
 
 namespace Ui {
 
+namespace {
+
+// The fixed labels (translation context "CPlaybackDownloadClass"), found
+// again by their object names when the texts are set.
+constexpr FormCaption kCaptions[] = {
+    {"label", QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "Start Time")},
+    {"label_2", QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "End Time")},
+    {"label_3", QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "All selected files size:")},
+    {"label_4", QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "The remaining disk space size:")},
+    {"label_5", QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "File Save Path:")},
+};
+
+const char* const kPeriodTexts[4] = {QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "Time Period 1"),
+                                     QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "Time Period 2"),
+                                     QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "Time Period 3"),
+                                     QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "Time Period 4")};
+
+QString Tr(const char* text) { return QApplication::translate("CPlaybackDownloadClass", text); }
+
+template <class T>
+T* NamedPart(T* object, const QString& name) {
+    object->setObjectName(name);
+    return object;
+}
+
+QSpacerItem* Stretch() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
+
+// A grey column caption over the period editors.
+void AddColumnCaption(QWidget* tab, QGridLayout* grid, const char* name, int column) {
+    QLabel* caption = Named(new QLabel(tab), name);
+    caption->setStyleSheet(QStringLiteral("color: #666666;"));
+    grid->addWidget(caption, 0, column, 1, 1);
+}
+
+// A line of the summary: a caption and its value, kept to the left.
+QLabel* AddValueLine(QWidget* box, QVBoxLayout* column, const char* captionName, const char* valueName) {
+    auto* row = new QHBoxLayout();
+    row->addWidget(Named(new QLabel(box), captionName));
+    QLabel* value = Named(new QLabel(box), valueName);
+    row->addWidget(value);
+    row->addItem(Stretch());
+    column->addLayout(row);
+    return value;
+}
+
+}  // namespace
+
 void CPlaybackDownloadClass::setupUi(QWidget* form) {
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("CPlaybackDownloadClass"));
     form->resize(857, 630);
     form->setStyleSheet(QStringLiteral("font-family: Microsoft YaHei;"));
-    gridLayout_6 = new QGridLayout(form);
-    gridLayout_6->setObjectName(QStringLiteral("gridLayout_6"));
-    widget_2 = new QWidget(form);
-    widget_2->setObjectName(QStringLiteral("widget_2"));
-    verticalLayout_3 = new QVBoxLayout(widget_2);
-    verticalLayout_3->setObjectName(QStringLiteral("verticalLayout_3"));
+    QGridLayout* formGrid = Named(new QGridLayout(form), "gridLayout_6");
+    QWidget* box = Named(new QWidget(form), "widget_2");
+    QVBoxLayout* column = Named(new QVBoxLayout(box), "verticalLayout_3");
 
-    horizontalLayout_7 = new QHBoxLayout();
-    horizontalLayout_7->setObjectName(QStringLiteral("horizontalLayout_7"));
-    tab1Btn = new ziraz::ToolButton(widget_2);
-    tab1Btn->setObjectName(QStringLiteral("tab1Btn"));
-    tab1Btn->setCheckable(true);
-    tab1Btn->setMinimumHeight(30);
-    horizontalLayout_7->addWidget(tab1Btn);
-    tab2Btn = new ziraz::ToolButton(widget_2);
-    tab2Btn->setObjectName(QStringLiteral("tab2Btn"));
-    tab2Btn->setCheckable(true);
-    tab2Btn->setMinimumHeight(30);
-    horizontalLayout_7->addWidget(tab2Btn);
-    horizontalLayout_7->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    verticalLayout_3->addLayout(horizontalLayout_7);
+    // The two buttons that stand for the pages' tabs.
+    QHBoxLayout* tabRow = Named(new QHBoxLayout(), "horizontalLayout_7");
+    ziraz::ToolButton** tabButtons[2] = {&tab1Btn, &tab2Btn};
+    const char* const tabNames[2] = {"tab1Btn", "tab2Btn"};
+    for (int i = 0; i < 2; ++i) {
+        ziraz::ToolButton* button = *tabButtons[i] = Named(new ziraz::ToolButton(box), tabNames[i]);
+        button->setCheckable(true);
+        button->setMinimumHeight(30);
+        tabRow->addWidget(button);
+    }
+    tabRow->addItem(Stretch());
+    column->addLayout(tabRow);
 
-    m_pDownloadTabWidget = new QTabWidget(widget_2);
-    m_pDownloadTabWidget->setObjectName(QStringLiteral("m_pDownloadTabWidget"));
-    tab = new QWidget();
-    tab->setObjectName(QStringLiteral("tab"));
-    gridLayout_2 = new QGridLayout(tab);
-    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    m_pFileView = new ziraz::TableView(tab);
-    m_pFileView->setObjectName(QStringLiteral("m_pFileView"));
-    gridLayout_2->addWidget(m_pFileView, 0, 0, 1, 1);
-    m_pDownloadTabWidget->addTab(tab, QString());
-    tab_2 = new QWidget();
-    tab_2->setObjectName(QStringLiteral("tab_2"));
-    gridLayout_3 = new QGridLayout(tab_2);
-    gridLayout_3->setObjectName(QStringLiteral("gridLayout_3"));
-    label = new QLabel(tab_2);
-    label->setObjectName(QStringLiteral("label"));
-    label->setStyleSheet(QStringLiteral("color: #666666;"));
-    gridLayout_3->addWidget(label, 0, 1, 1, 1);
-    label_2 = new QLabel(tab_2);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    label_2->setStyleSheet(QStringLiteral("color: #666666;"));
-    gridLayout_3->addWidget(label_2, 0, 2, 1, 1);
+    m_pDownloadTabWidget = Named(new QTabWidget(box), "m_pDownloadTabWidget");
+    QWidget* fileTab = Named(new QWidget(), "tab");
+    QGridLayout* fileGrid = Named(new QGridLayout(fileTab), "gridLayout_2");
+    m_pFileView = Named(new ziraz::TableView(fileTab), "m_pFileView");
+    fileGrid->addWidget(m_pFileView, 0, 0, 1, 1);
+    m_pDownloadTabWidget->addTab(fileTab, QString());
+
+    // A row per period: its box, start, end and progress bar.
+    QWidget* timeTab = Named(new QWidget(), "tab_2");
+    QGridLayout* periods = Named(new QGridLayout(timeTab), "gridLayout_3");
+    AddColumnCaption(timeTab, periods, "label", 1);
+    AddColumnCaption(timeTab, periods, "label_2", 2);
     for (int p = 0; p < 4; ++p) {
-        const QString name = QString::fromLatin1(kPeriodNames[p]);
-        periodBox[p] = new ziraz::CheckBox(tab_2);
-        periodBox[p]->setObjectName(QStringLiteral("m_p") + name + QStringLiteral("PeriodCheckBox"));
-        gridLayout_3->addWidget(periodBox[p], p + 1, 0, 1, 1);
-        beginTime[p] = new ziraz::DateTimeEdit(tab_2);
-        beginTime[p]->setObjectName(QStringLiteral("m_p") + name + QStringLiteral("BeginTime"));
+        const QString name = QStringLiteral("m_p") + QString::fromLatin1(kPeriodNames[p]);
+        periodBox[p] = NamedPart(new ziraz::CheckBox(timeTab), name + QStringLiteral("PeriodCheckBox"));
+        periods->addWidget(periodBox[p], p + 1, 0, 1, 1);
+        beginTime[p] = NamedPart(new ziraz::DateTimeEdit(timeTab), name + QStringLiteral("BeginTime"));
         beginTime[p]->setEnabled(false);
-        gridLayout_3->addWidget(beginTime[p], p + 1, 1, 1, 1);
-        endTime[p] = new ziraz::DateTimeEdit(tab_2);
-        endTime[p]->setObjectName(QStringLiteral("m_p") + name + QStringLiteral("EndTime"));
+        periods->addWidget(beginTime[p], p + 1, 1, 1, 1);
+        endTime[p] = NamedPart(new ziraz::DateTimeEdit(timeTab), name + QStringLiteral("EndTime"));
         endTime[p]->setEnabled(false);
-        gridLayout_3->addWidget(endTime[p], p + 1, 2, 1, 1);
-        progressBar[p] = new QProgressBar(tab_2);
-        progressBar[p]->setObjectName(QStringLiteral("m_p") + name + QStringLiteral("ProgressBar"));
+        periods->addWidget(endTime[p], p + 1, 2, 1, 1);
+        progressBar[p] = NamedPart(new QProgressBar(timeTab), name + QStringLiteral("ProgressBar"));
         progressBar[p]->setMaximumHeight(8);
         progressBar[p]->setValue(0);
         progressBar[p]->setTextVisible(false);
-        gridLayout_3->addWidget(progressBar[p], p + 1, 3, 1, 1);
+        periods->addWidget(progressBar[p], p + 1, 3, 1, 1);
         QObject::connect(periodBox[p], SIGNAL(toggled(bool)), beginTime[p], SLOT(setEnabled(bool)));
         QObject::connect(periodBox[p], SIGNAL(toggled(bool)), endTime[p], SLOT(setEnabled(bool)));
     }
-    gridLayout_3->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0, 1, 1);
-    m_pDownloadTabWidget->addTab(tab_2, QString());
-    verticalLayout_3->addWidget(m_pDownloadTabWidget);
+    periods->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 5, 0, 1, 1);
+    m_pDownloadTabWidget->addTab(timeTab, QString());
+    column->addWidget(m_pDownloadTabWidget);
 
-    auto line = [&](QLabel*& caption, QLabel*& value, const char* captionName, const char* valueName) {
-        auto* row = new QHBoxLayout();
-        caption = new QLabel(widget_2);
-        caption->setObjectName(QString::fromLatin1(captionName));
-        row->addWidget(caption);
-        value = new QLabel(widget_2);
-        value->setObjectName(QString::fromLatin1(valueName));
-        row->addWidget(value);
-        row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        verticalLayout_3->addLayout(row);
-    };
-    line(label_3, m_pAllFileLabel, "label_3", "m_pAllFileLabel");
-    line(label_4, m_pHardSpaceLabel, "label_4", "m_pHardSpaceLabel");
-    {
-        auto* row = new QHBoxLayout();
-        label_5 = new ziraz::Label(widget_2);
-        label_5->setObjectName(QStringLiteral("label_5"));
-        row->addWidget(label_5);
-        lineEdit = new ziraz::LineEdit(widget_2);
-        lineEdit->setObjectName(QStringLiteral("lineEdit"));
-        row->addWidget(lineEdit);
-        savePathBtn = new ziraz::ToolButton(widget_2);
-        savePathBtn->setObjectName(QStringLiteral("savePathBtn"));
-        row->addWidget(savePathBtn);
-        verticalLayout_3->addLayout(row);
-    }
-    bottomWidget = new QWidget(widget_2);
-    bottomWidget->setObjectName(QStringLiteral("bottomWidget"));
-    horizontalLayout = new QHBoxLayout(bottomWidget);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_pDownloadBtn = new ziraz::ToolButton(bottomWidget);
-    m_pDownloadBtn->setObjectName(QStringLiteral("m_pDownloadBtn"));
-    horizontalLayout->addWidget(m_pDownloadBtn);
-    m_pStopBtn = new ziraz::ToolButton(bottomWidget);
-    m_pStopBtn->setObjectName(QStringLiteral("m_pStopBtn"));
-    horizontalLayout->addWidget(m_pStopBtn);
-    m_pCancelBtn = new ziraz::ToolButton(bottomWidget);
-    m_pCancelBtn->setObjectName(QStringLiteral("m_pCancelBtn"));
-    horizontalLayout->addWidget(m_pCancelBtn);
-    verticalLayout_3->addWidget(bottomWidget);
-    gridLayout_6->addWidget(widget_2, 0, 0, 1, 1);
+    m_pAllFileLabel = AddValueLine(box, column, "label_3", "m_pAllFileLabel");
+    m_pHardSpaceLabel = AddValueLine(box, column, "label_4", "m_pHardSpaceLabel");
+    auto* folderRow = new QHBoxLayout();
+    folderRow->addWidget(Named(new ziraz::Label(box), "label_5"));
+    folderNameEdit = Named(new ziraz::LineEdit(box), "lineEdit");
+    folderRow->addWidget(folderNameEdit);
+    savePathBtn = Named(new ziraz::ToolButton(box), "savePathBtn");
+    folderRow->addWidget(savePathBtn);
+    column->addLayout(folderRow);
+
+    QWidget* bottom = Named(new QWidget(box), "bottomWidget");
+    QHBoxLayout* buttons = Named(new QHBoxLayout(bottom), "horizontalLayout");
+    buttons->addItem(Stretch());
+    ziraz::ToolButton** actions[3] = {&m_pDownloadBtn, &m_pStopBtn, &m_pCancelBtn};
+    const char* const actionNames[3] = {"m_pDownloadBtn", "m_pStopBtn", "m_pCancelBtn"};
+    for (int i = 0; i < 3; ++i) buttons->addWidget(*actions[i] = Named(new ziraz::ToolButton(bottom), actionNames[i]));
+    column->addWidget(bottom);
+    formGrid->addWidget(box, 0, 0, 1, 1);
     retranslateUi(form);
 }
 
 void CPlaybackDownloadClass::retranslateUi(QWidget* form) {
-    form->setWindowTitle(QApplication::translate("CPlaybackDownloadClass", "Form"));
-    tab1Btn->setText(QApplication::translate("CPlaybackDownloadClass", "Download By File"));
-    tab2Btn->setText(QApplication::translate("CPlaybackDownloadClass", "Download By Time"));
-    m_pDownloadTabWidget->setTabText(0, QApplication::translate("CPlaybackDownloadClass", "Download By File"));
-    m_pDownloadTabWidget->setTabText(1, QApplication::translate("CPlaybackDownloadClass", "Download By Time"));
-    label->setText(QApplication::translate("CPlaybackDownloadClass", "Start Time"));
-    label_2->setText(QApplication::translate("CPlaybackDownloadClass", "End Time"));
-    const char* const periods[4] = {QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "Time Period 1"),
-                                    QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "Time Period 2"),
-                                    QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "Time Period 3"),
-                                    QT_TRANSLATE_NOOP("CPlaybackDownloadClass", "Time Period 4")};
-    for (int p = 0; p < 4; ++p) periodBox[p]->setText(QApplication::translate("CPlaybackDownloadClass", periods[p]));
-    label_3->setText(QApplication::translate("CPlaybackDownloadClass", "All selected files size:"));
+    form->setWindowTitle(Tr("Form"));
+    tab1Btn->setText(Tr("Download By File"));
+    tab2Btn->setText(Tr("Download By Time"));
+    m_pDownloadTabWidget->setTabText(0, Tr("Download By File"));
+    m_pDownloadTabWidget->setTabText(1, Tr("Download By Time"));
+    SetCaptionTexts(form, "CPlaybackDownloadClass", kCaptions);
+    for (int p = 0; p < 4; ++p) periodBox[p]->setText(Tr(kPeriodTexts[p]));
     m_pAllFileLabel->setText(QString());
-    label_4->setText(QApplication::translate("CPlaybackDownloadClass", "The remaining disk space size:"));
     m_pHardSpaceLabel->setText(QString());
-    label_5->setText(QApplication::translate("CPlaybackDownloadClass", "File Save Path:"));
-    m_pDownloadBtn->setText(QApplication::translate("CPlaybackDownloadClass", "DownLoad"));
-    m_pStopBtn->setText(QApplication::translate("CPlaybackDownloadClass", "Stop"));
-    m_pCancelBtn->setText(QApplication::translate("CPlaybackDownloadClass", "Cannel"));
+    m_pDownloadBtn->setText(Tr("DownLoad"));
+    m_pStopBtn->setText(Tr("Stop"));
+    m_pCancelBtn->setText(Tr("Cannel"));
 }
 
 }  // namespace Ui
@@ -292,10 +289,10 @@ void CPlaybackDownLoad::InitFrame() {
 
     m_ui.savePathBtn->hide();
     m_strSaveFolder = DefaultDownloadSubFolder();
-    m_ui.lineEdit->setText(m_strSaveFolder);
+    m_ui.folderNameEdit->setText(m_strSaveFolder);
     m_downloader.SetSavePath(m_strSaveFolder);
-    m_ui.lineEdit->setContextMenuPolicy(Qt::NoContextMenu);
-    m_ui.lineEdit->setMaxLength(15);
+    m_ui.folderNameEdit->setContextMenuPolicy(Qt::NoContextMenu);
+    m_ui.folderNameEdit->setMaxLength(15);
     m_ui.m_pFileView->setFocus();
 }
 
@@ -306,7 +303,7 @@ void CPlaybackDownLoad::setChannel(int downloadFileType) {
 
 void CPlaybackDownLoad::setSavePath(const QString& folder) {
     m_downloader.SetSavePath(folder);
-    m_ui.lineEdit->setText(folder);
+    m_ui.folderNameEdit->setText(folder);
 }
 
 void CPlaybackDownLoad::setTitleSuffix(const QString& suffix) {
@@ -456,7 +453,7 @@ bool CPlaybackDownLoad::checkTimePeriods() {
 }
 
 void CPlaybackDownLoad::OnDownLoad() {
-    m_strSaveFolder = m_ui.lineEdit->text().trimmed();
+    m_strSaveFolder = m_ui.folderNameEdit->text().trimmed();
     m_downloader.SetSavePath(m_strSaveFolder);
     m_ui.m_pDownloadBtn->setFocus();
     if (!playback()) return;

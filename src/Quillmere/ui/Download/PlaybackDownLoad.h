@@ -23,12 +23,9 @@
 #include "ziraz/dialogs.h"
 
 class QCloseEvent;
-class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QTabWidget;
-class QVBoxLayout;
 
 namespace APT_QMR {
 class CPlayBackInteraction;
@@ -37,7 +34,6 @@ class CPlayBackInteraction;
 namespace ziraz {
 class CheckBox;
 class DateTimeEdit;
-class Label;
 class LineEdit;
 class StandardItemModel;
 class TableView;
@@ -47,33 +43,24 @@ class ToolButton;
 namespace Ui {
 class CPlaybackDownloadClass {
 public:
-    QGridLayout* gridLayout_6 = nullptr;
-    QWidget* widget_2 = nullptr;
-    QVBoxLayout* verticalLayout_3 = nullptr;
-    QHBoxLayout* horizontalLayout_7 = nullptr;
+    // The widgets the dialog works with; the pages, the fixed labels, the
+    // button bar and the layouts belong to the dialog through Qt parenthood
+    // and keep their object names.
     ziraz::ToolButton* tab1Btn = nullptr;
     ziraz::ToolButton* tab2Btn = nullptr;
     QTabWidget* m_pDownloadTabWidget = nullptr;
-    QWidget* tab = nullptr;
-    QGridLayout* gridLayout_2 = nullptr;
     ziraz::TableView* m_pFileView = nullptr;
-    QWidget* tab_2 = nullptr;
-    QGridLayout* gridLayout_3 = nullptr;
-    QLabel* label = nullptr;
-    QLabel* label_2 = nullptr;
+    // The four periods, from top to bottom.
     ziraz::CheckBox* periodBox[4] = {};
     ziraz::DateTimeEdit* beginTime[4] = {};
     ziraz::DateTimeEdit* endTime[4] = {};
     QProgressBar* progressBar[4] = {};
-    QLabel* label_3 = nullptr;
     QLabel* m_pAllFileLabel = nullptr;
-    QLabel* label_4 = nullptr;
     QLabel* m_pHardSpaceLabel = nullptr;
-    ziraz::Label* label_5 = nullptr;
-    ziraz::LineEdit* lineEdit = nullptr;
+    // The name of the sub-folder that receives the files (object name
+    // "lineEdit").
+    ziraz::LineEdit* folderNameEdit = nullptr;
     ziraz::ToolButton* savePathBtn = nullptr;
-    QWidget* bottomWidget = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr;
     ziraz::ToolButton* m_pDownloadBtn = nullptr;
     ziraz::ToolButton* m_pStopBtn = nullptr;
     ziraz::ToolButton* m_pCancelBtn = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LogPage/LogWidget.h"
 
+#include "common/FormParts.h"
 #include "common/InterfaceHelpers.h"
 
 #include <QAbstractItemView>
@@ -99,118 +100,131 @@ QList<QList<QStandardItem*> > LogRowsEvent::takeRows() {
 
 namespace Ui {
 
+namespace {
+
+// The field captions (translation context "LogWidget"), found again by their
+// object names when the texts are set.
+constexpr FormCaption kCaptions[] = {
+    {"label", QT_TRANSLATE_NOOP("LogWidget", "Start:")},
+    {"label_2", QT_TRANSLATE_NOOP("LogWidget", "Disk Name:")},
+    {"label_3", QT_TRANSLATE_NOOP("LogWidget", "Major Type:")},
+    {"label_4", QT_TRANSLATE_NOOP("LogWidget", "Minor Type:")},
+};
+
+QHBoxLayout* MakeRow(const char* name) {
+    auto* row = new QHBoxLayout();
+    row->setObjectName(QLatin1String(name));
+    row->setSpacing(6);
+    return row;
+}
+
+// A row named `rowName` that starts with the caption `label`; the caller adds
+// the field.
+QHBoxLayout* CaptionedRow(QWidget* box, const char* rowName, const char* label) {
+    QHBoxLayout* row = MakeRow(rowName);
+    auto* caption = new ziraz::Label(box);
+    caption->setObjectName(QLatin1String(label));
+    row->addWidget(caption);
+    return row;
+}
+
+QSpacerItem* Gap(int width, QSizePolicy::Policy policy) {
+    return new QSpacerItem(width, 20, policy, QSizePolicy::Minimum);
+}
+
+}  // namespace
+
 void LogWidget::setupUi(QWidget* form) {
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("LogWidget"));
     form->resize(1320, 779);
-    gridLayout_2 = new QGridLayout(form);
-    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    gridLayout_2->setSpacing(6);
-    gridLayout_2->setContentsMargins(11, 11, 11, 11);
-    gridLayout_2->setVerticalSpacing(16);
+    auto* pageGrid = new QGridLayout(form);
+    pageGrid->setObjectName(QStringLiteral("gridLayout_2"));
+    pageGrid->setSpacing(6);
+    pageGrid->setContentsMargins(11, 11, 11, 11);
+    pageGrid->setVerticalSpacing(16);
     {
-        QMargins m = gridLayout_2->contentsMargins();
+        QMargins m = pageGrid->contentsMargins();
         m.setTop(16);
-        gridLayout_2->setContentsMargins(m);
+        pageGrid->setContentsMargins(m);
     }
-    widget = new QWidget(form);
-    widget->setObjectName(QStringLiteral("widget"));
-    verticalLayout = new QVBoxLayout(widget);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(10);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    // Every widget of the page lies in this box.
+    auto* box = new QWidget(form);
+    box->setObjectName(QStringLiteral("widget"));
+    auto* column = new QVBoxLayout(box);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(10);
+    column->setContentsMargins(0, 0, 0, 0);
 
-    horizontalLayout_3 = new QHBoxLayout();
-    horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
-    horizontalLayout_3->setSpacing(6);
-    horizontalLayout = new QHBoxLayout();
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setSpacing(6);
-    label = new ziraz::Label(widget);
-    label->setObjectName(QStringLiteral("label"));
-    horizontalLayout->addWidget(label);
-    rangeDateTimeEdit = new ziraz::RangeDateTimeEdit(widget);
+    // First row: the range, the disk, Check and Export.
+    QHBoxLayout* topRow = MakeRow("horizontalLayout_3");
+    QHBoxLayout* rangeRow = CaptionedRow(box, "horizontalLayout", "label");
+    rangeDateTimeEdit = new ziraz::RangeDateTimeEdit(box);
     rangeDateTimeEdit->setObjectName(QStringLiteral("rangeDateTimeEdit"));
     rangeDateTimeEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     rangeDateTimeEdit->setMinimumSize(315, 30);
     rangeDateTimeEdit->setMaximumSize(315, 30);
-    horizontalLayout->addWidget(rangeDateTimeEdit);
-    horizontalLayout_3->addLayout(horizontalLayout);
-    horizontalLayout_3->addItem(new QSpacerItem(16, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    horizontalLayout_2 = new QHBoxLayout();
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    horizontalLayout_2->setSpacing(6);
-    label_2 = new ziraz::Label(widget);
-    label_2->setObjectName(QStringLiteral("label_2"));
-    horizontalLayout_2->addWidget(label_2);
-    diskTreeCombox = new CLogDiskBox(widget);
+    rangeRow->addWidget(rangeDateTimeEdit);
+    topRow->addLayout(rangeRow);
+    topRow->addItem(Gap(16, QSizePolicy::Fixed));
+    QHBoxLayout* diskRow = CaptionedRow(box, "horizontalLayout_2", "label_2");
+    diskTreeCombox = new CLogDiskBox(box);
     diskTreeCombox->setObjectName(QStringLiteral("diskTreeCombox"));
     diskTreeCombox->setMinimumSize(130, 30);
     diskTreeCombox->setMaximumSize(16777215, 30);
-    horizontalLayout_2->addWidget(diskTreeCombox);
-    horizontalLayout_3->addLayout(horizontalLayout_2);
-    horizontalLayout_3->addItem(new QSpacerItem(16, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    checkBtn = new QToolButton(widget);
+    diskRow->addWidget(diskTreeCombox);
+    topRow->addLayout(diskRow);
+    topRow->addItem(Gap(16, QSizePolicy::Expanding));
+    checkBtn = new QToolButton(box);
     checkBtn->setObjectName(QStringLiteral("checkBtn"));
     checkBtn->setMinimumSize(64, 30);
     checkBtn->setMaximumSize(96, 30);
-    horizontalLayout_3->addWidget(checkBtn);
-    horizontalLayout_3->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    exportBtn = new QToolButton(widget);
+    topRow->addWidget(checkBtn);
+    topRow->addItem(Gap(20, QSizePolicy::Fixed));
+    exportBtn = new QToolButton(box);
     exportBtn->setObjectName(QStringLiteral("exportBtn"));
     exportBtn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     exportBtn->setMinimumSize(90, 30);
     exportBtn->setMaximumSize(16777215, 30);
     exportBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    horizontalLayout_3->addWidget(exportBtn);
-    verticalLayout->addLayout(horizontalLayout_3);
+    topRow->addWidget(exportBtn);
+    column->addLayout(topRow);
 
-    horizontalLayout_6 = new QHBoxLayout();
-    horizontalLayout_6->setObjectName(QStringLiteral("horizontalLayout_6"));
-    horizontalLayout_6->setSpacing(6);
-    horizontalLayout_4 = new QHBoxLayout();
-    horizontalLayout_4->setObjectName(QStringLiteral("horizontalLayout_4"));
-    horizontalLayout_4->setSpacing(6);
-    label_3 = new ziraz::Label(widget);
-    label_3->setObjectName(QStringLiteral("label_3"));
-    horizontalLayout_4->addWidget(label_3);
-    logTypeCombobox = new ziraz::ComboBox(widget);
+    // Second row: the major and the minor type.
+    QHBoxLayout* typeRow = MakeRow("horizontalLayout_6");
+    QHBoxLayout* majorRow = CaptionedRow(box, "horizontalLayout_4", "label_3");
+    logTypeCombobox = new ziraz::ComboBox(box);
     logTypeCombobox->setObjectName(QStringLiteral("logTypeCombobox"));
     logTypeCombobox->setMinimumSize(130, 30);
     logTypeCombobox->setMaximumSize(130, 30);
-    horizontalLayout_4->addWidget(logTypeCombobox);
-    horizontalLayout_6->addLayout(horizontalLayout_4);
-    horizontalLayout_6->addItem(new QSpacerItem(16, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    horizontalLayout_5 = new QHBoxLayout();
-    horizontalLayout_5->setObjectName(QStringLiteral("horizontalLayout_5"));
-    horizontalLayout_5->setSpacing(6);
-    horizontalLayout_5->addItem(new QSpacerItem(16, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    label_4 = new ziraz::Label(widget);
-    label_4->setObjectName(QStringLiteral("label_4"));
-    horizontalLayout_5->addWidget(label_4);
-    minorTypeCombox = new ziraz::ComboBox(widget);
+    majorRow->addWidget(logTypeCombobox);
+    typeRow->addLayout(majorRow);
+    typeRow->addItem(Gap(16, QSizePolicy::Fixed));
+    QHBoxLayout* minorRow = MakeRow("horizontalLayout_5");
+    minorRow->addItem(Gap(16, QSizePolicy::Fixed));
+    auto* minorCaption = new ziraz::Label(box);
+    minorCaption->setObjectName(QStringLiteral("label_4"));
+    minorRow->addWidget(minorCaption);
+    minorTypeCombox = new ziraz::ComboBox(box);
     minorTypeCombox->setObjectName(QStringLiteral("minorTypeCombox"));
     minorTypeCombox->setMinimumSize(140, 30);
     minorTypeCombox->setMaximumSize(140, 16777215);
-    horizontalLayout_5->addWidget(minorTypeCombox);
-    horizontalLayout_5->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    horizontalLayout_6->addLayout(horizontalLayout_5);
-    verticalLayout->addLayout(horizontalLayout_6);
+    minorRow->addWidget(minorTypeCombox);
+    minorRow->addItem(Gap(40, QSizePolicy::Expanding));
+    typeRow->addLayout(minorRow);
+    column->addLayout(typeRow);
 
-    tableView = new ziraz::TableView(widget);
-    tableView->setObjectName(QStringLiteral("tableView"));
-    verticalLayout->addWidget(tableView);
-    gridLayout_2->addWidget(widget, 0, 0, 1, 1);
+    logTable = new ziraz::TableView(box);
+    logTable->setObjectName(QStringLiteral("tableView"));
+    column->addWidget(logTable);
+    pageGrid->addWidget(box, 0, 0, 1, 1);
     retranslateUi(form);
 }
 
 void LogWidget::retranslateUi(QWidget* form) {
     form->setWindowTitle(QApplication::translate("LogWidget", "LogWidget", nullptr));
-    label->setText(QApplication::translate("LogWidget", "Start:", nullptr));
-    label_2->setText(QApplication::translate("LogWidget", "Disk Name:", nullptr));
+    SetCaptionTexts(form, "LogWidget", kCaptions);
     checkBtn->setText(QApplication::translate("LogWidget", "Check", nullptr));
     exportBtn->setText(QApplication::translate("LogWidget", "Export", nullptr));
-    label_3->setText(QApplication::translate("LogWidget", "Major Type:", nullptr));
-    label_4->setText(QApplication::translate("LogWidget", "Minor Type:", nullptr));
 }
 
 }  // namespace Ui
@@ -273,9 +287,9 @@ void LogWidget::resetTable() {
         m_pModel->setHeaderData(c, Qt::Horizontal, kLeftCentred, Qt::TextAlignmentRole);
     }
     for (int c = 0; c < 12; ++c)
-        if (c != kHiddenColumn) m_pUi->tableView->setColumnWidth(c, kWidths[c]);
-    m_pUi->tableView->setColumnHidden(kHiddenColumn, true);
-    WidenColumnsToContents(m_pUi->tableView);
+        if (c != kHiddenColumn) m_pUi->logTable->setColumnWidth(c, kWidths[c]);
+    m_pUi->logTable->setColumnHidden(kHiddenColumn, true);
+    WidenColumnsToContents(m_pUi->logTable);
 }
 
 void LogWidget::initUi() {
@@ -291,8 +305,8 @@ void LogWidget::initUi() {
     m_pUi->logTypeCombobox->addItem(tr("Information"), 4);
     m_pUi->minorTypeCombox->addItem(tr("All"), 0);
 
-    m_pUi->tableView->setModel(m_pModel);
-    m_pUi->tableView->setSortingEnabled(true);
+    m_pUi->logTable->setModel(m_pModel);
+    m_pUi->logTable->setSortingEnabled(true);
     resetTable();
 
     m_pUi->diskTreeCombox->setCurrentIndex(0);
@@ -423,8 +437,8 @@ void LogWidget::appendRows(QList<QList<QStandardItem*> >& rows) {
     }
     rows.clear();
     // Times and types show whole.
-    WidenColumnsToContents(m_pUi->tableView);
-    m_pUi->tableView->scrollTo(m_pModel->index(m_pModel->rowCount() - 1, 0));
+    WidenColumnsToContents(m_pUi->logTable);
+    m_pUi->logTable->scrollTo(m_pModel->index(m_pModel->rowCount() - 1, 0));
 }
 
 void LogWidget::onSetLogInfoToView(QList<QList<QStandardItem*> > rows, int, int) {

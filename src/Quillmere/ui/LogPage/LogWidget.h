@@ -15,12 +15,8 @@
 #include "search/LogSearch.h"
 #include "ziraz/controls.h"
 
-class QComboBox;
-class QGridLayout;
-class QHBoxLayout;
 class QStandardItemModel;
 class QToolButton;
-class QVBoxLayout;
 class CLogDiskBox;
 
 namespace ziraz {
@@ -31,26 +27,17 @@ class TableView;
 namespace Ui {
 class LogWidget {
 public:
-    QGridLayout* gridLayout_2 = nullptr;
-    QWidget* widget = nullptr;
-    QVBoxLayout* verticalLayout = nullptr;
-    QHBoxLayout* horizontalLayout_3 = nullptr;
-    QHBoxLayout* horizontalLayout = nullptr;
-    ziraz::Label* label = nullptr;
+    // The widgets the page works with. The captions, layouts and the box
+    // that holds them all belong to the page through Qt parenthood and keep
+    // their object names; the captions are found again by name when the
+    // texts are set.
     ziraz::RangeDateTimeEdit* rangeDateTimeEdit = nullptr;
-    QHBoxLayout* horizontalLayout_2 = nullptr;
-    ziraz::Label* label_2 = nullptr;
     CLogDiskBox* diskTreeCombox = nullptr;
     QToolButton* checkBtn = nullptr;
     QToolButton* exportBtn = nullptr;
-    QHBoxLayout* horizontalLayout_6 = nullptr;
-    QHBoxLayout* horizontalLayout_4 = nullptr;
-    ziraz::Label* label_3 = nullptr;
     ziraz::ComboBox* logTypeCombobox = nullptr;
-    QHBoxLayout* horizontalLayout_5 = nullptr;
-    ziraz::Label* label_4 = nullptr;
     ziraz::ComboBox* minorTypeCombox = nullptr;
-    ziraz::TableView* tableView = nullptr;
+    ziraz::TableView* logTable = nullptr;  // the found entries (object name "tableView")
 
     void setupUi(QWidget* form);
     void retranslateUi(QWidget* form);

@@ -383,7 +383,7 @@ void SearchBarWidget::setPanelMode(int mode) {
     ui->pictureBtn->setVisible(evidence);
     ui->treeRecordFileList->show();
     ui->pictureTableView->hide();
-    ui->label->setVisible(evidence);
+    ui->pictureCaption->setVisible(evidence);
     ui->pictureHintBtn->setVisible(evidence);
     ui->pictureLable->setVisible(evidence);
     if (evidence) ui->frameSearchType->hide();

@@ -14,24 +14,61 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "SearchBar/ChaseTree.h"
+#include <initializer_list>
+#include <utility>
+
 #include "PictureShow/PictureShowView.h"
+#include "SearchBar/ChaseTree.h"
 #include "SearchBar/PictureShowLabel.h"
+#include "common/FormParts.h"
 #include "ziraz/controls.h"
 #include "ziraz/datetimeedit.h"
 
 namespace {
 
-template <class T>
-T* Named(T* object, const char* name) {
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
-
 void FixHeight(QWidget* w, int h) {
     w->setMinimumHeight(h);
     w->setMaximumHeight(h);
 }
+
+// A styled, raised frame of the search rows.
+QFrame* MakeFrame(QWidget* parent, const char* name) {
+    QFrame* frame = Named(new QFrame(parent), name);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    return frame;
+}
+
+// A row without margins laid on `on`.
+QHBoxLayout* TightRow(QWidget* on) {
+    auto* row = new QHBoxLayout(on);
+    row->setContentsMargins(0, 0, 0, 0);
+    return row;
+}
+
+// An untitled group box holding a row of radio buttons.
+QGroupBox* RadioGroup(QWidget* parent, const char* name,
+                      std::initializer_list<std::pair<ziraz::RadioButton**, const char*>> radios, int spacing) {
+    QGroupBox* group = Named(new QGroupBox(parent), name);
+    QHBoxLayout* row = TightRow(group);
+    if (spacing >= 0) row->setSpacing(spacing);
+    for (const auto& [radio, radioName] : radios) {
+        *radio = Named(new ziraz::RadioButton(group), radioName);
+        row->addWidget(*radio);
+    }
+    return group;
+}
+
+QString Tr(const char* text) { return QCoreApplication::translate("SearchBarWidget", text); }
+
+// The captions that the panel never changes (translation context
+// "SearchBarWidget"), found again by their object names when the texts are
+// set.
+constexpr FormCaption kCaptions[] = {
+    {"labelSearchType", QT_TRANSLATE_NOOP("SearchBarWidget", "Type:")},
+    {"labelDiskMode", QT_TRANSLATE_NOOP("SearchBarWidget", "Mode:")},
+    {"labelSelectRigion", QT_TRANSLATE_NOOP("SearchBarWidget", "SearchTime:")},
+};
 
 }  // namespace
 
@@ -39,138 +76,116 @@ namespace Ui {
 
 void SearchBarWidget::setupUi(QWidget* form) {
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("SearchBarWidget"));
-    gridLayout_4 = Named(new QGridLayout(form), "gridLayout_4");
-    gridLayout_4->setSpacing(6);
-    gridLayout_4->setContentsMargins(10, 18, 10, 9);
+    QGridLayout* panelGrid = Named(new QGridLayout(form), "gridLayout_4");
+    panelGrid->setSpacing(6);
+    panelGrid->setContentsMargins(10, 18, 10, 9);
 
     // Row 0: where and when to search.
-    widget = Named(new QWidget(form), "widget");
+    QWidget* searchBox = Named(new QWidget(form), "widget");
     // As high as its rows ask for, however many rows of disks there are;
     // the result tree below takes the rest.
-    widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    gridLayout_3 = Named(new QGridLayout(widget), "gridLayout_3");
-    gridLayout_3->setContentsMargins(0, 0, 0, 0);
-    verticalLayout_2 = Named(new QVBoxLayout(), "verticalLayout_2");
-    formLayout = Named(new QFormLayout(), "formLayout");
+    searchBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QGridLayout* searchGrid = Named(new QGridLayout(searchBox), "gridLayout_3");
+    searchGrid->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* searchColumn = Named(new QVBoxLayout(), "verticalLayout_2");
+    QFormLayout* rows = Named(new QFormLayout(), "formLayout");
 
-    frameSearchType = Named(new QFrame(widget), "frameSearchType");
-    frameSearchType->setFrameShape(QFrame::StyledPanel);
-    frameSearchType->setFrameShadow(QFrame::Raised);
-    auto* typeRow = new QHBoxLayout(frameSearchType);
-    typeRow->setContentsMargins(0, 0, 0, 0);
-    labelSearchType = Named(new QLabel(frameSearchType), "labelSearchType");
-    groupBox = Named(new QGroupBox(frameSearchType), "groupBox");
-    auto* typeRadios = new QHBoxLayout(groupBox);
-    typeRadios->setContentsMargins(0, 0, 0, 0);
-    radioNormal = Named(new ziraz::RadioButton(groupBox), "radioNormal");
-    radioRigion = Named(new ziraz::RadioButton(groupBox), "radioRigion");
-    typeRadios->addWidget(radioNormal);
-    typeRadios->addWidget(radioRigion);
-    typeRow->addWidget(labelSearchType);
-    typeRow->addWidget(groupBox);
-    formLayout->setWidget(0, QFormLayout::SpanningRole, frameSearchType);
+    frameSearchType = MakeFrame(searchBox, "frameSearchType");
+    QHBoxLayout* typeRow = TightRow(frameSearchType);
+    auto* typeCaption = Named(new QLabel(frameSearchType), "labelSearchType");
+    QGroupBox* typeRadios =
+        RadioGroup(frameSearchType, "groupBox", {{&radioNormal, "radioNormal"}, {&radioRigion, "radioRigion"}}, -1);
+    typeRow->addWidget(typeCaption);
+    typeRow->addWidget(typeRadios);
+    rows->setWidget(0, QFormLayout::SpanningRole, frameSearchType);
 
-    labelDiskMode = Named(new QLabel(widget), "labelDiskMode");
+    auto* modeCaption = Named(new QLabel(searchBox), "labelDiskMode");
     auto* modeRow = new QHBoxLayout();
-    groupBox_2 = Named(new QGroupBox(widget), "groupBox_2");
-    auto* modeRadios = new QHBoxLayout(groupBox_2);
-    modeRadios->setContentsMargins(0, 0, 0, 0);
-    modeRadios->setSpacing(4);
     modeRow->setSpacing(4);
-    radioPartition = Named(new ziraz::RadioButton(groupBox_2), "radioPartition");
-    radioDisk = Named(new ziraz::RadioButton(groupBox_2), "radioDisk");
-    radioLocal = Named(new ziraz::RadioButton(groupBox_2), "radioLocal");
-    modeRadios->addWidget(radioPartition);
-    modeRadios->addWidget(radioDisk);
-    modeRadios->addWidget(radioLocal);
-    reloadDiskBtn = Named(new QToolButton(widget), "reloadDiskBtn");
-    modeRow->addWidget(groupBox_2);
+    QGroupBox* modeRadios =
+        RadioGroup(searchBox, "groupBox_2",
+                   {{&radioPartition, "radioPartition"}, {&radioDisk, "radioDisk"}, {&radioLocal, "radioLocal"}}, 4);
+    reloadDiskBtn = Named(new QToolButton(searchBox), "reloadDiskBtn");
+    modeRow->addWidget(modeRadios);
     modeRow->addWidget(reloadDiskBtn);
-    formLayout->setWidget(1, QFormLayout::LabelRole, labelDiskMode);
-    formLayout->setLayout(1, QFormLayout::FieldRole, modeRow);
+    rows->setWidget(1, QFormLayout::LabelRole, modeCaption);
+    rows->setLayout(1, QFormLayout::FieldRole, modeRow);
 
     auto* pathRow = new QHBoxLayout();
-    labelPath = Named(new QLabel(widget), "labelPath");
-    lineEditPath = Named(new ziraz::LineEdit(widget), "lineEditPath");
+    labelPath = Named(new QLabel(searchBox), "labelPath");
+    lineEditPath = Named(new ziraz::LineEdit(searchBox), "lineEditPath");
     FixHeight(lineEditPath, 26);
-    btnPath = Named(new ziraz::ToolButton(widget), "btnPath");
+    btnPath = Named(new ziraz::ToolButton(searchBox), "btnPath");
     btnPath->setFixedSize(26, 26);
     pathRow->addWidget(labelPath);
     pathRow->addWidget(lineEditPath);
     pathRow->addWidget(btnPath);
-    formLayout->setLayout(2, QFormLayout::SpanningRole, pathRow);
+    rows->setLayout(2, QFormLayout::SpanningRole, pathRow);
 
-    labelSelectDisk = Named(new QLabel(widget), "labelSelectDisk");
+    labelSelectDisk = Named(new QLabel(searchBox), "labelSelectDisk");
     selectLayout = Named(new ziraz::LeftRightLayout(), "selectLayout");
-    formLayout->setWidget(3, QFormLayout::LabelRole, labelSelectDisk);
-    formLayout->setLayout(3, QFormLayout::FieldRole, selectLayout);
+    rows->setWidget(3, QFormLayout::LabelRole, labelSelectDisk);
+    rows->setLayout(3, QFormLayout::FieldRole, selectLayout);
 
-    frameRigion = Named(new QFrame(widget), "frameRigion");
-    frameRigion->setFrameShape(QFrame::StyledPanel);
-    frameRigion->setFrameShadow(QFrame::Raised);
-    auto* rigionRow = new QHBoxLayout(frameRigion);
-    rigionRow->setContentsMargins(0, 0, 0, 0);
-    labelSelectRigion = Named(new QLabel(frameRigion), "labelSelectRigion");
-    rigionRow->addWidget(labelSelectRigion);
-    formLayout->setWidget(4, QFormLayout::SpanningRole, frameRigion);
+    frameRigion = MakeFrame(searchBox, "frameRigion");
+    TightRow(frameRigion)->addWidget(Named(new QLabel(frameRigion), "labelSelectRigion"));
+    rows->setWidget(4, QFormLayout::SpanningRole, frameRigion);
 
-    frameRigionTime = Named(new QFrame(widget), "frameRigionTime");
-    frameRigionTime->setFrameShape(QFrame::StyledPanel);
-    frameRigionTime->setFrameShadow(QFrame::Raised);
-    formLayout->setWidget(5, QFormLayout::SpanningRole, frameRigionTime);
+    frameRigionTime = MakeFrame(searchBox, "frameRigionTime");
+    rows->setWidget(5, QFormLayout::SpanningRole, frameRigionTime);
 
-    verticalLayout_2->addLayout(formLayout);
-    searchRangeDateTimeEdit = Named(new ziraz::RangeDateEdit(widget), "searchRangeDateTimeEdit");
+    searchColumn->addLayout(rows);
+    searchRangeDateTimeEdit = Named(new ziraz::RangeDateEdit(searchBox), "searchRangeDateTimeEdit");
     FixHeight(searchRangeDateTimeEdit, 26);
-    verticalLayout_2->addWidget(searchRangeDateTimeEdit);
-    btnSearchRecord = Named(new QToolButton(widget), "btnSearchRecord");
+    searchColumn->addWidget(searchRangeDateTimeEdit);
+    btnSearchRecord = Named(new QToolButton(searchBox), "btnSearchRecord");
     // As wide as the panel leaves it.
     FixHeight(btnSearchRecord, 30);
     btnSearchRecord->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    verticalLayout_2->addWidget(btnSearchRecord);
-    line = Named(new QFrame(widget), "line");
+    searchColumn->addWidget(btnSearchRecord);
+    QFrame* line = Named(new QFrame(searchBox), "line");
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setStyleSheet(QStringLiteral("border: 1px solid #dedede;\n"));
-    verticalLayout_2->addWidget(line);
-    gridLayout_3->addLayout(verticalLayout_2, 0, 0);
-    gridLayout_4->addWidget(widget, 0, 0);
+    searchColumn->addWidget(line);
+    searchGrid->addLayout(searchColumn, 0, 0);
+    panelGrid->addWidget(searchBox, 0, 0);
 
     // Row 1: results, hint and loading pages.
     stackedWidget = Named(new QStackedWidget(form), "stackedWidget");
 
-    page = Named(new QWidget(), "page");
-    auto* resultColumn = new QVBoxLayout(page);
+    QWidget* resultPage = Named(new QWidget(), "page");
+    auto* resultColumn = new QVBoxLayout(resultPage);
     resultColumn->setContentsMargins(0, 0, 0, 0);
-    combRecordEventType = Named(new ziraz::ComboBox(page), "combRecordEventType");
+    combRecordEventType = Named(new ziraz::ComboBox(resultPage), "combRecordEventType");
     FixHeight(combRecordEventType, 30);
-    rangeDateTimeEdit = Named(new ziraz::RangeDateTimeEdit(page), "rangeDateTimeEdit");
+    rangeDateTimeEdit = Named(new ziraz::RangeDateTimeEdit(resultPage), "rangeDateTimeEdit");
     FixHeight(rangeDateTimeEdit, 26);
-    locationViewWidget = Named(new ziraz::LocationViewWidget(page), "locationViewWidget");
+    locationViewWidget = Named(new ziraz::LocationViewWidget(resultPage), "locationViewWidget");
     FixHeight(locationViewWidget, 26);
     auto* pageButtons = new QHBoxLayout();
-    recordBtn = Named(new ziraz::PushButton(page), "recordBtn");
+    recordBtn = Named(new ziraz::PushButton(resultPage), "recordBtn");
     FixHeight(recordBtn, 30);
-    pictureBtn = Named(new ziraz::PushButton(page), "pictureBtn");
+    pictureBtn = Named(new ziraz::PushButton(resultPage), "pictureBtn");
     FixHeight(pictureBtn, 30);
     pageButtons->addWidget(recordBtn);
     pageButtons->addWidget(pictureBtn);
     auto* listRow = new QHBoxLayout();
-    treeRecordFileList = Named(new ChaseTree(page), "treeRecordFileList");
+    treeRecordFileList = Named(new ChaseTree(resultPage), "treeRecordFileList");
     treeRecordFileList->setStyleSheet(QStringLiteral("background-color: #ffffff;"));
     treeRecordFileList->widget(0)->setObjectName(QStringLiteral("page_6"));
-    pictureTableView = Named(new PictureShowView(page), "pictureTableView");
+    pictureTableView = Named(new PictureShowView(resultPage), "pictureTableView");
     listRow->addWidget(treeRecordFileList);
     listRow->addWidget(pictureTableView);
     auto* hintRow = new QHBoxLayout();
-    label = Named(new QLabel(page), "label");
-    pictureHintBtn = Named(new ziraz::PushButton(page), "pictureHintBtn");
-    hintRow->addWidget(label);
+    pictureCaption = Named(new QLabel(resultPage), "label");
+    pictureHintBtn = Named(new ziraz::PushButton(resultPage), "pictureHintBtn");
+    hintRow->addWidget(pictureCaption);
     hintRow->addWidget(pictureHintBtn);
-    pictureLable = Named(new PictureShowLabel(page), "pictureLable");
+    pictureLable = Named(new PictureShowLabel(resultPage), "pictureLable");
     pictureLable->setFixedWidth(250);
     pictureLable->setMinimumHeight(160);
-    downloadBtn = Named(new QToolButton(page), "downloadBtn");
+    downloadBtn = Named(new QToolButton(resultPage), "downloadBtn");
     downloadBtn->setFixedSize(250, 30);
     resultColumn->addWidget(combRecordEventType);
     resultColumn->addWidget(rangeDateTimeEdit);
@@ -180,37 +195,35 @@ void SearchBarWidget::setupUi(QWidget* form) {
     resultColumn->addLayout(hintRow);
     resultColumn->addWidget(pictureLable);
     resultColumn->addWidget(downloadBtn);
-    stackedWidget->addWidget(page);
+    stackedWidget->addWidget(resultPage);
 
-    page_2 = Named(new QWidget(), "page_2");
-    auto* hintColumn = new QVBoxLayout(page_2);
-    widget_2 = Named(new QWidget(page_2), "widget_2");
-    widget_2->setMaximumHeight(85);
-    auto* tipRow = new QHBoxLayout(widget_2);
-    littleTipLabel = Named(new QLabel(widget_2), "littleTipLabel");
-    firstLabel = Named(new QLabel(widget_2), "firstLabel");
+    QWidget* hintPage = Named(new QWidget(), "page_2");
+    auto* hintColumn = new QVBoxLayout(hintPage);
+    QWidget* tipBox = Named(new QWidget(hintPage), "widget_2");
+    tipBox->setMaximumHeight(85);
+    auto* tipRow = new QHBoxLayout(tipBox);
+    littleTipLabel = Named(new QLabel(tipBox), "littleTipLabel");
+    firstLabel = Named(new QLabel(tipBox), "firstLabel");
     tipRow->addWidget(littleTipLabel);
     tipRow->addWidget(firstLabel);
-    bigTipLabel = Named(new QLabel(page_2), "bigTipLabel");
-    secondLabel = Named(new QLabel(page_2), "secondLabel");
+    bigTipLabel = Named(new QLabel(hintPage), "bigTipLabel");
+    secondLabel = Named(new QLabel(hintPage), "secondLabel");
     secondLabel->setAlignment(Qt::AlignCenter);
-    label_3 = Named(new QLabel(page_2), "label_3");
-    hintColumn->addWidget(widget_2);
+    hintColumn->addWidget(tipBox);
     hintColumn->addWidget(bigTipLabel, 0, Qt::AlignHCenter);
     hintColumn->addWidget(secondLabel);
-    hintColumn->addWidget(label_3);
-    stackedWidget->addWidget(page_2);
+    hintColumn->addWidget(Named(new QLabel(hintPage), "label_3"));
+    stackedWidget->addWidget(hintPage);
 
-    page_5 = Named(new QWidget(), "page_5");
-    auto* loadingColumn = new QVBoxLayout(page_5);
-    movePictureLabel = Named(new QLabel(page_5), "movePictureLabel");
+    QWidget* loadingPage = Named(new QWidget(), "page_5");
+    auto* loadingColumn = new QVBoxLayout(loadingPage);
+    movePictureLabel = Named(new QLabel(loadingPage), "movePictureLabel");
     movePictureLabel->setAlignment(Qt::AlignCenter);
     loadingColumn->addWidget(movePictureLabel);
-    stackedWidget->addWidget(page_5);
+    stackedWidget->addWidget(loadingPage);
 
-    gridLayout_4->addWidget(stackedWidget, 1, 0);
-    verticalSpacer = new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
-    gridLayout_4->addItem(verticalSpacer, 2, 0);
+    panelGrid->addWidget(stackedWidget, 1, 0);
+    panelGrid->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 0);
 
     retranslateUi(form);
     stackedWidget->setCurrentIndex(0);
@@ -218,34 +231,30 @@ void SearchBarWidget::setupUi(QWidget* form) {
 }
 
 void SearchBarWidget::retranslateUi(QWidget* form) {
-    form->setWindowTitle(QCoreApplication::translate("SearchBarWidget", "SearchBarWidget"));
-    labelSearchType->setText(QCoreApplication::translate("SearchBarWidget", "Type:"));
-    groupBox->setTitle(QString());
-    radioNormal->setText(QCoreApplication::translate("SearchBarWidget", "Video"));
-    radioRigion->setText(QCoreApplication::translate("SearchBarWidget", "Rigion"));
-    labelDiskMode->setText(QCoreApplication::translate("SearchBarWidget", "Mode:"));
-    groupBox_2->setTitle(QString());
-    radioPartition->setText(QCoreApplication::translate("SearchBarWidget", "Partition"));
-    radioDisk->setText(QCoreApplication::translate("SearchBarWidget", "Disk"));
-    radioLocal->setText(QCoreApplication::translate("SearchBarWidget", "Local"));
-    reloadDiskBtn->setText(QCoreApplication::translate("SearchBarWidget", "Refresh"));
-    labelPath->setText(QCoreApplication::translate("SearchBarWidget", "Path:"));
+    form->setWindowTitle(Tr("SearchBarWidget"));
+    SetCaptionTexts(form, "SearchBarWidget", kCaptions);
+    radioNormal->setText(Tr("Video"));
+    radioRigion->setText(Tr("Rigion"));
+    radioPartition->setText(Tr("Partition"));
+    radioDisk->setText(Tr("Disk"));
+    radioLocal->setText(Tr("Local"));
+    reloadDiskBtn->setText(Tr("Refresh"));
+    labelPath->setText(Tr("Path:"));
     btnPath->setText(QString());
-    labelSelectDisk->setText(QCoreApplication::translate("SearchBarWidget", "Select:"));
-    labelSelectRigion->setText(QCoreApplication::translate("SearchBarWidget", "SearchTime:"));
-    btnSearchRecord->setText(QCoreApplication::translate("SearchBarWidget", "Search"));
-    recordBtn->setText(QCoreApplication::translate("SearchBarWidget", "Evidence Record"));
-    pictureBtn->setText(QCoreApplication::translate("SearchBarWidget", "Evidence Picture"));
-    label->setText(QCoreApplication::translate("SearchBarWidget", "Evidence Picture"));
+    labelSelectDisk->setText(Tr("Select:"));
+    btnSearchRecord->setText(Tr("Search"));
+    recordBtn->setText(Tr("Evidence Record"));
+    pictureBtn->setText(Tr("Evidence Picture"));
+    pictureCaption->setText(Tr("Evidence Picture"));
     pictureHintBtn->setText(QString());
     pictureLable->setText(QString());
-    downloadBtn->setText(QCoreApplication::translate("SearchBarWidget", "Download"));
-    littleTipLabel->setText(QCoreApplication::translate("SearchBarWidget", "TextLabel"));
-    firstLabel->setText(QCoreApplication::translate("SearchBarWidget", "Please choose the search mode and the corresponding partion(s) or disk(s).If no video "
-                           "found, please try to use another search mode."));
+    downloadBtn->setText(Tr("Download"));
+    littleTipLabel->setText(Tr("TextLabel"));
+    firstLabel->setText(
+        Tr("Please choose the search mode and the corresponding partion(s) or disk(s).If no video "
+           "found, please try to use another search mode."));
     bigTipLabel->setText(QString());
-    secondLabel->setText(QCoreApplication::translate("SearchBarWidget", "No data temporarily, please search file."));
-    label_3->setText(QString());
+    secondLabel->setText(Tr("No data temporarily, please search file."));
     movePictureLabel->setText(QString());
 }
 

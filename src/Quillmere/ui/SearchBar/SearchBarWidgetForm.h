@@ -5,16 +5,10 @@
 class ChaseTree;
 class PictureShowView;
 class PictureShowLabel;
-class QFormLayout;
 class QFrame;
-class QGridLayout;
-class QGroupBox;
-class QHBoxLayout;
 class QLabel;
-class QSpacerItem;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 class QWidget;
 
 namespace ziraz {
@@ -33,18 +27,13 @@ namespace Ui {
 
 class SearchBarWidget {
 public:
-    QGridLayout* gridLayout_4 = nullptr;
-    QWidget* widget = nullptr;
-    QGridLayout* gridLayout_3 = nullptr;
-    QVBoxLayout* verticalLayout_2 = nullptr;
-    QFormLayout* formLayout = nullptr;
+    // The widgets the panel works with. The pages, boxes, fixed captions and
+    // layouts belong to the panel through Qt parenthood and keep their
+    // object names; the captions are found again by name when the texts are
+    // set.
     QFrame* frameSearchType = nullptr;
-    QLabel* labelSearchType = nullptr;
-    QGroupBox* groupBox = nullptr;
     ziraz::RadioButton* radioNormal = nullptr;
     ziraz::RadioButton* radioRigion = nullptr;
-    QLabel* labelDiskMode = nullptr;
-    QGroupBox* groupBox_2 = nullptr;
     ziraz::RadioButton* radioPartition = nullptr;
     ziraz::RadioButton* radioDisk = nullptr;
     ziraz::RadioButton* radioLocal = nullptr;
@@ -55,14 +44,12 @@ public:
     QLabel* labelSelectDisk = nullptr;
     ziraz::LeftRightLayout* selectLayout = nullptr;
     QFrame* frameRigion = nullptr;
-    QLabel* labelSelectRigion = nullptr;
     QFrame* frameRigionTime = nullptr;
     ziraz::RangeDateEdit* searchRangeDateTimeEdit = nullptr;
     QToolButton* btnSearchRecord = nullptr;
-    QFrame* line = nullptr;
 
+    // Page 0, the results.
     QStackedWidget* stackedWidget = nullptr;
-    QWidget* page = nullptr;
     ziraz::ComboBox* combRecordEventType = nullptr;
     ziraz::RangeDateTimeEdit* rangeDateTimeEdit = nullptr;
     ziraz::LocationViewWidget* locationViewWidget = nullptr;
@@ -70,23 +57,20 @@ public:
     ziraz::PushButton* pictureBtn = nullptr;
     ChaseTree* treeRecordFileList = nullptr;
     PictureShowView* pictureTableView = nullptr;
-    QLabel* label = nullptr;
+    // "Evidence Picture" over the pictures (object name "label").
+    QLabel* pictureCaption = nullptr;
     ziraz::PushButton* pictureHintBtn = nullptr;
     PictureShowLabel* pictureLable = nullptr;
     QToolButton* downloadBtn = nullptr;
 
-    QWidget* page_2 = nullptr;
-    QWidget* widget_2 = nullptr;
+    // Page 1, the hint.
     QLabel* littleTipLabel = nullptr;
     QLabel* firstLabel = nullptr;
     QLabel* bigTipLabel = nullptr;
     QLabel* secondLabel = nullptr;
-    QLabel* label_3 = nullptr;
 
-    QWidget* page_5 = nullptr;
+    // Page 2, the loading animation.
     QLabel* movePictureLabel = nullptr;
-
-    QSpacerItem* verticalSpacer = nullptr;
 
     void setupUi(QWidget* form);
     void retranslateUi(QWidget* form);

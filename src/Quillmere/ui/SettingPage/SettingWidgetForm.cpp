@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "common/FormParts.h"
 #include "ziraz/controls.h"
 
 namespace Ui {
@@ -101,12 +102,7 @@ constexpr RowSpec kChannelRow{0, 0, "horizontalLayout_29", "m_pChannelNumLabel",
 
 // The label texts (translation context "SettingWidget"); nullptr for a label
 // that stays empty.
-struct Caption {
-    const char* label;
-    const char* text;
-};
-
-constexpr Caption kCaptions[] = {
+constexpr FormCaption kCaptions[] = {
     {"label_2", QT_TRANSLATE_NOOP("SettingWidget", "Enforce Setting")},
     {"label_5", QT_TRANSLATE_NOOP("SettingWidget", "Evidence Path:")},
     {"label_6", QT_TRANSLATE_NOOP("SettingWidget", "Evidence Picture:")},
@@ -313,10 +309,7 @@ void SettingWidget::setupUi(QWidget* page) {
 
 void SettingWidget::retranslateUi(QWidget* page) {
     page->setWindowTitle(Tr("SettingWidget"));
-    for (const Caption& caption : kCaptions) {
-        auto* label = page->findChild<ziraz::Label*>(QLatin1String(caption.label), Qt::FindDirectChildrenOnly);
-        if (label) label->setText(caption.text ? Tr(caption.text) : QString());
-    }
+    SetCaptionTexts(page, "SettingWidget", kCaptions);
     osmRadioBtn->setText(Tr("Open Street Map"));
     googlemapRadioBtn->setText(Tr("Google Map"));
     speedAlarmCheckBox->setText(Tr("Enable Speed Alarm"));
