@@ -105,6 +105,11 @@ function(kel_add_program name)
   if(P_OUTPUT_DIRECTORY)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY})
   endif()
+  # Programs, tests and benchmarks sit one folder below the build, the
+  # shared libraries in its lib/: a program finds there also the one it
+  # loads only when needed (the player library), whether it links another
+  # or not. (Installed, the programs' run path is lib/ beside them.)
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "\$ORIGIN/../lib")
   if(P_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   endif()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Frame.h"
+#include "vintrel/player_loader.h"
 
 namespace pellomir {
 namespace {
@@ -16,49 +17,21 @@ PlayerCalls g_calls;
 std::atomic<bool> g_loaded{false};
 std::once_flag g_loadOnce;
 
-// Folder of the file that holds this library's code, with a trailing slash;
-// empty when it cannot be told.
-std::string OwnFolder()
-{
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&LoadPlayer), &info) || !info.dli_fname)
-        return std::string();
-    const std::string path(info.dli_fname);
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-void* OpenPlayerLibrary()
-{
-    const std::string folder = OwnFolder();
-    if (!folder.empty()) {
-        if (void* handle = dlopen((folder + kPlayerLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL))
-            return handle;
-    }
-    void* handle = dlopen(kPlayerLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        DebugOut("Error: the player library could not be loaded: %s\r\n", why ? why : kPlayerLibraryName);
-    }
-    return handle;
-}
-
 void Load()
 {
-    void* handle = OpenPlayerLibrary();
-    if (!handle)
+    std::string why;
+    void* handle = vintrel_loader::OpenPlayer(reinterpret_cast<const void*>(&LoadPlayer), &why);
+    if (!handle) {
+        DebugOut("Error: the player library could not be loaded: %s\r\n", why.c_str());
         return;
-    PlayerCalls calls;
-    bool complete = true;
-#define PELLOMIR_PLAYER_RESOLVE(name)                                                                                  \
-    calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(handle, "Ostrum_" #name));                              \
-    if (!calls.name) {                                                                                                 \
-        DebugOut("Error: the player library lacks Ostrum_" #name "\r\n");                                              \
-        complete = false;                                                                                              \
     }
+    PlayerCalls calls;
+    std::string missing;
+#define PELLOMIR_PLAYER_RESOLVE(name) vintrel_loader::Resolve(handle, #name, &calls.name, &missing);
     PELLOMIR_PLAYER_CALLS(PELLOMIR_PLAYER_RESOLVE)
 #undef PELLOMIR_PLAYER_RESOLVE
-    if (!complete) {
+    if (!missing.empty()) {
+        DebugOut("Error: the player library lacks%s\r\n", missing.c_str());
         dlclose(handle);
         return;
     }

@@ -5,12 +5,12 @@
 // for neither the player nor the GUI libraries behind it.
 #include <cstdint>
 
-#include "vintrel/vintrel.h"
+#include "vintrel/player_loader.h"
 
 namespace pellomir {
 
 // File name of the player library; looked for beside this library first,
-// then along the normal library search path.
+// then along the normal library search path (vintrel/player_loader.h).
 constexpr const char* kPlayerLibraryName = VINTREL_LIBRARY_NAME;
 // The player's entry points used here.
 #define PELLOMIR_PLAYER_CALLS(X)                                                                                       \
@@ -50,9 +50,7 @@ constexpr const char* kPlayerLibraryName = VINTREL_LIBRARY_NAME;
     X(GetCurrentFrameNum)
 
 struct PlayerCalls {
-#define PELLOMIR_PLAYER_MEMBER(name) decltype(&Ostrum_##name) name = nullptr;
-    PELLOMIR_PLAYER_CALLS(PELLOMIR_PLAYER_MEMBER)
-#undef PELLOMIR_PLAYER_MEMBER
+    PELLOMIR_PLAYER_CALLS(VINTREL_CALL_MEMBER)
 };
 
 // Loads the player library once (thread-safe) and resolves its calls. Null,

@@ -35,6 +35,7 @@
 #include "storage/QorAutoStorage.h"
 #include "storage/StorageOper.h"
 #include "recmedia/media_plan.h"
+#include "kel_test/media_set.h"
 #include "kel_test/scoped_mount.h"
 #include "kel_test/signal_log.h"
 #include "module/Playback/stream_frame_times.h"
@@ -112,21 +113,18 @@ protected:
         ASSERT_TRUE(m_catalogue.loaded());
         DialogTest::SetUp();
         CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, QStringLiteral("0"));
-        m_folder = (Home() + "/medium").toStdString();
         recmedia::MediaSpec spec;
-        spec.outDir = m_folder;
         spec.family = 2;
         spec.channels = 2;
         spec.perDay = PerDay();
         spec.seconds = Seconds();
         spec.fast = true;
         spec.logs = spec.events = spec.pictures = spec.vehicleFiles = false;
-        std::string error;
-        ASSERT_TRUE(recmedia::WriteMedium(spec, &m_info, &error)) << error;
-        const QString table = QStringLiteral("disk 1 %1\nletter K 1 removable vfat %1\n").arg(QString::fromStdString(m_folder));
-        ASSERT_TRUE(kel_test::WriteFile(Home() + "/drives.txt", table.toUtf8()));
-        m_env.reset(new kel_test::ScopedEnv("KEL_DRIVES", (Home() + "/drives.txt").toStdString()));
-        wincompat::ReloadDriveTable();
+        m_media.reset(new kel_test::MediaSet);
+        const kel_test::Medium* medium = m_media->Add(spec, 'K', QStringLiteral("medium"));
+        ASSERT_NE(medium, nullptr);
+        m_folder = medium->folder;
+        m_info = medium->info;
         QorAutoStorage::GetInstance()->JudgeDiskTypes({"K:\\"});
 
         // What a search of the whole day finds, handed over per channel.
@@ -166,8 +164,7 @@ protected:
 
     void TearDown() override {
         DialogTest::TearDown();
-        m_env.reset();
-        wincompat::ReloadDriveTable();
+        m_media.reset();
     }
 
     virtual int PerDay() const { return 2; }
@@ -181,7 +178,7 @@ protected:
     std::string m_folder;
     recmedia::MediumInfo m_info;
     std::vector<std::unique_ptr<CSingleFile>> m_files;
-    std::unique_ptr<kel_test::ScopedEnv> m_env;
+    std::unique_ptr<kel_test::MediaSet> m_media;
 };
 
 // Holds the downloader's worker once the second file of a by-file download

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <memory>
 
+#include "recstream/recstream.h"
 #include "wincompat/drives.h"
 
 namespace kel_test {
@@ -73,6 +74,16 @@ ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name) 
 
 ScopedEnv::~ScopedEnv() {
     if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1); else unsetenv(m_name.c_str());
+}
+
+int64_t CivilMs(int year, int month, int day, int hour, int minute, int second, int millisecond) {
+    const int64_t seconds = recstream::DaysFromCivil(year, month, day) * 86400 + int64_t(hour) * 3600 +
+                            int64_t(minute) * 60 + second;
+    return seconds * 1000 + millisecond;
+}
+
+uint32_t Civil(int year, int month, int day, int hour, int minute, int second) {
+    return static_cast<uint32_t>(CivilMs(year, month, day, hour, minute, second) / 1000);
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {

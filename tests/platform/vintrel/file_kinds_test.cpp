@@ -97,16 +97,7 @@ uint32_t Packed(uint32_t recorderSeconds) {
            uint32_t(c.tm_hour) << 12 | uint32_t(c.tm_min) << 6 | uint32_t(c.tm_sec);
 }
 
-uint32_t Seconds(const OSTRUM_FILE_TIME& f) {
-    struct tm c = {};
-    c.tm_year = f.year - 1900;
-    c.tm_mon = f.month - 1;
-    c.tm_mday = f.day;
-    c.tm_hour = f.hour;
-    c.tm_min = f.minute;
-    c.tm_sec = f.second;
-    return static_cast<uint32_t>(timegm(&c));
-}
+uint32_t Seconds(const OSTRUM_FILE_TIME& f) { return kel_test::Civil(f.year, f.month, f.day, f.hour, f.minute, f.second); }
 
 // Recorder time of every frame shown on the port, in order: packed seconds
 // and milliseconds.

@@ -612,17 +612,6 @@ OSTRUM_FILE_TIME FileTime(int64_t recorderMs) {
                             static_cast<int32_t>(recorderMs % 1000)};
 }
 
-int64_t Utc(int y, int mo, int d, int h, int mi, int s) {
-    struct tm t = {};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    return static_cast<int64_t>(timegm(&t)) * 1000;
-}
-
 // Top-level boxes of an .mp4 file, in order.
 std::vector<std::string> Boxes(const std::string& path) {
     const std::vector<uint8_t> b = ReadAll(path);
@@ -648,8 +637,8 @@ std::vector<std::string> Boxes(const std::string& path) {
 TEST(VintrelFiles, CutCopiesAConvertedFilesSpanFromItsKeyFrame) {
     const QStringList created = {"-metadata", "creation_time=2024-05-06T07:08:09.000000Z"};
     const QStringList commented = {"-metadata", "comment=recorder_start=20240506101010"};
-    const int64_t t0 = Utc(2024, 5, 6, 7, 8, 9);
-    const int64_t c0 = Utc(2024, 5, 6, 10, 10, 10);
+    const int64_t t0 = kel_test::CivilMs(2024, 5, 6, 7, 8, 9);
+    const int64_t c0 = kel_test::CivilMs(2024, 5, 6, 10, 10, 10);
     struct Case {
         const char* name;
         int gop;
@@ -719,9 +708,9 @@ TEST(VintrelFiles, CutRefusesWhatItCannotCopy) {
     vintrel_test::RecordingSpec spec;
     spec.seconds = 2;
     ASSERT_TRUE(vintrel_test::WriteRecording(raw, spec));
-    const int64_t t0 = Utc(2024, 5, 6, 7, 8, 9);
+    const int64_t t0 = kel_test::CivilMs(2024, 5, 6, 7, 8, 9);
     const OSTRUM_FILE_TIME early = FileTime(t0 + 1000), late = FileTime(t0 + 2000), after = FileTime(t0 + 7000);
-    const OSTRUM_FILE_TIME rawFrom = FileTime(Utc(2024, 3, 1, 12, 0, 0)), rawTo = FileTime(Utc(2024, 3, 1, 12, 0, 1));
+    const OSTRUM_FILE_TIME rawFrom = FileTime(kel_test::CivilMs(2024, 3, 1, 12, 0, 0)), rawTo = FileTime(kel_test::CivilMs(2024, 3, 1, 12, 0, 1));
     struct Case {
         const char* name;
         std::string source;
@@ -779,7 +768,7 @@ bool SoundSpan(const std::string& path, double* begin, double* end) {
 // the span, nothing is written and the reason says so. Either way the
 // pictures later than that time that the clip lacks are counted.
 TEST(VintrelFiles, CutAfterStartsWithTheFirstKeyFrameLaterThanTheTimeGiven) {
-    const int64_t t0 = Utc(2024, 5, 6, 7, 8, 9);
+    const int64_t t0 = kel_test::CivilMs(2024, 5, 6, 7, 8, 9);
     // Key frames at 0, 0.7, 1.4, 2.1, 2.8, 3.5, 4.2, 4.9 and 5.6 s; pictures
     // every 0.1 s to 5.9 s.
     const std::string source =
@@ -872,7 +861,7 @@ TEST(VintrelFiles, CutAfterStartsWithTheFirstKeyFrameLaterThanTheTimeGiven) {
     vintrel_test::RecordingSpec spec;
     spec.seconds = 2;
     ASSERT_TRUE(vintrel_test::WriteRecording(raw, spec));
-    const OSTRUM_FILE_TIME rawAfter = FileTime(Utc(2024, 3, 1, 12, 0, 0)), rawTo = FileTime(Utc(2024, 3, 1, 12, 0, 1));
+    const OSTRUM_FILE_TIME rawAfter = FileTime(kel_test::CivilMs(2024, 3, 1, 12, 0, 0)), rawTo = FileTime(kel_test::CivilMs(2024, 3, 1, 12, 0, 1));
     EXPECT_FALSE(Ostrum_CutFileAfter(raw.c_str(), &rawAfter, &rawTo, TempPath("cut_after_x2.mp4").c_str(), nullptr, nullptr));
     for (const char* name : {"cut_after_x1.mp4", "cut_after_x2.mp4"})
         EXPECT_FALSE(QFile::exists(QString::fromStdString(TempPath(name)))) << name;

@@ -5,6 +5,7 @@
 #include "PlaybackWindow/PlaybackModes.h"
 #include "PlaybackWindow/PlaybackWindow.h"
 #include "PlaybackWindow/SinglePlaybackWindow.h"
+#include "kel_test/test_support.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -19,16 +20,7 @@ namespace {
 
 using APT_QMR::CSingleFile;
 
-time_t Civil(int y, int mo, int d, int h, int mi, int s) {
-    struct tm t = {};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    return timegm(&t);
-}
+using kel_test::Civil;
 
 ChannelFiles* Record(int channel, std::vector<std::pair<time_t, time_t>> spans, QDate startDay, int type = 1) {
     auto* r = new ChannelFiles;

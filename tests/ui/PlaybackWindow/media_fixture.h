@@ -25,16 +25,7 @@
 
 namespace media_fixture {
 
-inline uint32_t Civil(int y, int mo, int d, int h, int mi, int s) {
-    struct tm t = {};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    return static_cast<uint32_t>(timegm(&t));
-}
+using kel_test::Civil;
 
 // Every channel: one recording [T, T + kSeconds).
 const uint32_t T = Civil(2024, 3, 1, 8, 0, 0);

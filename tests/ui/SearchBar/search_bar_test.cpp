@@ -45,6 +45,7 @@
 #include "SearchBar/SearchBarWidget.h"
 #include "SearchBar/SearchBarWidgetForm.h"
 #include "VideoColorTipWidget/VideoColorTipWidget.h"
+#include "kel_test/media_set.h"
 #include "kel_test/read_only_folder.h"
 #include "kel_test/scoped_mount.h"
 #include "kel_test/test_support.h"
@@ -92,18 +93,11 @@ private:
 // its own, as the storage registry outlives a test.
 class Drives {
 public:
-    ~Drives() {
-        m_env.reset();
-        wincompat::ReloadDriveTable();
-    }
     // perDay recordings of `seconds` a channel; indexOnly: indexes without
     // recordings (all a search reads).
     char AddMedium(int family, bool pictures = false, int perDay = 3, int seconds = 60, bool indexOnly = false) {
-        static std::atomic<char> next{'E'};
-        const char letter = next++;
-        const QString folder = kel_test::ProgramFolder() + "/medium_" + QChar(letter);
+        const char letter = kel_test::NextLetter();
         recmedia::MediaSpec spec;
-        spec.outDir = folder.toStdString();
         spec.family = family;
         spec.channels = 2;
         spec.perDay = perDay;
@@ -116,34 +110,14 @@ public:
         spec.pictures = pictures;
         spec.seed = static_cast<uint32_t>(letter);
         spec.serial = 0x5E200000u + static_cast<uint32_t>(letter);
-        std::string error;
-        if (!recmedia::WriteMedium(spec, &error)) {
-            ADD_FAILURE() << error;
-            return 0;
-        }
-        m_table += QString("disk %1 %2\nletter %3 %1 removable vfat %2\n").arg(++m_disk).arg(folder).arg(QChar(letter));
-        Install();
-        return letter;
+        return m_media.Add(spec, letter, QString("medium_") + QChar(letter)) ? letter : 0;
     }
-    void SetTable(const QString& table) {
-        m_table = table;
-        Install();
-    }
+    void SetTable(const QString& table) { m_media.SetTable(table); }
     // Changes the file only, as an operator would, without reading it again.
-    void RewriteFile(const QString& table) {
-        ASSERT_TRUE(kel_test::WriteFile(kel_test::ProgramFolder() + "/drives.txt", table.toUtf8()));
-    }
+    void RewriteFile(const QString& table) { m_media.RewriteTable(table); }
 
 private:
-    void Install() {
-        const QString path = kel_test::ProgramFolder() + "/drives.txt";
-        ASSERT_TRUE(kel_test::WriteFile(path, m_table.toUtf8()));
-        if (!m_env) m_env.reset(new kel_test::ScopedEnv("KEL_DRIVES", path.toStdString()));
-        wincompat::ReloadDriveTable();
-    }
-    QString m_table;
-    int m_disk = 0;
-    std::unique_ptr<kel_test::ScopedEnv> m_env;
+    kel_test::MediaSet m_media;
 };
 
 bool SearchDone(SearchBarWidget& panel) {

@@ -200,11 +200,6 @@ bool CPlayerInterface::OpenStream(const uint8_t* header, uint32_t size, void* wi
     return true;
 }
 
-OSTRUM_FILE_TIME RecorderFileTime(time_t t) {
-    const RbsDateTime f = RecorderFields(t);
-    return OSTRUM_FILE_TIME{f.year, f.month, f.day, f.hour, f.minute, f.second, 0};
-}
-
 namespace {
 
 // The recorder time of the library's fields, to the second; -1 outside the

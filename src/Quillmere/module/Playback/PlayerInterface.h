@@ -20,14 +20,12 @@
 #include <vector>
 
 #include "storage/OutputFileWriter.h"
+#include "Playback/PlayerFileCalls.h"
 #include "Playback/VehicleData.h"
 #include "vintrel/vintrel.h"
 #include "zun/zun.h"
 
 namespace APT_QMR {
-
-// The player library's fields of a recorder time (millisecond 0).
-OSTRUM_FILE_TIME RecorderFileTime(time_t t);
 
 class CSingleFile;
 

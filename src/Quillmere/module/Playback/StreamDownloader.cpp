@@ -20,8 +20,7 @@
 #include "storage/KelLogging.h"
 #include "storage/RecorderTime.h"
 #include "storage/Settings.h"
-#include "Playback/PlayerInterface.h"
-#include "vintrel/vintrel.h"
+#include "Playback/PlayerFileCalls.h"
 #include "wincompat/drives.h"
 
 namespace APT_QMR {
@@ -64,15 +63,17 @@ const char* const kExtension = ".mp4";
 // The recorder times, in milliseconds, of the first and the last picture of
 // a file, as the player library reads them; false when it cannot.
 bool FilePictureMs(const std::string& path, int64_t* first, int64_t* last) {
+    const PlayerFileCalls* player = LoadPlayerFileCalls();
+    if (!player) return false;
     int port = -1;
-    if (!Ostrum_GetPort(&port)) return false;
+    if (!player->GetPort(&port)) return false;
     OSTRUM_FILE_TIME a{}, b{};
     bool ok = false;
-    if (Ostrum_OpenFile(port, path.c_str())) {
-        ok = Ostrum_GetFileTotalTime(port, &a, &b) != 0;
-        Ostrum_CloseFile(port);
+    if (player->OpenFile(port, path.c_str())) {
+        ok = player->GetFileTotalTime(port, &a, &b) != 0;
+        player->CloseFile(port);
     }
-    Ostrum_FreePort(port);
+    player->FreePort(port);
     if (!ok) return false;
     const time_t firstSecond = RecorderSecondsOf(a.year, a.month, a.day, a.hour, a.minute, a.second);
     const time_t lastSecond = RecorderSecondsOf(b.year, b.month, b.day, b.hour, b.minute, b.second);
@@ -100,6 +101,8 @@ std::string CutIntoNewFile(const std::string& source, const OSTRUM_FILE_TIME& fr
                            uint32_t* lost) {
     *nothing = false;
     *lost = 0;
+    const PlayerFileCalls* player = LoadPlayerFileCalls();
+    if (!player) return std::string();
     int fd = -1;
     const std::string claimed = ClaimOutputPath(path, &fd);
     if (claimed.empty()) return std::string();
@@ -108,13 +111,13 @@ std::string CutIntoNewFile(const std::string& source, const OSTRUM_FILE_TIME& fr
     std::string taken;
     bool cut = false;
     if (afterMs == timeline::kNothingTaken) {
-        cut = Ostrum_CutFile(source.c_str(), &from, &to, part.c_str()) != 0;
+        cut = player->CutFile(source.c_str(), &from, &to, part.c_str()) != 0;
     } else {
         const time_t afterSecond = static_cast<time_t>(afterMs / 1000);
         OSTRUM_FILE_TIME after = RecorderFileTime(afterSecond);
         after.millisecond = static_cast<int32_t>(afterMs - int64_t(afterSecond) * 1000);
         uint32_t error = OSTRUM_ERR_NONE;
-        cut = Ostrum_CutFileAfter(source.c_str(), &after, &to, part.c_str(), &error, lost) != 0;
+        cut = player->CutFileAfter(source.c_str(), &after, &to, part.c_str(), &error, lost) != 0;
         *nothing = !cut && error == OSTRUM_ERR_NO_FRAME;
     }
     if (cut) {

@@ -496,67 +496,34 @@ time_t CStreamPlayer::GetPlayedTime() {
     return m_player.GetPlayedTime();
 }
 
+template <typename Result, typename Call>
+Result CStreamPlayer::Control(Call call) {
+    ZUN_Guard guard(m_mutex);
+    Wake();
+    const Result result = call(m_player);
+    guard.Release();
+    if (result) emit signalPlayControl();
+    return result;
+}
+
 bool CStreamPlayer::Pause(bool on) {
-    ZUN_Guard guard(m_mutex);
-    Wake();
-    const bool ok = m_player.Pause(on);
-    guard.Release();
-    if (ok) emit signalPlayControl();
-    return ok;
+    return Control<bool>([on](CPlayerInterface& player) { return player.Pause(on); });
 }
 
-bool CStreamPlayer::Fast() {
-    ZUN_Guard guard(m_mutex);
-    Wake();
-    const bool ok = m_player.Fast();
-    guard.Release();
-    if (ok) emit signalPlayControl();
-    return ok;
-}
+bool CStreamPlayer::Fast() { return Control<bool>([](CPlayerInterface& player) { return player.Fast(); }); }
 
-bool CStreamPlayer::Slow() {
-    ZUN_Guard guard(m_mutex);
-    Wake();
-    const bool ok = m_player.Slow();
-    guard.Release();
-    if (ok) emit signalPlayControl();
-    return ok;
-}
+bool CStreamPlayer::Slow() { return Control<bool>([](CPlayerInterface& player) { return player.Slow(); }); }
 
-bool CStreamPlayer::OneByOne() {
-    ZUN_Guard guard(m_mutex);
-    Wake();
-    const bool ok = m_player.OneByOne();
-    guard.Release();
-    if (ok) emit signalPlayControl();
-    return ok;
-}
+bool CStreamPlayer::OneByOne() { return Control<bool>([](CPlayerInterface& player) { return player.OneByOne(); }); }
 
 bool CStreamPlayer::OneByOneBack() {
-    ZUN_Guard guard(m_mutex);
-    Wake();
-    const bool ok = m_player.OneByOneBack();
-    guard.Release();
-    if (ok) emit signalPlayControl();
-    return ok;
+    return Control<bool>([](CPlayerInterface& player) { return player.OneByOneBack(); });
 }
 
-bool CStreamPlayer::Resume() {
-    ZUN_Guard guard(m_mutex);
-    Wake();
-    const bool ok = m_player.Resume();
-    guard.Release();
-    if (ok) emit signalPlayControl();
-    return ok;
-}
+bool CStreamPlayer::Resume() { return Control<bool>([](CPlayerInterface& player) { return player.Resume(); }); }
 
 int CStreamPlayer::SetSpeed(int step) {
-    ZUN_Guard guard(m_mutex);
-    Wake();
-    const int result = m_player.SetSpeed(step);
-    guard.Release();
-    if (result != 0) emit signalPlayControl();
-    return result;
+    return Control<int>([step](CPlayerInterface& player) { return player.SetSpeed(step); });
 }
 
 bool CStreamPlayer::RefreshPlay() { return m_player.RefreshPlay(); }

@@ -133,6 +133,12 @@ private:
     bool OpenPlayer(const uint8_t* header, int length);
     // Sync group, draw callback and speed of a player just opened.
     void PlayerOpened(int speed);
+    // Hands a control to the player under the controls' lock, waking the
+    // pump (held on a picture, it waits for the next control); tells of it
+    // (signalPlayControl) once the lock is released, when the player took it
+    // (a true or non-zero result).
+    template <typename Result, typename Call>
+    Result Control(Call call);
     // A converted file on the direct route: the player library reads it.
     bool PlayConvertedFile(std::shared_ptr<CSingleFile>& file, bool noSeek);
     // Reads the channel's recordings again for a clip of the stream.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart/ChartLayer.h"
+#include "chart/SliderSupport.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -27,31 +28,8 @@ int NearestPixel(double r) {
 
 namespace {
 
-// Truncation toward zero into the 64-bit range (NaN gives 0).
-qint64 TruncTo64(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    if (v >= 9.2e18) {
-        return LLONG_MAX;
-    }
-    if (v <= -9.2e18) {
-        return LLONG_MIN;
-    }
-    return static_cast<qint64>(v);
-}
-
-// Clock time of t seconds after midnight, wrapped into one day.
-QString ClockText(qint64 t) {
-    qint64 s = t % 86400;
-    if (s < 0) {
-        s += 86400;
-    }
-    return QString("%1:%2:%3")
-        .arg(s / 3600, 2, 10, QChar('0'))
-        .arg((s / 60) % 60, 2, 10, QChar('0'))
-        .arg(s % 60, 2, 10, QChar('0'));
-}
+using chart_support::ClockOfDay;
+using chart_support::Trunc64;
 
 }  // namespace
 
@@ -347,7 +325,7 @@ QString CAxisSeries::labelFor(qint64 t, int interval) {
         }
         return QString::number(s / 3600);
     }
-    return ClockText(t);
+    return ClockOfDay(t);
 }
 
 int CAxisSeries::labelEvery(double tickPixels, int labelWidth, int gap) {
@@ -372,7 +350,7 @@ void CAxisSeries::draw(QPainter* painter) {
         return;
     }
     painter->setPen(lineColor);
-    const qint64 lowerT = TruncTo64(lower);
+    const qint64 lowerT = Trunc64(lower);
     double first = lower - static_cast<double>(lowerT % m_interval);
     if (lower > first) {
         first += m_interval;
@@ -383,7 +361,7 @@ void CAxisSeries::draw(QPainter* painter) {
         QString label;
     };
     QVector<Tick> ticks;
-    for (qint64 t = TruncTo64(first); static_cast<double>(t) <= upper; t += m_interval) {
+    for (qint64 t = Trunc64(first); static_cast<double>(t) <= upper; t += m_interval) {
         int x = xPixelOf(static_cast<double>(t));
         if (static_cast<double>(t) == upper) {
             x -= 1;
@@ -482,7 +460,7 @@ void CGrooveSeries::draw(QPainter* painter) {
     if (!m_xAxis || m_y.isEmpty()) {
         return;
     }
-    const int y = static_cast<int>(TruncTo64(m_y.at(0)));
+    const int y = static_cast<int>(Trunc64(m_y.at(0)));
     const int left = xPixelOf(m_xAxis->lower());
     const int right = xPixelOf(m_xAxis->upper());
     painter->drawPixmap(left, y, m_left);

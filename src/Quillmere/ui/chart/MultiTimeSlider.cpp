@@ -63,28 +63,10 @@ CMultiTimeSlider::CMultiTimeSlider(QWidget* parent)
     qRegisterMetaType<time_t>("time_t");
     setMouseTracking(true);
     m_view = new CMultiChartView(this);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->addWidget(m_view, 0, 0);
-
+    attachView(m_view, &CMultiTimeSlider::OnUpdateTimeSlider);
     // The wheel zooms wherever the pointer is over the axis: the view and its
     // buttons and scroll bar hand their wheel events to the slider.
-    m_view->installEventFilter(this);
     for (QWidget* child : m_view->findChildren<QWidget*>()) child->installEventFilter(this);
-
-    CMultiChartView* view = m_view;
-    m_core.setView(m_view, m_view, [view](const QString& text) { view->setCursorText(text); });
-    connect(m_view, &CMultiChartView::SignalMoveLeft, this, &CMultiTimeSlider::MoveLeft);
-    connect(m_view, &CMultiChartView::SignalMoveRight, this, &CMultiTimeSlider::MoveRight);
-    connect(m_view, &CMultiChartView::SignalDelayRelease, this, &CMultiTimeSlider::OnSlotReleaseMove);
-    connect(m_view, &CMultiChartView::SignalZoomOut, this, &CMultiTimeSlider::OnSlotZoomOut);
-    connect(m_view, &CMultiChartView::SignalZoomIn, this, &CMultiTimeSlider::OnSlotZoomIn);
-    connect(m_core.updateTimer(), &QTimer::timeout, this, &CMultiTimeSlider::OnUpdateTimeSlider);
-
-    m_view->xAxis().setRange(0, 28800);
-    m_view->yAxis().setReversed(false);
-    m_view->yAxis().setRange(0, 160);
 
     for (int row = 0; row < MaxRows; ++row) {
         auto* s = new CTimeRectSeries();

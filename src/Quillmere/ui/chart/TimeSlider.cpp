@@ -43,24 +43,7 @@ CTimeSlider::CTimeSlider(QWidget* parent)
     qRegisterMetaType<time_t>("time_t");
     setMouseTracking(true);
     m_view = new CChartView(this);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->addWidget(m_view, 0, 0);
-    m_view->installEventFilter(this);
-
-    CChartView* view = m_view;
-    m_core.setView(m_view, m_view, [view](const QString& text) { view->setCursorText(text); });
-    connect(m_view, &CChartView::SignalMoveLeft, this, &CTimeSlider::MoveLeft);
-    connect(m_view, &CChartView::SignalMoveRight, this, &CTimeSlider::MoveRight);
-    connect(m_view, &CChartView::SignalDelayRelease, this, &CTimeSlider::OnSlotReleaseMove);
-    connect(m_view, &CChartView::SignalZoomOut, this, &CTimeSlider::OnSlotZoomOut);
-    connect(m_view, &CChartView::SignalZoomIn, this, &CTimeSlider::OnSlotZoomIn);
-    connect(m_core.updateTimer(), &QTimer::timeout, this, &CTimeSlider::OnUpdateTimeSlider);
-
-    m_view->xAxis().setRange(0, 28800);
-    m_view->yAxis().setReversed(false);
-    m_view->yAxis().setRange(0, 160);
+    attachView(m_view, &CTimeSlider::OnUpdateTimeSlider);
 
     m_groove = new CGrooveSeries();
     m_groove->addPoint(0, 26);

@@ -6,6 +6,9 @@
 // stay with each slider.
 #include <QDateTime>
 #include <QFrame>
+#include <QGridLayout>
+#include <QString>
+#include <QTimer>
 #include <ctime>
 
 #include "chart/TimeSliderCore.h"
@@ -38,6 +41,29 @@ public slots:
 
 protected:
     CTimeSliderBase(QWidget* parent, const CTimeSliderCore::Levels& levels);
+
+    // Puts the slider's chart view (CChartView or CMultiChartView) in the
+    // frame and hands it to the core: its buttons and drags move and zoom
+    // the axis, the core's timer redraws through `redraw`, and this frame
+    // sees its events; x spans the first eight hours, y 0..160 upward.
+    template <typename View, typename Slider>
+    void attachView(View* view, void (Slider::*redraw)()) {
+        auto* grid = new QGridLayout(this);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+        grid->addWidget(view, 0, 0);
+        view->installEventFilter(this);
+        m_core.setView(view, view, [view](const QString& text) { view->setCursorText(text); });
+        connect(view, &View::SignalMoveLeft, this, &CTimeSliderBase::MoveLeft);
+        connect(view, &View::SignalMoveRight, this, &CTimeSliderBase::MoveRight);
+        connect(view, &View::SignalDelayRelease, this, &CTimeSliderBase::OnSlotReleaseMove);
+        connect(view, &View::SignalZoomOut, this, &CTimeSliderBase::OnSlotZoomOut);
+        connect(view, &View::SignalZoomIn, this, &CTimeSliderBase::OnSlotZoomIn);
+        connect(m_core.updateTimer(), &QTimer::timeout, static_cast<Slider*>(this), redraw);
+        view->xAxis().setRange(0, 28800);
+        view->yAxis().setReversed(false);
+        view->yAxis().setRange(0, 160);
+    }
 
     CTimeSliderCore m_core;
 };

@@ -41,16 +41,7 @@ using APT_QMR::CSingleFile;
 using APT_QMR::CStreamPlayer;
 using APT_QMR::SynPlaybackInteraction;
 
-uint32_t Civil(int y, int mo, int d, int h, int mi, int s) {
-    struct tm t = {};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    return static_cast<uint32_t>(timegm(&t));
-}
+using kel_test::Civil;
 
 // Per channel 1 and 2: [T, T+3), [T+3, T+6) and, after a gap, [T+10, T+13).
 const uint32_t T = Civil(2024, 3, 1, 8, 0, 0);

@@ -71,14 +71,7 @@ CPlayerInterface::StreamReader MemoryReader(std::vector<std::vector<uint8_t>> re
 }
 
 int64_t Ms(const OSTRUM_FILE_TIME& t) {
-    struct tm tmv = {};
-    tmv.tm_year = t.year - 1900;
-    tmv.tm_mon = t.month - 1;
-    tmv.tm_mday = t.day;
-    tmv.tm_hour = t.hour;
-    tmv.tm_min = t.minute;
-    tmv.tm_sec = t.second;
-    return static_cast<int64_t>(timegm(&tmv)) * 1000 + t.millisecond;
+    return kel_test::CivilMs(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
 }
 
 // Recorder milliseconds of the frame on screen; -1 for none.

@@ -124,16 +124,7 @@ using APT_QMR::DownloadNextFile;
 using APT_QMR::DownloadStarted;
 using APT_QMR::DownloadStopped;
 
-uint32_t Civil(int y, int mo, int d, int h, int mi, int s) {
-    struct tm t = {};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    return static_cast<uint32_t>(timegm(&t));
-}
+using kel_test::Civil;
 
 // Three recordings of channel 1: [T, T+3), [T+3, T+6) and, after a gap,
 // [T+10, T+13).

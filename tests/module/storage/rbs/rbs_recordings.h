@@ -2,6 +2,7 @@
 #pragma once
 // Small generated recordings for the direct-reader and player tests: a stream
 // header and one pack per video frame, with filler payloads.
+#include "kel_test/test_support.h"
 #include "recstream/recstream.h"
 
 #include <cstdint>
@@ -12,17 +13,7 @@
 
 namespace rbs_test {
 
-// Recorder seconds of a civil time.
-inline uint32_t Civil(int y, int mo, int d, int h, int mi, int s) {
-    struct tm t = {};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    return static_cast<uint32_t>(timegm(&t));
-}
+using kel_test::Civil;
 
 // "YYYYmmddHHMMSS" of recorder seconds.
 inline std::string TimeText(uint32_t t) {

@@ -20,47 +20,28 @@
 #include "storage/QorAutoStorage.h"
 #include "storage/SingleFile.h"
 #include "storage/StorageOper.h"
+#include "kel_test/media_set.h"
 #include "kel_test/test_support.h"
 #include "recmedia/media_plan.h"
-#include "wincompat/drives.h"
 
 namespace storage_test {
 
 // Letters are handed out once per process: the registry outlives each test.
-// Letters E: to Z: in turn, so that one test program can make more media
-// than there are letters (each test starts with no disk).
-inline char NextLetter() {
-    static std::atomic<int> next{0};
-    return static_cast<char>('E' + next++ % ('Z' - 'E' + 1));
-}
+using kel_test::NextLetter;
 
 inline std::string Root(char letter) { return std::string(1, letter) + ":\\"; }
 
-struct Medium {
-    char letter = 0;
-    std::string root;      // "E:\"
-    std::string folder;    // where it lies on this machine
-    recmedia::MediumInfo info;
-};
+using Medium = kel_test::Medium;
 
 // Writes media into the test's program folder and names them in a drive
 // table for the lifetime of the object.
 class MediaSet {
 public:
-    ~MediaSet() {
-        m_env.reset();
-        wincompat::ReloadDriveTable();
-    }
-
     // `adjust` may change the medium's spec before it is written.
     Medium* Add(int family, int channels, int perDay, int seconds, int gap = 0,
                 const std::function<void(recmedia::MediaSpec&)>& adjust = {}) {
-        Medium m;
-        m.letter = NextLetter();
-        m.root = Root(m.letter);
-        m.folder = (kel_test::ProgramFolder() + "/medium_" + QChar(m.letter)).toStdString();
+        const char letter = NextLetter();
         recmedia::MediaSpec spec;
-        spec.outDir = m.folder;
         spec.family = family;
         spec.channels = channels;
         spec.perDay = perDay;
@@ -68,39 +49,14 @@ public:
         spec.gap = gap;
         spec.fast = true;
         spec.logs = spec.events = spec.pictures = spec.vehicleFiles = false;
-        spec.seed = static_cast<uint32_t>(m.letter);
-        spec.serial = 0x5E000000u + static_cast<uint32_t>(m.letter);
+        spec.seed = static_cast<uint32_t>(letter);
+        spec.serial = 0x5E000000u + static_cast<uint32_t>(letter);
         if (adjust) adjust(spec);
-        std::string error;
-        if (!recmedia::WriteMedium(spec, &m.info, &error)) {
-            ADD_FAILURE() << "medium not written: " << error;
-            return nullptr;
-        }
-        m_media.push_back(std::make_unique<Medium>(m));
-        Install();
-        return m_media.back().get();
+        return m_media.Add(spec, letter, QString("medium_") + QChar(letter));
     }
 
 private:
-    void Install() {
-        QString table;
-        int disk = 1;
-        for (const auto& m : m_media) {
-            table += QString("disk %1 %2\n").arg(disk).arg(QString::fromStdString(m->folder));
-            table += QString("letter %1 %2 removable vfat %3\n")
-                         .arg(QChar(m->letter))
-                         .arg(disk)
-                         .arg(QString::fromStdString(m->folder));
-            ++disk;
-        }
-        const QString path = kel_test::ProgramFolder() + "/drives.txt";
-        kel_test::WriteFile(path, table.toUtf8());
-        if (!m_env) m_env.reset(new kel_test::ScopedEnv("KEL_DRIVES", path.toStdString()));
-        wincompat::ReloadDriveTable();
-    }
-
-    std::vector<std::unique_ptr<Medium>> m_media;
-    std::unique_ptr<kel_test::ScopedEnv> m_env;
+    kel_test::MediaSet m_media;
 };
 
 inline HD_FILE_TIME HdTime(time_t t) {

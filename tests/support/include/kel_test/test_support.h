@@ -2,6 +2,7 @@
 #pragma once
 // Shared helpers of the test programs.
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,14 @@ private:
     bool m_had = false;
     std::string m_old;
 };
+
+// Recorder seconds of a civil time. The recorders' clock knows no time zone;
+// the days come from the stream format's own calendar
+// (recstream::DaysFromCivil), so a month or a day out of range runs on into
+// the next ones as it does there.
+uint32_t Civil(int year, int month, int day, int hour, int minute, int second);
+// The same in milliseconds.
+int64_t CivilMs(int year, int month, int day, int hour, int minute, int second, int millisecond = 0);
 
 // Writes a whole file (creating parent folders); returns false on failure.
 bool WriteFile(const QString& path, const QByteArray& bytes);
