@@ -373,10 +373,11 @@ TEST_F(PlaybackDownload, ARecordingCutShortIsMarkedIncomplete) {
         << notices.join("|").toStdString();
 }
 
-// The download drive fills up while the first ticked row's file is written:
-// what reached the disk whole is kept as an incomplete file named after the
-// pictures it holds, the job ends there, and the operator is told that the
-// file is kept, by its name, and that it is incomplete; the row says so.
+// The download drive fills up while the first ticked row's file is written,
+// raw or converted to .mp4: what reached the disk whole is kept as an
+// incomplete file named after the pictures it holds, which plays from its
+// first picture; the job ends there, and the operator is told that the file
+// is kept, by its name, and that it is incomplete; the row says so.
 TEST_F(PlaybackDownload, AFullDriveKeepsWhatWasSavedAndSaysSo) {
     // A recording large enough to fill half a small drive.
     recmedia::RecordingSpec spec;
@@ -394,55 +395,76 @@ TEST_F(PlaybackDownload, AFullDriveKeepsWhatWasSavedAndSaysSo) {
     files[0]->FileSize = static_cast<uint32_t>(source.size());
     const std::vector<int64_t> pictures = kel_test::StreamFrameTimes(source);
     ASSERT_EQ(pictures.size(), 75u);
+    const kel_test::Mp4Probe sourceProbe = kel_test::ProbeMp4(spec.path, true, true);
+    ASSERT_EQ(sourceProbe.pictureHashes.size(), 75u);
     const unsigned long room = (static_cast<unsigned long>(source.size()) / 2) & ~4095ul;
     ASSERT_GE(room, 8192ul);
-    const QString small = kel_test::ProgramFolder() + "/tmpfs_small";
-    kel_test::ScopedMount mount = kel_test::ScopedMount::Tmpfs(small.toStdString(), room);
-    if (!mount.ok()) GTEST_SKIP() << mount.why();
-    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadSavePath, small);
-    dialog->InitDownloadFiles();
 
-    std::vector<int> codes;
-    QObject::connect(&dialog->downloader(), &APT_QMR::CStreamDownloader::DownloadSignal, dialog.get(),
-                     [&codes](int code, int, int) { codes.push_back(code); });
-    ziraz::StandardItemModel* model = dialog->model();
-    model->item(0, 0)->setCheckState(Qt::Checked);
-    model->item(1, 0)->setCheckState(Qt::Checked);
-    calls.clear();
-    dialog->OnDownLoad();
-    ASSERT_TRUE(WaitJobEnd(codes));
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return dialog->ui().m_pDownloadBtn->isEnabled(); }, 120));
-    EXPECT_EQ(codes.back(), DownloadDiskSpaceLow);
+    for (const char* videoType : {"0", "1"}) {
+        SCOPED_TRACE(std::string("DownloadVideoType ") + videoType);
+        const bool converted = videoType[0] == '1';
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, videoType);
+        const QString small = kel_test::ProgramFolder() + "/tmpfs_small";
+        kel_test::ScopedMount mount = kel_test::ScopedMount::Tmpfs(small.toStdString(), room);
+        if (!mount.ok()) GTEST_SKIP() << mount.why();
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadSavePath, small);
+        dialog->InitDownloadFiles();
 
-    const QString folder = small + "/RodoroZOD/";
-    const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name);
-    ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
-    const QString kept = folder + all[0];
-    // Decoded: the first pictures of the recording, each at its recorder
-    // time; the name gives the seconds of the first and the last.
-    const std::vector<int64_t> saved = kel_test::StreamFrameTimes(kel_test::ReadFile(kept));
-    ASSERT_FALSE(saved.empty());
-    ASSERT_LT(saved.size(), pictures.size());
-    EXPECT_EQ(saved, std::vector<int64_t>(pictures.begin(), pictures.begin() + static_cast<long>(saved.size())));
-    EXPECT_EQ(all[0], QString("ch01_%1_%2_partial.mp4")
-                          .arg(QString::fromStdString(TimeToString(time_t(saved.front() / 1000))),
-                               QString::fromStdString(TimeToString(time_t(saved.back() / 1000)))));
-    const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, true);
-    ASSERT_TRUE(probe.opened);
-    EXPECT_EQ(probe.decodeErrors, 0);
-    EXPECT_EQ(probe.decodedFrames, static_cast<int>(saved.size()));
-    std::printf("full download drive: pictures of the recording %zu, kept %zu, decoded %d\n", pictures.size(),
-                saved.size(), probe.decodedFrames);
+        std::vector<int> codes;
+        const QMetaObject::Connection connection =
+            QObject::connect(&dialog->downloader(), &APT_QMR::CStreamDownloader::DownloadSignal, dialog.get(),
+                             [&codes](int code, int, int) { codes.push_back(code); });
+        ziraz::StandardItemModel* model = dialog->model();
+        model->item(0, 0)->setCheckState(Qt::Checked);
+        model->item(1, 0)->setCheckState(Qt::Checked);
+        calls.clear();
+        dialog->OnDownLoad();
+        ASSERT_TRUE(WaitJobEnd(codes));
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return dialog->ui().m_pDownloadBtn->isEnabled(); }, 120));
+        QObject::disconnect(connection);
+        EXPECT_EQ(codes.back(), DownloadDiskSpaceLow);
 
-    QStringList messages;
-    for (const auto& c : calls)
-        if (c.kind == ziraz::DialogKind::MessageInfo) messages << c.text;
-    EXPECT_EQ(messages, QStringList{"Disk space is not enough. At least 2G disk space is need.\n"
-                                    "The download is incomplete. What was saved up to its end: " + kept});
-    EXPECT_EQ(model->item(0, 5)->text(), "Disk full, incomplete file kept");
-    // The rows stay ticked: they can go again once there is room.
-    EXPECT_EQ(model->item(0, 0)->checkState(), Qt::Checked);
-    EXPECT_EQ(model->item(1, 0)->checkState(), Qt::Checked);
+        const QString folder = small + "/RodoroZOD/";
+        const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
+        const QString kept = folder + all[0];
+        // Decoded: the first pictures of the recording, in order, each at its
+        // recorder time; the name gives the seconds of the first and the last.
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, !converted);
+        ASSERT_TRUE(probe.opened);
+        EXPECT_EQ(probe.decodeErrors, 0);
+        const size_t held = probe.pictureHashes.size();
+        ASSERT_GT(held, 0u);
+        ASSERT_LT(held, pictures.size());
+        EXPECT_EQ(probe.pictureHashes, std::vector<uint64_t>(sourceProbe.pictureHashes.begin(),
+                                                             sourceProbe.pictureHashes.begin() + static_cast<long>(held)));
+        if (converted) {
+            const int64_t created = kel_test::CreationSeconds(probe.creationTime);
+            EXPECT_EQ((created * 1000 + std::llround(probe.firstTime * 1000)), pictures.front());
+            EXPECT_EQ((created * 1000 + std::llround(probe.lastTime * 1000)), pictures[held - 1]);
+            // The container says as much: its length is that of the pictures kept.
+            EXPECT_EQ(probe.logErrors, 0);
+            EXPECT_NEAR(probe.duration, held * 0.04, 0.05);
+        } else {
+            EXPECT_EQ(kel_test::StreamFrameTimes(kel_test::ReadFile(kept)),
+                      std::vector<int64_t>(pictures.begin(), pictures.begin() + static_cast<long>(held)));
+        }
+        EXPECT_EQ(all[0], QString("ch01_%1_%2_partial.mp4")
+                              .arg(QString::fromStdString(TimeToString(time_t(pictures.front() / 1000))),
+                                   QString::fromStdString(TimeToString(time_t(pictures[held - 1] / 1000)))));
+        std::printf("full download drive, type %s: pictures of the recording %zu, kept and decoded %zu\n", videoType,
+                    pictures.size(), held);
+
+        QStringList messages;
+        for (const auto& c : calls)
+            if (c.kind == ziraz::DialogKind::MessageInfo) messages << c.text;
+        EXPECT_EQ(messages, QStringList{"Disk space is not enough. At least 2G disk space is need.\n"
+                                        "The download is incomplete. What was saved up to its end: " + kept});
+        EXPECT_EQ(model->item(0, 5)->text(), "Disk full, incomplete file kept");
+        // The rows stay ticked: they can go again once there is room.
+        EXPECT_EQ(model->item(0, 0)->checkState(), Qt::Checked);
+        EXPECT_EQ(model->item(1, 0)->checkState(), Qt::Checked);
+    }
 }
 
 namespace {
