@@ -35,6 +35,7 @@ bool WriteFully(int fd, const uint8_t* data, size_t size, int64_t offset = -1) {
     while (size > 0) {
         const ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;   // a write that takes nothing: no room
         if (n <= 0) return false;
         data += n;
         size -= static_cast<size_t>(n);
@@ -445,6 +446,7 @@ bool CStreamFileWriter::Open(const std::string& path, bool append) {
     m_headWritten = false;
     m_heldHead.clear();
     m_bodyIntact = true;
+    m_headError = 0;
     m_haveHeader = false;
     m_failed = false;
     m_kept = false;
@@ -577,6 +579,9 @@ void CStreamFileWriter::OnTransData(DREBEN_DETAIL_DATA* record) {
     bool intact = true;
     if (!m_behind.Finish() || HasFailed() ||
         !PlaceHead(fileno(m_file), record->data, record->dataLength, m_bodyBytes, &intact)) {
+        // The body is on the disk but the head found no room: the drive is
+        // as full as when a write of the body fails.
+        if (!HasFailed()) m_headError = errno;
         m_failed = true;
         m_bodyIntact = intact;
         m_heldHead.assign(record->data, record->data + record->dataLength);

@@ -247,7 +247,7 @@ public:
     bool KeepWhole(uint64_t* frames, int64_t* firstMs, int64_t* lastMs);
     // A write failed for want of room on the drive.
     bool OutOfSpace() const {
-        const int error = m_behind.Error();
+        const int error = m_behind.Error() ? m_behind.Error() : m_headError.load();
         return error == ENOSPC || error == EDQUOT;
     }
 
@@ -308,6 +308,7 @@ private:
     // lies where it was written.
     std::vector<uint8_t> m_heldHead;
     bool m_bodyIntact = true;
+    std::atomic<int> m_headError{0};   // errno of a head that could not be put in front
     bool m_haveHeader = false;                 // raw: the file's first header is written
     recstream::StreamHeader m_header{};        // raw: that header
     recstream::StreamJoiner m_joiner;          // raw: moves a joined recording's times

@@ -555,12 +555,36 @@ TEST(OutputWriter, AConvertedFileOnAFullDriveKeepsWhatIsWhole) {
     const kel_test::Mp4Probe source = kel_test::ProbeMp4(spec.path, true, true);
     ASSERT_EQ(100u, source.pictureHashes.size());
 
+    // The converted file where there is room: its head and its body.
+    SetConversion("1");
+    const std::string whole = TempPath("full_drive_whole.mp4");
+    {
+        CStreamFileWriter w;
+        ASSERT_TRUE(w.Open(whole, false));
+        Feed(w, rec, {8192});
+        ASSERT_TRUE(w.Close());
+    }
+    const Bytes file = ReadAll(whole);
+    size_t head = 0;
+    for (size_t at = 0; at + 8 <= file.size();) {
+        if (memcmp(file.data() + at + 4, "mdat", 4) == 0) {
+            head = at + 8;
+            break;
+        }
+        at += uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
+    }
+    ASSERT_GT(head, 0u);
+    const unsigned long page = 4096;
+    const unsigned long body = static_cast<unsigned long>(file.size() - head);
+
     struct Case {
         const char* name;
         unsigned long room;
         bool kept;
     } cases[] = {
         {"room for half", (static_cast<unsigned long>(rec.size()) / 2) & ~4095ul, true},
+        // The body is written whole; its head then finds no room.
+        {"room for the body, not the head", (body + page - 1) / page * page + page, true},
         {"room for nothing whole", 8192, false},
     };
     for (const Case& c : cases) {
