@@ -530,6 +530,10 @@
         <source>Disk</source>
         <translation>Disk</translation>
     </message>
+    <message>
+        <source>Disk full, incomplete file kept</source>
+        <translation>Disk full, incomplete file kept</translation>
+    </message>
 </context>
 <context>
     <name>CPlaybackDownloadClass</name>
@@ -4044,6 +4048,10 @@
     <message>
         <source>Car Number can not be empty.</source>
         <translation>The car number must not be empty.</translation>
+    </message>
+    <message>
+        <source>Disk full, incomplete file kept</source>
+        <translation>Disk full, incomplete file kept</translation>
     </message>
 </context>
 <context>

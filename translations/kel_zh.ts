@@ -530,6 +530,10 @@
         <source>Disk</source>
         <translation>磁盘</translation>
     </message>
+    <message>
+        <source>Disk full, incomplete file kept</source>
+        <translation>磁盘空间已满，已保留未完成的文件</translation>
+    </message>
 </context>
 <context>
     <name>CPlaybackDownloadClass</name>
@@ -4044,6 +4048,10 @@
     <message>
         <source>Car Number can not be empty.</source>
         <translation>车牌号码不能为空。</translation>
+    </message>
+    <message>
+        <source>Disk full, incomplete file kept</source>
+        <translation>磁盘空间已满，已保留未完成的文件</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "Playback/PlayBackInteraction.h"
 #include "Download/PlaybackDownLoad.h"
 #include "storage/Settings.h"
+#include "kel_test/scoped_mount.h"
 #include "kel_test/test_support.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "recmedia/encoder.h"
@@ -38,6 +40,10 @@ extern "C" int __real_statvfs(const char* path, struct statvfs* buf);
 extern "C" int __wrap_statvfs(const char* path, struct statvfs* buf) {
     const int rc = __real_statvfs(path, buf);
     if (rc == 0 && path && std::strstr(path, "/nearly_full")) buf->f_bavail = 16;
+    // A small memory file system that the 2 GiB floor lets pass: it fills
+    // up while a file is written.
+    if (rc == 0 && path && std::strstr(path, "/tmpfs_small") && buf->f_bsize > 0)
+        buf->f_bavail = (uint64_t(8) << 30) / buf->f_bsize;
     return rc;
 }
 
@@ -365,6 +371,100 @@ TEST_F(PlaybackDownload, ARecordingCutShortIsMarkedIncomplete) {
         if (c.kind == ziraz::DialogKind::Information) notices << c.text;
     EXPECT_TRUE(notices.contains("The download is incomplete. What was saved up to its end: " + dir + partial))
         << notices.join("|").toStdString();
+}
+
+// The download drive fills up while the first ticked row's file is written,
+// raw or converted to .mp4: what reached the disk whole is kept as an
+// incomplete file named after the pictures it holds, which plays from its
+// first picture; the job ends there, and the operator is told that the file
+// is kept, by its name, and that it is incomplete; the row says so.
+TEST_F(PlaybackDownload, AFullDriveKeepsWhatWasSavedAndSaysSo) {
+    // A recording large enough to fill half a small drive.
+    recmedia::RecordingSpec spec;
+    spec.channel = 1;
+    spec.start = kStarts[0];
+    spec.seconds = 3;
+    spec.width = 640;
+    spec.height = 480;
+    spec.fps = 25;
+    spec.seed = 7;
+    spec.path = files[0]->FileName;
+    std::string error;
+    ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
+    const QByteArray source = kel_test::ReadFile(QString::fromStdString(spec.path));
+    files[0]->FileSize = static_cast<uint32_t>(source.size());
+    const std::vector<int64_t> pictures = kel_test::StreamFrameTimes(source);
+    ASSERT_EQ(pictures.size(), 75u);
+    const kel_test::Mp4Probe sourceProbe = kel_test::ProbeMp4(spec.path, true, true);
+    ASSERT_EQ(sourceProbe.pictureHashes.size(), 75u);
+    const unsigned long room = (static_cast<unsigned long>(source.size()) / 2) & ~4095ul;
+    ASSERT_GE(room, 8192ul);
+
+    for (const char* videoType : {"0", "1"}) {
+        SCOPED_TRACE(std::string("DownloadVideoType ") + videoType);
+        const bool converted = videoType[0] == '1';
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, videoType);
+        const QString small = kel_test::ProgramFolder() + "/tmpfs_small";
+        kel_test::ScopedMount mount = kel_test::ScopedMount::Tmpfs(small.toStdString(), room);
+        if (!mount.ok()) GTEST_SKIP() << mount.why();
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadSavePath, small);
+        dialog->InitDownloadFiles();
+
+        std::vector<int> codes;
+        const QMetaObject::Connection connection =
+            QObject::connect(&dialog->downloader(), &APT_QMR::CStreamDownloader::DownloadSignal, dialog.get(),
+                             [&codes](int code, int, int) { codes.push_back(code); });
+        ziraz::StandardItemModel* model = dialog->model();
+        model->item(0, 0)->setCheckState(Qt::Checked);
+        model->item(1, 0)->setCheckState(Qt::Checked);
+        calls.clear();
+        dialog->OnDownLoad();
+        ASSERT_TRUE(WaitJobEnd(codes));
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return dialog->ui().m_pDownloadBtn->isEnabled(); }, 120));
+        QObject::disconnect(connection);
+        EXPECT_EQ(codes.back(), DownloadDiskSpaceLow);
+
+        const QString folder = small + "/RodoroZOD/";
+        const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
+        const QString kept = folder + all[0];
+        // Decoded: the first pictures of the recording, in order, each at its
+        // recorder time; the name gives the seconds of the first and the last.
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, !converted);
+        ASSERT_TRUE(probe.opened);
+        EXPECT_EQ(probe.decodeErrors, 0);
+        const size_t held = probe.pictureHashes.size();
+        ASSERT_GT(held, 0u);
+        ASSERT_LT(held, pictures.size());
+        EXPECT_EQ(probe.pictureHashes, std::vector<uint64_t>(sourceProbe.pictureHashes.begin(),
+                                                             sourceProbe.pictureHashes.begin() + static_cast<long>(held)));
+        if (converted) {
+            const int64_t created = kel_test::CreationSeconds(probe.creationTime);
+            EXPECT_EQ((created * 1000 + std::llround(probe.firstTime * 1000)), pictures.front());
+            EXPECT_EQ((created * 1000 + std::llround(probe.lastTime * 1000)), pictures[held - 1]);
+            // The container says as much: its length is that of the pictures kept.
+            EXPECT_EQ(probe.logErrors, 0);
+            EXPECT_NEAR(probe.duration, held * 0.04, 0.05);
+        } else {
+            EXPECT_EQ(kel_test::StreamFrameTimes(kel_test::ReadFile(kept)),
+                      std::vector<int64_t>(pictures.begin(), pictures.begin() + static_cast<long>(held)));
+        }
+        EXPECT_EQ(all[0], QString("ch01_%1_%2_partial.mp4")
+                              .arg(QString::fromStdString(TimeToString(time_t(pictures.front() / 1000))),
+                                   QString::fromStdString(TimeToString(time_t(pictures[held - 1] / 1000)))));
+        std::printf("full download drive, type %s: pictures of the recording %zu, kept and decoded %zu\n", videoType,
+                    pictures.size(), held);
+
+        QStringList messages;
+        for (const auto& c : calls)
+            if (c.kind == ziraz::DialogKind::MessageInfo) messages << c.text;
+        EXPECT_EQ(messages, QStringList{"Disk space is not enough. At least 2G disk space is need.\n"
+                                        "The download is incomplete. What was saved up to its end: " + kept});
+        EXPECT_EQ(model->item(0, 5)->text(), "Disk full, incomplete file kept");
+        // The rows stay ticked: they can go again once there is room.
+        EXPECT_EQ(model->item(0, 0)->checkState(), Qt::Checked);
+        EXPECT_EQ(model->item(1, 0)->checkState(), Qt::Checked);
+    }
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include "storage/DiskEnum.h"
 #include "media_fixture.h"
 #include "platform/fallowin/mp4_probe.h"
+#include "kel_test/scoped_mount.h"
+#include "module/Playback/stream_frame_times.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <sys/statvfs.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -30,6 +33,10 @@ extern "C" int __real_statvfs(const char* path, struct statvfs* buf);
 extern "C" int __wrap_statvfs(const char* path, struct statvfs* buf) {
     const int rc = __real_statvfs(path, buf);
     if (rc == 0 && path && std::strstr(path, "/nearly_full")) buf->f_bavail = 16;
+    // A small memory file system that the 2 GiB floor lets pass: it fills
+    // up while a clip is written.
+    if (rc == 0 && path && std::strstr(path, "/tmpfs_small") && buf->f_bsize > 0)
+        buf->f_bavail = (uint64_t(8) << 30) / buf->f_bsize;
     return rc;
 }
 
@@ -450,10 +457,93 @@ TEST_F(AllWindowsClipTest, AFullDriveEndsTheRun) {
     ASSERT_TRUE(WaitForTheEnd());
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].code, DownloadDiskSpaceLow);
-    EXPECT_TRUE(dialogs.saw(ziraz::DialogKind::MessageInfo, "Disk space is not enough. At least 2G disk space is need."));
     EXPECT_TRUE(QDir(full + "CAR9").entryList({"ch02_*", "ch03_*"}, QDir::Files).isEmpty());
-    EXPECT_EQ(dialog->stateLabel()->text(), "Download Exception");
+    // What reached the disk of the first window's clip before the floor was
+    // seen is kept as an incomplete file, and told by its name.
+    const QStringList kept = QDir(full + "CAR9").entryList({"ch01_*"}, QDir::Files);
+    const QString text = "Disk space is not enough. At least 2G disk space is need.";
+    if (kept.isEmpty()) {
+        EXPECT_TRUE(dialogs.saw(ziraz::DialogKind::MessageInfo, text));
+        EXPECT_EQ(dialog->stateLabel()->text(), "Download Exception");
+    } else {
+        ASSERT_EQ(kept.size(), 1);
+        const QString path = full + "CAR9/" + kept[0];
+        EXPECT_TRUE(APT_QMR::CStreamDownloader::IsIncompleteFile(path)) << path.toStdString();
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(path.toStdString(), true);
+        EXPECT_TRUE(probe.opened);
+        EXPECT_EQ(probe.decodeErrors, 0);
+        EXPECT_GT(probe.decodedFrames, 0);
+        EXPECT_TRUE(dialogs.saw(ziraz::DialogKind::MessageInfo,
+                                text + "\nThe download is incomplete. What was saved up to its end: " + path));
+        EXPECT_EQ(dialog->stateLabel()->text(), "Disk full, incomplete file kept");
+    }
     EXPECT_TRUE(dialog->carNumberEdit()->isEnabled());
+}
+
+// The clip drive fills up while the first window's clip is written, raw or
+// converted to .mp4: what reached the disk whole is kept as an incomplete
+// file named after the pictures it holds, which plays from its first
+// picture; the run ends there, and the operator is told that the file is
+// kept, by its name, and that it is incomplete.
+TEST_F(AllWindowsClipTest, AFullDriveKeepsWhatWasClippedAndSaysSo) {
+    const QByteArray source = kel_test::ReadFile(QString::fromStdString(RecordingPath(1)));
+    const std::vector<int64_t> pictures = kel_test::StreamFrameTimes(source);
+    ASSERT_GT(pictures.size(), 4u);
+    const kel_test::Mp4Probe sourceProbe = kel_test::ProbeMp4(RecordingPath(1), true, true);
+    ASSERT_EQ(sourceProbe.pictureHashes.size(), pictures.size());
+    // Room for about half of the first clip.
+    const unsigned long room = (static_cast<unsigned long>(source.size()) / 2) & ~4095ul;
+    ASSERT_GE(room, 8192ul);
+    for (const char* videoType : {"0", "1"}) {
+        SCOPED_TRACE(std::string("DownloadVideoType ") + videoType);
+        const bool converted = videoType[0] == '1';
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, videoType);
+        const QString small = kel_test::ProgramFolder() + "/tmpfs_small";
+        kel_test::ScopedMount mount = kel_test::ScopedMount::Tmpfs(small.toStdString(), room);
+        if (!mount.ok()) GTEST_SKIP() << mount.why();
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::ClipSavePath, small + "/");
+        ends.clear();
+        dialogs.calls.clear();
+        dialog->onVideoCutClicked();
+        ASSERT_TRUE(WaitForTheEnd());
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].code, DownloadDiskSpaceLow);
+
+        const QStringList all = QDir(small + "/CAR9").entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
+        const QString kept = small + "/CAR9/" + all[0];
+        // Decoded: the first pictures of the recording, in order, each at its
+        // recorder time; the name gives the seconds of the first and the last.
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, !converted);
+        ASSERT_TRUE(probe.opened);
+        EXPECT_EQ(probe.decodeErrors, 0);
+        const size_t held = probe.pictureHashes.size();
+        ASSERT_GT(held, 0u);
+        ASSERT_LT(held, pictures.size());
+        EXPECT_EQ(probe.pictureHashes, std::vector<uint64_t>(sourceProbe.pictureHashes.begin(),
+                                                             sourceProbe.pictureHashes.begin() + static_cast<long>(held)));
+        if (converted) {
+            const int64_t created = kel_test::CreationSeconds(probe.creationTime);
+            EXPECT_EQ(created * 1000 + std::llround(probe.firstTime * 1000), pictures.front());
+            EXPECT_EQ(created * 1000 + std::llround(probe.lastTime * 1000), pictures[held - 1]);
+        } else {
+            EXPECT_EQ(kel_test::StreamFrameTimes(kel_test::ReadFile(kept)),
+                      std::vector<int64_t>(pictures.begin(), pictures.begin() + static_cast<long>(held)));
+        }
+        EXPECT_EQ(all[0], QStringLiteral("ch01_%1_%2_partial.mp4")
+                              .arg(QString::fromStdString(TimeToString(time_t(pictures.front() / 1000))),
+                                   QString::fromStdString(TimeToString(time_t(pictures[held - 1] / 1000)))));
+        std::printf("full clip drive, type %s: pictures of the recording %zu, kept and decoded %zu\n", videoType,
+                    pictures.size(), held);
+
+        QStringList messages;
+        for (const auto& c : dialogs.calls)
+            if (c.kind == ziraz::DialogKind::MessageInfo) messages << c.text;
+        EXPECT_EQ(messages, QStringList{"Disk space is not enough. At least 2G disk space is need.\n"
+                                        "The download is incomplete. What was saved up to its end: " + kept});
+        EXPECT_EQ(dialog->stateLabel()->text(), "Disk full, incomplete file kept");
+        EXPECT_TRUE(dialog->carNumberEdit()->isEnabled());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "Playback/StreamSource.h"
 
 #include "storage/RecorderTime.h"
+#include "storage/RecordingGate.h"
 #include "merrowfen/merrowfen.h"
 #include "recstream/recstream.h"
 #include "zun/zun.h"
@@ -180,6 +181,13 @@ struct SpanReading {
     std::condition_variable changed;
     bool enough = false;
     uint64_t lastDataMs = 0;
+    // The recording passes the gate the downloader's and the player's
+    // recordings pass: what follows its end (older data of a file used
+    // again, a pack cut at the end) never reaches the clip.
+    std::mutex gateLock;
+    RecordingGate gate;
+
+    bool Pass(uint8_t* bytes, size_t size) { return (*sink)(2, bytes, static_cast<uint32_t>(size)); }
 
     static void OnData(int, int dataType, unsigned char* data, int length, void* user) {
         auto* self = static_cast<SpanReading*>(user);
@@ -189,10 +197,41 @@ struct SpanReading {
             self->lastDataMs = ZUN_MonotonicMs();
             if (self->enough) return;
         }
-        if ((*self->sink)(dataType, data, static_cast<uint32_t>(length))) return;
+        bool more;
+        {
+            std::lock_guard<std::mutex> guard(self->gateLock);
+            const RecordingGate::Sink pass = [self](uint8_t* bytes, size_t size) { return self->Pass(bytes, size); };
+            if (dataType == 1) {
+                recstream::StreamHeader header{};
+                const bool known = recstream::ParseHeader(data, static_cast<size_t>(length), &header);
+                more = self->gate.End(pass);
+                if (more) {
+                    self->gate.Begin(known ? &header : nullptr);
+                    more = (*self->sink)(1, data, static_cast<uint32_t>(length));
+                }
+            } else {
+                more = self->gate.Feed(data, static_cast<size_t>(length), pass);
+            }
+        }
+        if (more) return;
         std::lock_guard<std::mutex> guard(self->lock);
         self->enough = true;
         self->changed.notify_all();
+    }
+    // The stream has stopped: the recording's last pack goes on when whole.
+    void End() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (enough) return;
+        }
+        bool more;
+        {
+            std::lock_guard<std::mutex> guard(gateLock);
+            more = gate.End([this](uint8_t* bytes, size_t size) { return Pass(bytes, size); });
+        }
+        if (more) return;
+        std::lock_guard<std::mutex> guard(lock);
+        enough = true;
     }
 };
 
@@ -213,6 +252,9 @@ bool ReadRecordingSpan(const std::vector<std::shared_ptr<APT_QMR::CSingleFile>>&
         std::shared_ptr<APT_QMR::CSingleFile> task(file->clone(static_cast<int>(begin), -1));
         SpanReading reading;
         reading.sink = &sink;
+        // Times outside the recording's record (and one flipped bit) end
+        // its share, as they do in a download.
+        reading.gate.SetSpan(static_cast<int64_t>(file->StartTime), static_cast<int64_t>(file->EndTime));
         reading.lastDataMs = ZUN_MonotonicMs();
         CStreamSource source;
         source.SetCallback(&SpanReading::OnData, &reading);
@@ -256,6 +298,7 @@ bool ReadRecordingSpan(const std::vector<std::shared_ptr<APT_QMR::CSingleFile>>&
             qCDebug(lcKelPlayback, "ReadRecordingSpan %s failed while it was read", file->FileName.c_str());
             return false;
         }
+        reading.End();
         std::lock_guard<std::mutex> guard(reading.lock);
         if (reading.enough) return true;
     }

@@ -84,7 +84,11 @@ using SpanSink = std::function<bool(int dataType, const uint8_t* data, uint32_t 
 // (as SetDiskKind) and the way the stream player reads them, each opened by
 // file, the first moved to `lead` seconds before `from` (never before its
 // own start). Every header and block goes to `sink`, in order, until it
-// wants no more or the last of them ends. True when they were read to their
+// wants no more or the last of them ends; each recording's blocks pass a
+// RecordingGate with the recording's record as its span first, as a
+// download's do: what follows the recording's end (a pack clock that goes
+// back or leaves the span, a pack cut at the end) is left out, and the sink
+// gets the packs as whole ones. True when they were read to their
 // end or `sink` had enough; false when a recording could not be opened or
 // failed (or stayed silent) while it was read.
 bool ReadRecordingSpan(const std::vector<std::shared_ptr<APT_QMR::CSingleFile>>& files, bool direct, time_t from,

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "storage/Mp4HeadCut.h"
 #include "storage/Settings.h"
 #include "savefile/savefile.h"
 #include "storage/KelLogging.h"
@@ -33,6 +35,7 @@ bool WriteFully(int fd, const uint8_t* data, size_t size, int64_t offset = -1) {
     while (size > 0) {
         const ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;   // a write that takes nothing: no room
         if (n <= 0) return false;
         data += n;
         size -= static_cast<size_t>(n);
@@ -62,7 +65,11 @@ bool ReadFully(int fd, uint8_t* data, size_t size, int64_t offset) {
 // a user-space driver) refuse a write that starts past the end, or lose the
 // bytes of one that starts inside and runs past it. So the room for the
 // head is first added as zeros at the end, and every move lands inside.
-bool PlaceHead(int fd, const uint8_t* head, size_t headSize, uint64_t body) {
+//
+// `bodyIntact` (may be null) tells after a failure whether the body still
+// lies where it was (nothing of it was moved yet).
+bool PlaceHead(int fd, const uint8_t* head, size_t headSize, uint64_t body, bool* bodyIntact = nullptr) {
+    if (bodyIntact) *bodyIntact = true;
     if (headSize == 0) return true;
     bool inserted = false;
 #ifdef FALLOC_FL_INSERT_RANGE
@@ -76,6 +83,7 @@ bool PlaceHead(int fd, const uint8_t* head, size_t headSize, uint64_t body) {
             at += n;
         }
         std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(kMovePiece, body)));
+        if (bodyIntact && body > 0) *bodyIntact = false;
         for (uint64_t end = body; end > 0;) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(piece.size(), end));
             const uint64_t from = end - n;
@@ -85,6 +93,7 @@ bool PlaceHead(int fd, const uint8_t* head, size_t headSize, uint64_t body) {
             end = from;
         }
     }
+    if (bodyIntact && inserted) *bodyIntact = false;
     return WriteFully(fd, head, headSize, 0);
 }
 
@@ -435,6 +444,9 @@ bool CStreamFileWriter::Open(const std::string& path, bool append) {
     m_bytesWritten = 0;
     m_bodyBytes = 0;
     m_headWritten = false;
+    m_heldHead.clear();
+    m_bodyIntact = true;
+    m_headError = 0;
     m_haveHeader = false;
     m_failed = false;
     m_kept = false;
@@ -560,9 +572,21 @@ void CStreamFileWriter::OnTransData(DREBEN_DETAIL_DATA* record) {
         m_bodyBytes += record->dataLength;
         return;
     }
-    // The container's head starts the file; the body written so far follows it.
-    if (!m_behind.Finish() || !PlaceHead(fileno(m_file), record->data, record->dataLength, m_bodyBytes))
+    // The container's head starts the file; the body written so far follows
+    // it. Where the body did not reach the disk whole (a full drive), the
+    // head describes more than the file holds: it is kept aside for
+    // KeepWhole, which cuts it down to what is on the disk.
+    bool intact = true;
+    if (!m_behind.Finish() || HasFailed() ||
+        !PlaceHead(fileno(m_file), record->data, record->dataLength, m_bodyBytes, &intact)) {
+        // The body is on the disk but the head found no room: the drive is
+        // as full as when a write of the body fails.
+        if (!HasFailed()) m_headError = errno;
         m_failed = true;
+        m_bodyIntact = intact;
+        m_heldHead.assign(record->data, record->data + record->dataLength);
+        return;
+    }
     m_headWritten = true;
 }
 
@@ -575,15 +599,66 @@ void CStreamFileWriter::Abandon() {
 
 bool CStreamFileWriter::WriteOut() {
     if (!m_file) return false;
-    if (m_convert) return !HasFailed();
+    if (m_convert) {
+        // The transform finishes the container: its body reaches the disk
+        // and its head is put in front (or kept aside, see OnTransData).
+        m_transform.Stop();
+        m_transform.SetDataCallback(nullptr, nullptr);
+        return !HasFailed() && m_headWritten;
+    }
     EndRecording();
     FinishJoin();
     m_behind.Finish();
     return !HasFailed();
 }
 
+bool CStreamFileWriter::KeepConverted(uint64_t* frames, int64_t* firstMs, int64_t* lastMs) {
+    // The transform finishes its container; its head comes aside (see
+    // OnTransData), describing every picture it was given.
+    m_transform.Stop();
+    m_transform.SetDataCallback(nullptr, nullptr);
+    m_convert = false;
+    m_behind.Finish();
+    std::vector<uint8_t> head;
+    head.swap(m_heldHead);
+    if (head.empty() || !m_bodyIntact) return false;
+    // The body as the disk holds it: the transform's body up to where the
+    // writes stopped.
+    const int fd = fileno(m_file);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
+    uint64_t limit = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), m_bodyBytes);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::vector<uint8_t> cutHead;
+        Mp4HeadCut cut;
+        if (!CutMp4Head(head, limit, &cutHead, &cut)) return false;
+        if (::ftruncate(fd, static_cast<off_t>(cut.bodyBytes)) != 0) return false;
+        // The head takes room of its own in front of the body: the samples
+        // at the end make way for it where the drive has none.
+        struct statvfs vfs {};
+        if (::fstatvfs(fd, &vfs) != 0) return false;
+        const uint64_t room = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+        const uint64_t need = cutHead.size() + std::max<uint64_t>(vfs.f_bsize, 4096);
+        if (room < need) {
+            if (cut.bodyBytes <= need - room) return false;
+            limit = cut.bodyBytes - (need - room);
+            continue;
+        }
+        bool intact = true;
+        if (!PlaceHead(fd, cutHead.data(), cutHead.size(), cut.bodyBytes, &intact) || !savefile::SyncFile(fd))
+            return false;
+        m_kept = true;
+        *frames = cut.videoSamples;
+        *firstMs = m_gate.FirstFrameMs();
+        *lastMs = *firstMs >= 0 ? *firstMs + cut.videoSpanMs : -1;
+        return true;
+    }
+    return false;
+}
+
 bool CStreamFileWriter::KeepWhole(uint64_t* frames, int64_t* firstMs, int64_t* lastMs) {
-    if (!m_file || m_convert || m_append || !HasFailed()) return false;
+    if (!m_file || m_append || !HasFailed()) return false;
+    if (m_convert) return KeepConverted(frames, firstMs, lastMs);
     // What the writer still holds never reaches the disk.
     m_behind.Finish();
     // The file as the disk holds it: the stream up to where the writes

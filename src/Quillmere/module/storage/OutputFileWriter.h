@@ -229,21 +229,25 @@ public:
     // one is (a file opened for appending keeps what was written).
     void Abandon();
     // Raw: writes out what is still held (the last pack of the recording, a
-    // join, the pieces not yet written), so that HasFailed tells whether all
-    // of it reached the file. Nothing more goes in after it but Close.
+    // join, the pieces not yet written); converting: stops the transform,
+    // which finishes the file. So HasFailed tells whether all of it reached
+    // the file. Nothing more goes in after it but Close.
     // False when a write failed.
     bool WriteOut();
-    // After a failed write (raw, a new file): nothing more goes into the
-    // file; it is cut back to the end of its last whole pack on the disk and
-    // flushed, so that Close keeps it (under the name given then) instead of
-    // removing it. What it then holds: whole frames and the recorder
-    // milliseconds of its first and last picture. False (the file is then
-    // removed by Close) when it holds no whole frame, or could not be read,
-    // cut or flushed.
+    // After a failed write (a new file): nothing more goes into the file;
+    // it is cut back to what the disk holds whole and flushed, so that Close
+    // keeps it (under the name given then) instead of removing it. Raw: to
+    // the end of its last whole pack. Converting: the transform is stopped
+    // and its head cut down to the pictures whose data reached the disk
+    // whole (the last of them make room for the head where the drive has
+    // none), then put in front, so the file plays from its first picture.
+    // What it then holds: whole frames and the recorder milliseconds of its
+    // first and last picture. False (the file is then removed by Close)
+    // when it holds no whole frame, or could not be read, cut or flushed.
     bool KeepWhole(uint64_t* frames, int64_t* firstMs, int64_t* lastMs);
     // A write failed for want of room on the drive.
     bool OutOfSpace() const {
-        const int error = m_behind.Error();
+        const int error = m_behind.Error() ? m_behind.Error() : m_headError.load();
         return error == ENOSPC || error == EDQUOT;
     }
 
@@ -286,6 +290,7 @@ private:
     // (moved by the joiner, in place, when one is joining) into the file.
     bool Pass(uint8_t* data, size_t size);
     bool FinishJoin();
+    bool KeepConverted(uint64_t* frames, int64_t* firstMs, int64_t* lastMs);
 
     FILE* m_file = nullptr;
     std::string m_path;            // as given to Open (numbered when taken)
@@ -298,6 +303,12 @@ private:
     bool m_append = false;
     std::string m_writePath;   // where the bytes go until Close
     bool m_headWritten = false;
+    // Converting, when the body did not reach the disk whole: the
+    // transform's head, kept aside for KeepWhole; whether the body still
+    // lies where it was written.
+    std::vector<uint8_t> m_heldHead;
+    bool m_bodyIntact = true;
+    std::atomic<int> m_headError{0};   // errno of a head that could not be put in front
     bool m_haveHeader = false;                 // raw: the file's first header is written
     recstream::StreamHeader m_header{};        // raw: that header
     recstream::StreamJoiner m_joiner;          // raw: moves a joined recording's times

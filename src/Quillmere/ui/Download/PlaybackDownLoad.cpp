@@ -766,15 +766,23 @@ void CPlaybackDownLoad::OnPlaybackRemoteEvent(int code, int index, int count) {
         }
         announceFile();
         break;
-    case APT_QMR::DownloadDiskSpaceLow:
+    case APT_QMR::DownloadDiskSpaceLow: {
         m_bJobEnded = true;
         unlock();
-        ziraz::WarningDlg::ShowMessageInfo(tr("Error"), tr("Disk space is not enough. At least 2G disk space is need."),
-                                           this);
+        // What was saved of the file the drive filled up in is kept as an
+        // incomplete file: the operator is told which one.
+        const bool kept = APT_QMR::CStreamDownloader::IsIncompleteFile(m_strLastFile) && QFile::exists(m_strLastFile);
+        // The row first: it is seen behind the message.
+        if (byFile && isRow)
+            m_statusItems[index]->setText(kept ? tr("Disk full, incomplete file kept")
+                                               : tr("Download Exception"));
+        QString text = tr("Disk space is not enough. At least 2G disk space is need.");
+        if (kept) text += QLatin1Char('\n') + APT_QMR::CStreamDownloader::FileNotice(m_strLastFile);
+        ziraz::WarningDlg::ShowMessageInfo(tr("Error"), text, this);
         if (byFile && !isRow) return;
-        if (byFile) m_statusItems[index]->setText(tr("Download Exception"));
         enableStart();
         break;
+    }
     default:
         break;
     }

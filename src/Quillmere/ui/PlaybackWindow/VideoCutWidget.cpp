@@ -364,14 +364,24 @@ void VideoCutWidget::OnPlaybackRemoteEvent(int state, int, int) {
         case APT_QMR::DownloadFileDone:
             if (m_fileType == 1) showFile();
             break;
-        case APT_QMR::DownloadDiskSpaceLow:
+        case APT_QMR::DownloadDiskSpaceLow: {
             // The clip drive is full: the windows still to come would fail too.
-            ++m_failedClips;
+            // What was saved of this window's clip is kept as an incomplete
+            // file: the operator is told which one.
+            const bool kept =
+                APT_QMR::CStreamDownloader::IsIncompleteFile(m_currentFile) && QFile::exists(m_currentFile);
+            if (kept) ++m_incompleteClips;
+            else ++m_failedClips;
             m_clipRunning = false;
             finishClips();
-            ziraz::WarningDlg::ShowMessageInfo(tr("Error"), tr("Disk space is not enough. At least 2G disk space is need."),
-                                              this);
+            QString text = tr("Disk space is not enough. At least 2G disk space is need.");
+            if (kept) {
+                text += QLatin1Char('\n') + APT_QMR::CStreamDownloader::FileNotice(m_currentFile);
+                m_state->setText(tr("Disk full, incomplete file kept"));
+            }
+            ziraz::WarningDlg::ShowMessageInfo(tr("Error"), text, this);
             break;
+        }
         default:
             break;
     }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,8 @@
 #include "kel_test/test_support.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "platform/vintrel/recording_fixture.h"
+#include "module/Playback/stream_frame_times.h"
+#include "Playback/StreamSource.h"
 #include "recstream/recstream.h"
 #include "vintrel/test_hooks.h"
 #include "vintrel/vintrel.h"
@@ -326,6 +329,97 @@ TEST_F(PlayerInterfaceTest, ClipGoesOnAcrossRecordings) {
         EXPECT_EQ(probe.logErrors, 0);
         EXPECT_EQ(probe.decodedFrames, 4 * 25);
         EXPECT_NEAR(probe.lastTime - probe.firstTime, 6.96, 0.041);   // 0:00.00 to 0:06.96
+    }
+}
+
+// A recorder file used again without being cleared holds, past the end of
+// its recording, the later packs of an older recording of the channel. A
+// clip of a stream reads the channel's recordings again from their medium;
+// what follows a recording's end must never reach the clip, whether the old
+// packs' clocks go back into the recording's seconds or jump past them: the
+// clip holds the pictures of the two recordings it spans, each once, in
+// time order, decoding from its first one.
+TEST_F(PlayerInterfaceTest, AClipHoldsNothingThatFollowsARecordingsEnd) {
+    const uint32_t start = 1709294400u;
+    struct Case {
+        const char* name;
+        uint32_t olderStart;   // the older recording left in the file
+        int olderSeconds;
+        double from;           // its packs from this share of it on
+    } cases[] = {
+        {"clock goes back", start - 60, 2, 0.25},
+        {"clock leaves the span", start - 100, 40, 0.5},
+    };
+    const std::string folder = (kel_test::ProgramFolder() + "/reused").toStdString();
+    QDir().mkpath(QString::fromStdString(folder));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> first = Recording("own.rec", 2, start);
+        const std::vector<uint8_t> second = Recording("next.rec", 2, start + 5);
+        const std::vector<uint8_t> older = Recording("older.rec", c.olderSeconds, c.olderStart);
+        const QByteArray olderBytes(reinterpret_cast<const char*>(older.data()), static_cast<int>(older.size()));
+        const int tail = olderBytes.indexOf(QByteArray("\x00\x00\x01\xBA", 4),
+                                            40 + static_cast<int>((older.size() - 40) * c.from));
+        ASSERT_GT(tail, 40);
+        const std::string ownPath = folder + "/ch03_20240301120000_20240301120002.mp4";
+        const std::string nextPath = folder + "/ch03_20240301120005_20240301120007.mp4";
+        const QByteArray own(reinterpret_cast<const char*>(first.data()), static_cast<int>(first.size()));
+        const QByteArray next(reinterpret_cast<const char*>(second.data()), static_cast<int>(second.size()));
+        ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(ownPath), own + olderBytes.mid(tail)));
+        ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(nextPath), next));
+        // As the search lists them: the seconds of their first and last picture.
+        const std::vector<std::shared_ptr<CSingleFile>> files = {
+            std::make_shared<CSingleFile>(ownPath, folder, 0, start, start + 1, 0, "", 3),
+            std::make_shared<CSingleFile>(nextPath, folder, 0, start + 5, start + 6, 0, "", 3)};
+        const CPlayerInterface::StreamReader reader = [files](time_t from, time_t to, int lead,
+                                                              const CPlayerInterface::StreamSink& sink) {
+            return ReadRecordingSpan(files, true, from, to, lead, sink);
+        };
+
+        const vintrel::ScopedManualClock manual(1000000);
+        CPlayerInterface player;
+        bool finished = false, saved = false;
+        QObject::connect(&player, &CPlayerInterface::signalClipFinished, &player, [&](QString, bool ok) {
+            saved = ok;
+            finished = true;
+        });
+        // The player is fed what the stream player passes on: each
+        // recording's own packs.
+        ASSERT_TRUE(player.OpenStream(first.data(), 40, &m_window));
+        ASSERT_TRUE(player.StartClip(start, Record(3, ""), reader));
+        const std::string clip = player.GetClipPath();
+        StartFeeding(&player, first, 40, first.size());
+        m_feeder.join();
+        ASSERT_TRUE(player.OpenStream(second.data(), 40, &m_window));
+        StartFeeding(&player, second, 40, second.size());
+        m_feeder.join();
+        const int64_t lastPicture = int64_t(start + 6) * 1000 + 960;
+        for (int turn = 0; turn < 500 && Shown(player) != lastPicture; ++turn) vintrel::AdvanceManualClock(40);
+        ASSERT_EQ(Shown(player), lastPicture);
+        player.StopClip();
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return finished; }));
+        ASSERT_TRUE(saved);
+
+        std::vector<int64_t> expected = kel_test::StreamFrameTimes(own);
+        const std::vector<int64_t> nextTimes = kel_test::StreamFrameTimes(next);
+        expected.insert(expected.end(), nextTimes.begin(), nextTimes.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(expected.size(), 100u);
+        const QByteArray written = kel_test::ReadFile(QString::fromStdString(clip));
+        std::vector<int64_t> held = kel_test::StreamFrameTimes(written);
+        const std::vector<int64_t> inOrder = held;
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(inOrder, held) << "pictures out of their time order";
+        EXPECT_EQ(held, expected);
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(clip, true, true);
+        ASSERT_TRUE(probe.opened);
+        EXPECT_EQ(probe.decodeErrors, 0);
+        EXPECT_EQ(probe.decodedFrames, 100);
+        EXPECT_NEAR(probe.firstTime, 0.0, 0.001);
+        EXPECT_NEAR(probe.lastTime - probe.firstTime, 6.96, 0.041);
+        std::printf("%s: pictures expected %zu, saved %zu, decoded %d\n", c.name, expected.size(), held.size(),
+                    probe.decodedFrames);
+        QFile::remove(QString::fromStdString(clip));
     }
 }
 

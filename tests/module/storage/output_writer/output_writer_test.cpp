@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/Mp4HeadCut.h"
 #include "storage/OutputFileWriter.h"
 #include "storage/Settings.h"
 #include "kel_test/scoped_mount.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -527,6 +529,160 @@ TEST(OutputWriter, ConversionPutsTheHeadInFrontOnAnyFileSystem) {
         EXPECT_EQ(0, p.logErrors);
         EXPECT_EQ("2024-05-01T10:00:00.000000Z", p.creationTime);
     }
+}
+
+// The drive fills up while a converted file is written. What reached the
+// disk of its body is kept: its head, cut down to the pictures (and sound)
+// whose data lie wholly on the disk, goes in front, the last of them making
+// room for it, so the file plays from its first picture to its last kept
+// one and says no more than it holds. A drive with room for no picture and
+// the head besides keeps nothing, and no trace of it. A file beside it that
+// the writer did not make stays as it was.
+TEST(OutputWriter, AConvertedFileOnAFullDriveKeepsWhatIsWhole) {
+    recmedia::RecordingSpec spec;
+    spec.path = TempPath("rec_full.qrs");
+    spec.start = kStart;
+    spec.seconds = 4;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.fps = 25;
+    spec.seed = 33;
+    spec.withAudio = true;
+    spec.fastRepeat = true;
+    std::string error;
+    ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
+    const Bytes rec = ReadAll(spec.path);
+    const kel_test::Mp4Probe source = kel_test::ProbeMp4(spec.path, true, true);
+    ASSERT_EQ(100u, source.pictureHashes.size());
+
+    // The converted file where there is room: its head and its body.
+    SetConversion("1");
+    const std::string whole = TempPath("full_drive_whole.mp4");
+    {
+        CStreamFileWriter w;
+        ASSERT_TRUE(w.Open(whole, false));
+        Feed(w, rec, {8192});
+        ASSERT_TRUE(w.Close());
+    }
+    const Bytes file = ReadAll(whole);
+    size_t head = 0;
+    for (size_t at = 0; at + 8 <= file.size();) {
+        if (memcmp(file.data() + at + 4, "mdat", 4) == 0) {
+            head = at + 8;
+            break;
+        }
+        at += uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
+    }
+    ASSERT_GT(head, 0u);
+    const unsigned long page = 4096;
+    const unsigned long body = static_cast<unsigned long>(file.size() - head);
+
+    struct Case {
+        const char* name;
+        unsigned long room;
+        bool kept;
+    } cases[] = {
+        {"room for half", (static_cast<unsigned long>(rec.size()) / 2) & ~4095ul, true},
+        // The body is written whole; its head then finds no room.
+        {"room for the body, not the head", (body + page - 1) / page * page + page, true},
+        {"room for nothing whole", 8192, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetConversion("1");
+        const std::string folder = TempPath("full_drive");
+        kel_test::ScopedMount drive = kel_test::ScopedMount::Tmpfs(folder, c.room);
+        if (!drive.ok()) GTEST_SKIP() << drive.why();
+        const Bytes other = {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'};
+        WriteAll(folder + "/other.mp4", other);
+        const std::string out = folder + "/ch01.mp4";
+        CStreamFileWriter w;
+        ASSERT_TRUE(w.Open(out, false));
+        Feed(w, rec, {8192});
+        EXPECT_FALSE(w.WriteOut());
+        EXPECT_TRUE(w.HasFailed());
+        EXPECT_TRUE(w.OutOfSpace());
+        uint64_t frames = 0;
+        int64_t first = -1, last = -1;
+        const bool kept = w.KeepWhole(&frames, &first, &last);
+        EXPECT_EQ(kept, c.kept);
+        const std::string partial = folder + "/ch01_partial.mp4";
+        EXPECT_EQ(w.Close(partial), c.kept);
+        EXPECT_EQ(other, ReadAll(folder + "/other.mp4"));
+        EXPECT_FALSE(Exists(out + ".part"));
+        EXPECT_FALSE(Exists(out));
+        if (!c.kept) {
+            EXPECT_FALSE(Exists(partial));
+            continue;
+        }
+        const kel_test::Mp4Probe p = kel_test::ProbeMp4(partial, true);
+        ASSERT_TRUE(p.opened);
+        EXPECT_EQ(0, p.decodeErrors);
+        EXPECT_EQ(0, p.logErrors);
+        ASSERT_GT(frames, 0u);
+        ASSERT_LT(frames, 100u);
+        EXPECT_EQ(p.pictureHashes, std::vector<uint64_t>(source.pictureHashes.begin(),
+                                                         source.pictureHashes.begin() + static_cast<long>(frames)));
+        EXPECT_EQ(first, int64_t(kStart) * 1000);
+        EXPECT_EQ(last, int64_t(kStart) * 1000 + int64_t(frames - 1) * 40);
+        EXPECT_NEAR(p.duration, frames * 0.04, 0.05);
+        EXPECT_EQ("2024-05-01T10:00:00.000000Z", p.creationTime);
+        const Ffprobe f = RunFfprobe(partial);
+        EXPECT_EQ(f.found, f.ran);
+        if (f.ran) {
+            EXPECT_TRUE(f.text.contains("codec_type=video")) << f.text.toStdString();
+            EXPECT_TRUE(f.text.contains("codec_type=audio")) << f.text.toStdString();
+        }
+        std::printf("converted file on a full drive: pictures given 100, kept and decoded %zu\n",
+                    p.pictureHashes.size());
+    }
+}
+
+// The head of a converted file cut to the media data on the disk: all of
+// it leaves the head as it was; none of it, or a head that does not parse,
+// gives no head; each cut keeps the head's size, so the media data stays
+// where it lies.
+TEST(OutputWriter, AConvertedHeadCutToItsMediaData) {
+    SetConversion("1");
+    const Bytes rec = Recording(4, 41);
+    const std::string out = TempPath("cut_head.mp4");
+    CStreamFileWriter w;
+    ASSERT_TRUE(w.Open(out, false));
+    Feed(w, rec, {8192});
+    ASSERT_TRUE(w.Close());
+    const Bytes file = ReadAll(out);
+    // The head: up to and with the media data's box header.
+    size_t at = 0, mdat = 0;
+    while (at + 8 <= file.size()) {
+        const uint32_t size = uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 |
+                              file[at + 3];
+        if (memcmp(file.data() + at + 4, "mdat", 4) == 0) {
+            mdat = at;
+            break;
+        }
+        ASSERT_GE(size, 8u);
+        at += size;
+    }
+    ASSERT_GT(mdat, 0u);
+    const Bytes head(file.begin(), file.begin() + static_cast<long>(mdat + 8));
+    const uint64_t body = file.size() - head.size();
+
+    Bytes cutHead;
+    Mp4HeadCut cut;
+    ASSERT_TRUE(CutMp4Head(head, body + 1000, &cutHead, &cut));
+    EXPECT_EQ(cutHead, head);
+    EXPECT_EQ(cut.bodyBytes, body);
+    EXPECT_EQ(cut.videoSamples, 40u);
+    EXPECT_EQ(cut.videoSpanMs, 3900);
+    ASSERT_TRUE(CutMp4Head(head, body / 2, &cutHead, &cut));
+    EXPECT_EQ(cutHead.size(), head.size());
+    EXPECT_LE(cut.bodyBytes, body / 2);
+    EXPECT_GT(cut.videoSamples, 0u);
+    EXPECT_LT(cut.videoSamples, 40u);
+    EXPECT_EQ(cut.videoSpanMs, int64_t(cut.videoSamples - 1) * 100);
+    EXPECT_FALSE(CutMp4Head(head, 0, &cutHead, &cut));
+    EXPECT_FALSE(CutMp4Head(Bytes(head.begin(), head.end() - 9), body, &cutHead, &cut));
+    EXPECT_FALSE(CutMp4Head(Bytes(), body, &cutHead, &cut));
 }
 
 // ---- saves of one name -------------------------------------------------------------
