@@ -5,6 +5,7 @@
 #include "module/Playback/stream_frame_times.h"
 #include "recmedia/encoder.h"
 #include "recstream/recstream.h"
+#include "vintrel/test_hooks.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -117,6 +118,20 @@ private:
     std::mutex m_mutex;
     std::vector<Frame> m_frames;
 };
+
+// Plays the list to its end on the clock turned by hand (a
+// vintrel::ScopedManualClock must be in place). The clock moves on only
+// while the window holds a decoded picture not yet shown, so no picture
+// falls due before the machine could read and decode it, and none is passed
+// over however slowly it does: every moment is shown.
+bool PlayOutByHand(CStreamPlayer& player) {
+    return kel_test::WaitUntil([&] {
+        if (player.IsEndOfList()) return true;
+        const int port = player.GetPlayer()->GetPort();
+        if (port >= 0 && Ostrum_GetBufferValue(port, OSTRUM_BUF_FRAMES_LEFT) > 0) vintrel::AdvanceManualClock(10);
+        return player.IsEndOfList();
+    });
+}
 
 // Pictures not later than the one shown before them, as "before->after "
 // in milliseconds from T; empty when every picture follows the one before.
@@ -448,12 +463,13 @@ TEST_P(StreamPlayerTest, PartlyOverlappingDisksShowEachMomentOnce) {
         rec[i].reset(new CSingleFile(path, Folder() + std::to_string(i + 1), 0, spans[i].start,
                                      spans[i].start + spans[i].seconds - 1, 0, "DVR", 1));
     }
+    const vintrel::ScopedManualClock manual(1000000);
     CStreamPlayer player;
     Prepare(player, {rec[0].get(), rec[1].get()});
     ShownFrames shown(player);
     ASSERT_TRUE(player.StartPlayByTime(0));
     EXPECT_EQ(player.SetSpeed(2), 2);
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return player.IsEndOfList(); }));
+    ASSERT_TRUE(PlayOutByHand(player));
 
     const std::vector<ShownFrames::Frame> frames = shown.Frames();
     ASSERT_FALSE(frames.empty());
@@ -502,13 +518,14 @@ TEST_P(StreamPlayerTest, AMirrorGoesOnWhereARecordingBreaksOff) {
         bytes.truncate(static_cast<int>(cut));
         ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(rec[0]->FileName), bytes));
 
+        const vintrel::ScopedManualClock manual(1000000);
         CStreamPlayer player;
         Prepare(player, brokenFirst ? std::vector<CSingleFile*>{rec[0].get(), rec[1].get()}
                                     : std::vector<CSingleFile*>{rec[1].get(), rec[0].get()});
         ShownFrames shown(player);
         ASSERT_TRUE(player.StartPlayByTime(0));
         EXPECT_EQ(player.SetSpeed(2), 2);
-        ASSERT_TRUE(kel_test::WaitUntil([&] { return player.IsEndOfList(); }));
+        ASSERT_TRUE(PlayOutByHand(player));
 
         const std::vector<ShownFrames::Frame> frames = shown.Frames();
         ASSERT_FALSE(frames.empty());
