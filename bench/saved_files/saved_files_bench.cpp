@@ -22,8 +22,9 @@
 //
 // KEL_BENCH_SAVE_RECORDINGS=n uses a medium of n recordings only (a quick
 // look; the aims are judged on the whole hour). The medium is written once
-// into bench-media/saves-1080p (saves-1080p-<n>) of the build folder (it
-// takes a while) and kept for later runs.
+// into bench-media/saves-1080p (saves-1080p-<n>) of the build folder and
+// kept for later runs: each recording's first four seconds are encoded and
+// then repeated with advancing time stamps (a minute or two for the hour).
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -90,6 +91,9 @@ recmedia::MediaSpec Spec(const std::string& folder) {
     spec.width = 1920;
     spec.height = 1080;
     spec.realistic = true;
+    // Four seconds encoded once and repeated with advancing time stamps: an
+    // hour written at the disk's speed instead of the encoder's.
+    spec.repeatSeconds = 4;
     spec.logs = spec.events = spec.pictures = spec.vehicleFiles = false;
     return spec;
 }
@@ -111,7 +115,7 @@ Medium TheMedium(const std::string& folder) {
     if (!recmedia::WriteMedium(plan, &info, &m.error)) return m;
     const QString ready = QString::fromStdString(folder + "/ready");
     if (!QFileInfo::exists(ready)) {
-        std::fprintf(stderr, "writing the medium into %s (one hour of 1080p: this takes a while)\n", folder.c_str());
+        std::fprintf(stderr, "writing the medium into %s (one hour of 1080p)\n", folder.c_str());
         QDir(QString::fromStdString(folder)).removeRecursively();
         recmedia::MediumInfo written;
         if (!recmedia::WriteMedium(Spec(folder), &written, &m.error)) return m;
