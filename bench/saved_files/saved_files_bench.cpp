@@ -20,6 +20,8 @@
 //
 //   saved_files_bench [rounds]     (default 5)
 //
+// KEL_BENCH_SAVE_TOOLS=cp,raw runs only the tools whose names contain one of
+// the words (a quick look, or a profile of one save).
 // KEL_BENCH_SAVE_RECORDINGS=n uses a medium of n recordings only (a quick
 // look; the aims are judged on the whole hour). The medium is written once
 // into bench-media/saves-1080p (saves-1080p-<n>) of the build folder and
@@ -342,6 +344,16 @@ int main(int argc, char** argv) {
     tools.emplace_back(
         "KEL .mp4 save", [](const Medium& md, const std::string& o) { return RunDownload(md, o, "1"); }, true);
 
+    if (const char* only = std::getenv("KEL_BENCH_SAVE_TOOLS")) {
+        const QStringList words = QString::fromLocal8Bit(only).split(',', Qt::SkipEmptyParts);
+        tools.erase(std::remove_if(tools.begin(), tools.end(),
+                                   [&](const Tool& t) {
+                                       for (const QString& w : words)
+                                           if (QString::fromStdString(t.name).contains(w.trimmed())) return false;
+                                       return true;
+                                   }),
+                    tools.end());
+    }
     const int64_t wantFrames = int64_t(m.paths.size()) * kRecordingSeconds * kFps;
     for (int round = 0; round < rounds; ++round) {
         for (int cache : {kCold, kWarm})
