@@ -20,10 +20,13 @@
 //
 //   saved_files_bench [rounds]     (default 5)
 //
+// KEL_BENCH_SAVE_TOOLS=cp,raw runs only the tools whose names contain one of
+// the words (a quick look, or a profile of one save).
 // KEL_BENCH_SAVE_RECORDINGS=n uses a medium of n recordings only (a quick
 // look; the aims are judged on the whole hour). The medium is written once
-// into bench-media/saves-1080p (saves-1080p-<n>) of the build folder (it
-// takes a while) and kept for later runs.
+// into bench-media/saves-1080p (saves-1080p-<n>) of the build folder and
+// kept for later runs: each recording's first four seconds are encoded and
+// then repeated with advancing time stamps (a minute or two for the hour).
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -90,6 +93,9 @@ recmedia::MediaSpec Spec(const std::string& folder) {
     spec.width = 1920;
     spec.height = 1080;
     spec.realistic = true;
+    // Four seconds encoded once and repeated with advancing time stamps: an
+    // hour written at the disk's speed instead of the encoder's.
+    spec.repeatSeconds = 4;
     spec.logs = spec.events = spec.pictures = spec.vehicleFiles = false;
     return spec;
 }
@@ -111,7 +117,7 @@ Medium TheMedium(const std::string& folder) {
     if (!recmedia::WriteMedium(plan, &info, &m.error)) return m;
     const QString ready = QString::fromStdString(folder + "/ready");
     if (!QFileInfo::exists(ready)) {
-        std::fprintf(stderr, "writing the medium into %s (one hour of 1080p: this takes a while)\n", folder.c_str());
+        std::fprintf(stderr, "writing the medium into %s (one hour of 1080p)\n", folder.c_str());
         QDir(QString::fromStdString(folder)).removeRecursively();
         recmedia::MediumInfo written;
         if (!recmedia::WriteMedium(Spec(folder), &written, &m.error)) return m;
@@ -338,6 +344,16 @@ int main(int argc, char** argv) {
     tools.emplace_back(
         "KEL .mp4 save", [](const Medium& md, const std::string& o) { return RunDownload(md, o, "1"); }, true);
 
+    if (const char* only = std::getenv("KEL_BENCH_SAVE_TOOLS")) {
+        const QStringList words = QString::fromLocal8Bit(only).split(',', Qt::SkipEmptyParts);
+        tools.erase(std::remove_if(tools.begin(), tools.end(),
+                                   [&](const Tool& t) {
+                                       for (const QString& w : words)
+                                           if (QString::fromStdString(t.name).contains(w.trimmed())) return false;
+                                       return true;
+                                   }),
+                    tools.end());
+    }
     const int64_t wantFrames = int64_t(m.paths.size()) * kRecordingSeconds * kFps;
     for (int round = 0; round < rounds; ++round) {
         for (int cache : {kCold, kWarm})

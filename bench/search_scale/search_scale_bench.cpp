@@ -5,7 +5,8 @@
 // search thread's records, the panel's result tree), the panel shown at the
 // height of a full-HD window: time from Search to the tree shown, the memory
 // the search takes (the peak resident memory over that of the panel before
-// its first search), the longest time the GUI thread did not answer, and the
+// its first search), the longest time the GUI thread did not answer (and how
+// much of it the thread only waited for a core: the machine's load), and the
 // opening of a channel (its first rows, then its end reached by scrolling,
 // a page of rows at a time), beside a plain read of the same index files.
 // The medium holds its recordings (small ones, written once by the media
@@ -103,6 +104,7 @@ double PlainReadMs(const std::string& folder, const QDate& first, const QDate& l
 
 struct Figures {
     double firstMs = -1, wholeMs = -1, stallMs = 0, peakMiB = 0;
+    double stallWaitMs = 0;   // of the longest stall: the GUI thread ready but waiting for a core
     int files = 0;
     double openMs = -1, scrollStallMs = 0;
     int scrolledRows = 0;
@@ -115,6 +117,18 @@ double StatusMiB(const char* field) {
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1;
+}
+
+// Milliseconds the calling thread has waited, ready to run, for a core
+// (the scheduler's run-queue time): the share of a stall that is the
+// machine's load, not the program's work or its locks.
+double RunQueueMs() {
+    FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!f) return 0;
+    unsigned long long running = 0, waiting = 0;
+    const bool ok = std::fscanf(f, "%llu %llu", &running, &waiting) == 2;
+    std::fclose(f);
+    return ok ? waiting / 1e6 : 0;
 }
 
 // The peak resident memory from here on (VmHWM).
@@ -165,10 +179,16 @@ Figures SearchOnce(SearchBarWidget& panel, const QDate& first, const QDate& last
     QTimer heartbeat;
     heartbeat.setInterval(1);
     bool running = true;
+    double waited = RunQueueMs();
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const double gap = beat.nsecsElapsed() / 1e6;
         beat.restart();
-        if (running) fig.stallMs = std::max(fig.stallMs, gap);
+        const double waitedNow = RunQueueMs();
+        if (running && gap > fig.stallMs) {
+            fig.stallMs = gap;
+            fig.stallWaitMs = std::min(gap, waitedNow - waited);
+        }
+        waited = waitedNow;
         if (fig.firstMs < 0 && panel.treeModel()->rowCount() > 0)
             fig.firstMs = clock.nsecsElapsed() / 1e6;
     });
@@ -232,13 +252,14 @@ int main(int argc, char** argv) {
     constexpr double kMemoryAimMiB = 250;    // 30 days
     int status = 0;
     for (const Range& r : ranges) {
-        std::vector<double> first, whole, stall, files, plain, peak, open, scrollStall, scrolled;
+        std::vector<double> first, whole, stall, stallWait, files, plain, peak, open, scrollStall, scrolled;
         size_t bytes = 0;
         for (int i = 0; i < repeats; ++i) {
             const Figures f = SearchOnce(panel, r.first, r.last, baseMiB);
             first.push_back(f.firstMs);
             whole.push_back(f.wholeMs);
             stall.push_back(f.stallMs);
+            stallWait.push_back(f.stallWaitMs);
             files.push_back(f.files);
             peak.push_back(f.peakMiB);
             open.push_back(f.openMs);
@@ -267,9 +288,10 @@ int main(int argc, char** argv) {
                     r.name, kel_bench::Text(kel_bench::Of(open), "%.1f").c_str(),
                     kel_bench::Text(kel_bench::Of(scrolled), "%.0f").c_str(), kel_bench::Text(page, "%.1f").c_str(),
                     kStallAimMs, kel_bench::Verdict(page.max <= kStallAimMs && kel_bench::Of(open).max <= kStallAimMs));
-        std::printf("search.%s.longest_stall  %s ms   (a search after another frees the records of the one before)   "
-                    "aim: every run <= %.0f ms   %s\n",
-                    r.name, kel_bench::Text(longest, "%.1f").c_str(), kStallAimMs,
+        std::printf("search.%s.longest_stall  %s ms, of which waiting for a core %s ms   (a search after another "
+                    "frees the records of the one before)   aim: every run <= %.0f ms   %s\n",
+                    r.name, kel_bench::Text(longest, "%.1f").c_str(),
+                    kel_bench::Text(kel_bench::Of(stallWait), "%.1f").c_str(), kStallAimMs,
                     kel_bench::Verdict(longest.max <= kStallAimMs));
         if (month && (wholeSpread.median > kWholeAimMs || peakSpread.median > kMemoryAimMiB)) status = 1;
     }

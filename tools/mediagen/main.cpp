@@ -33,6 +33,9 @@ void Usage() {
                  "                      recorder's bit rate: 720p 3 Mbit/s, 1080p 8 Mbit/s, linear\n"
                  "                      in the pixel count between, smaller sizes in proportion to\n"
                  "                      720p; not with --repeat-gop or --fast\n"
+                 "  --repeat-seconds N  with --realistic: encode the first N seconds of a\n"
+                 "                      recording once and repeat them (pictures and drawn clock\n"
+                 "                      too) with advancing time stamps: long media written fast\n"
                  "  --picture-size WxH  size of the JPEG pictures, 16..4096 each (default 176x144)\n"
                  "  --index-only        indexes without recording files\n"
                  "  --no-logs --no-events --no-pictures --no-vehicle\n"
@@ -54,7 +57,7 @@ bool TakesValue(const std::string& option) {
     static const char* const kOptions[] = {"--out",  "--family", "--channels",     "--days",         "--per-day",
                                            "--seconds", "--first-second", "--gap", "--start",    "--seed",
                                            "--key",  "--size",   "--picture-size", "--pic-version", "--drive-table",
-                                           "--letter", "--drive"};
+                                           "--letter", "--drive", "--repeat-seconds"};
     for (const char* o : kOptions)
         if (option == o) return true;
     return false;
@@ -143,6 +146,8 @@ int main(int argc, char** argv) {
             spec.letter = v[0];
         } else if (a == "--drive") {
             ok = ToInt(v, &spec.physicalDrive);
+        } else if (a == "--repeat-seconds") {
+            ok = ToInt(v, &spec.repeatSeconds) && spec.repeatSeconds >= 1 && spec.repeatSeconds <= 86399;
         } else {
             known = false;
         }
@@ -164,6 +169,10 @@ int main(int argc, char** argv) {
     if (spec.realistic && (spec.repeatGop || spec.fast)) {
         std::fprintf(stderr, "kel-mediagen: --realistic cannot be combined with %s\n",
                      spec.repeatGop ? "--repeat-gop" : "--fast");
+        return 2;
+    }
+    if (spec.repeatSeconds > 0 && !spec.realistic) {
+        std::fprintf(stderr, "kel-mediagen: --repeat-seconds needs --realistic\n");
         return 2;
     }
     recmedia::MediumInfo info;

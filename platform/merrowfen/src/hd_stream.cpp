@@ -2,9 +2,12 @@
 // Streams of recordings: by file and by time, each on its own thread.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -197,12 +200,146 @@ std::vector<uint64_t> KeyGroups(const Segment& s) {
     return groups;
 }
 
+// Reads the chunks of one recording file. A chunk the page cache holds is
+// copied out of it; one it does not hold is read from the disk straight
+// into the chunk, past the cache (O_DIRECT): a recording read front to back
+// once (saved, played) then costs the machine neither the cache's pages nor
+// the copy out of them, which is most of the processor time of reading a
+// medium not read before. Where the file system cannot tell what the cache
+// holds, or cannot read past it, every chunk goes through the cache, with
+// the next ones asked of the disk ahead.
+class ChunkReader {
+public:
+    explicit ChunkReader(size_t capacity)
+        : m_capacity((capacity + kDirectAlign - 1) / kDirectAlign * kDirectAlign) {
+        void* p = nullptr;
+        // Room for a chunk read past the cache from the block before it.
+        if (posix_memalign(&p, kDirectAlign, m_capacity + kDirectAlign) == 0) m_buffer = static_cast<uint8_t*>(p);
+    }
+    ~ChunkReader() {
+        Close();
+        std::free(m_buffer);
+    }
+    ChunkReader(const ChunkReader&) = delete;
+    ChunkReader& operator=(const ChunkReader&) = delete;
+
+    // `forward`: read front to back (a stream going backwards reads a key
+    // frame's group again and again, from the cache).
+    bool Open(const std::string& path, bool forward) {
+        Close();
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0) return false;
+        m_path = path;
+        m_forward = forward;
+        m_probe = forward;
+        m_directTried = false;
+        // Read front to back: the kernel may read further ahead.
+        if (forward) ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        return true;
+    }
+    void Close() {
+        if (m_fd >= 0) ::close(m_fd);
+        if (m_direct >= 0) ::close(m_direct);
+        m_fd = m_direct = -1;
+    }
+    bool IsOpen() const { return m_fd >= 0; }
+    uint8_t* Data() const { return m_buffer; }
+
+    // Reads the bytes from `at` on (at most a chunk, not past `limit`):
+    // `*from` is the file offset of Data()[0] then (at or before `at`),
+    // `*length` the bytes there. False when nothing could be read.
+    bool Read(uint64_t at, uint64_t limit, uint64_t* from, size_t* length) {
+        if (m_fd < 0 || !m_buffer || at >= limit) return false;
+        const size_t ahead = size_t(std::min<uint64_t>(m_capacity, limit - at));
+        if (m_probe) {
+            // What the cache holds from `at` on: copied out of it; a chunk
+            // it does not hold at all: read past it.
+            const int64_t cached = CachedFrom(at, ahead);
+            if (cached < 0) {
+                m_probe = false;   // the file system cannot tell: through the cache
+            } else if (cached > 0) {
+                size_t got = 0;
+                if (!ReadAt(m_fd, at, m_buffer, size_t(cached), &got) || got == 0) return false;
+                *from = at;
+                *length = got;
+                return true;
+            } else if (ReadDirect(at, ahead, from, length)) {
+                return true;
+            }
+        }
+        size_t got = 0;
+        if (!ReadAt(m_fd, at, m_buffer, ahead, &got) || got == 0) return false;
+        *from = at;
+        *length = got;
+        // The disk fetches the next chunks while this one is handed out: a
+        // slow medium is read while the consumer works.
+        if (m_forward && at + got < limit)
+            ::posix_fadvise(m_fd, off_t(at + got), off_t(std::min<uint64_t>(kReadAhead, limit - at - got)),
+                            POSIX_FADV_WILLNEED);
+        return true;
+    }
+
+private:
+    static constexpr uint64_t kDirectAlign = 4096;
+
+    // Bytes from `at` on (of `ahead`) that lie in the page cache without a
+    // gap; -1 when that cannot be told.
+    int64_t CachedFrom(uint64_t at, size_t ahead) {
+        static const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+        const uint64_t base = at / page * page;
+        const size_t span = size_t(at + ahead - base);
+        void* map = ::mmap(nullptr, span, PROT_READ, MAP_SHARED, m_fd, off_t(base));
+        if (map == MAP_FAILED) return -1;
+        m_pages.resize((span + page - 1) / page);
+        const int rc = ::mincore(map, span, m_pages.data());
+        ::munmap(map, span);
+        if (rc != 0) return -1;
+        size_t resident = 0;
+        while (resident < m_pages.size() && (m_pages[resident] & 1)) ++resident;
+        if (resident == 0) return 0;
+        return int64_t(std::min<uint64_t>(ahead, base + resident * page - at));
+    }
+
+    bool ReadDirect(uint64_t at, size_t ahead, uint64_t* from, size_t* length) {
+        if (!m_directTried) {
+            m_directTried = true;
+            m_direct = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+        }
+        if (m_direct < 0) return false;
+        const uint64_t base = at & ~(kDirectAlign - 1);
+        const size_t span = size_t((at + ahead - base + kDirectAlign - 1) & ~(kDirectAlign - 1));
+        ssize_t n;
+        do n = ::pread(m_direct, m_buffer, span, off_t(base));
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            // Refused after all (the file system, or the disk's block size):
+            // through the cache from here on.
+            ::close(m_direct);
+            m_direct = -1;
+            return false;
+        }
+        if (uint64_t(n) <= at - base) return false;
+        *from = base;
+        *length = size_t(n);
+        return true;
+    }
+
+    const size_t m_capacity;
+    uint8_t* m_buffer = nullptr;
+    std::string m_path;
+    int m_fd = -1;
+    int m_direct = -1;
+    bool m_forward = true;
+    bool m_probe = true;
+    bool m_directTried = false;
+    std::vector<unsigned char> m_pages;   // mincore's answer
+};
+
 // The delivery loop of one stream.
 void Run(std::shared_ptr<Stream> st) {
-    std::vector<uint8_t> chunk(std::max<size_t>(st->blockSize, kReadChunk));
+    ChunkReader reader(std::max<size_t>(st->blockSize, kReadChunk));
     uint64_t chunkOff = 0, chunkGen = 0;
     size_t chunkLen = 0, chunkSeg = size_t(-1);
-    int fd = -1;
     size_t fdSeg = size_t(-1);
     std::unique_lock<std::mutex> lock(st->mutex);
     for (;;) {
@@ -264,31 +401,19 @@ void Run(std::shared_ptr<Stream> st) {
         // (new generation) or another file drops the chunk.
         if (chunkSeg != segIndex || chunkGen != gen || at < chunkOff || at + want > chunkOff + chunkLen) {
             if (fdSeg != segIndex) {
-                if (fd >= 0) ::close(fd);
-                fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-                // Read front to back: the kernel may read further ahead.
-                if (fd >= 0 && !st->reverse) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+                reader.Open(path, !st->reverse);
                 fdSeg = segIndex;
             }
-            size_t got = 0;
-            const size_t ahead = size_t(std::min<uint64_t>(chunk.size(), limit - at));
             chunkLen = 0;
             chunkSeg = size_t(-1);
-            if (fd >= 0 && ReadAt(fd, at, chunk.data(), ahead, &got) && got > 0) {
-                chunkOff = at;
-                chunkLen = got;
+            if (reader.Read(at, limit, &chunkOff, &chunkLen)) {
                 chunkSeg = segIndex;
                 chunkGen = gen;
-                // The disk fetches the next chunks while this one is handed
-                // out: a slow medium is read while the consumer works.
-                if (!st->reverse && at + got < limit)
-                    ::posix_fadvise(fd, off_t(at + got), off_t(std::min<uint64_t>(kReadAhead, limit - at - got)),
-                                    POSIX_FADV_WILLNEED);
             }
         }
         const bool ok = chunkSeg == segIndex && at >= chunkOff && at < chunkOff + chunkLen;
         const size_t got = ok ? size_t(std::min<uint64_t>(want, chunkOff + chunkLen - at)) : 0;
-        unsigned char* const data = ok ? chunk.data() + (at - chunkOff) : nullptr;
+        unsigned char* const data = ok ? reader.Data() + (at - chunkOff) : nullptr;
         lock.lock();
         if (st->stop) break;
         if (st->generation != gen) continue;  // a seek came meanwhile: drop the block
@@ -302,7 +427,6 @@ void Run(std::shared_ptr<Stream> st) {
         lock.lock();
     }
     lock.unlock();
-    if (fd >= 0) ::close(fd);
 }
 
 int Launch(const std::shared_ptr<Stream>& st) {

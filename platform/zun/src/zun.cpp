@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -61,6 +62,17 @@ ZUN_THREAD ZUN_Thread_Create(ZUN_THREAD_PROC proc, void* arg, int stackSize, int
 }
 
 uint32_t ZUN_Thread_GetSelfId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+
+bool ZUN_Thread_Background() {
+    // Linux gives each thread its own nice value: this one alone gets a
+    // tenth of the weight of a thread at 0.
+    constexpr int kBackgroundNice = 10;
+    const id_t self = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (errno != 0) return false;
+    return now >= kBackgroundNice || setpriority(PRIO_PROCESS, self, kBackgroundNice) == 0;
+}
 
 int ZUN_Thread_Wait(ZUN_THREAD thread) {
     if (thread == 0 || thread == -1) return -1;

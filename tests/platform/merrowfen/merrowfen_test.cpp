@@ -2,6 +2,10 @@
 // Round trips through the sample-media writer and the hard-disk file library.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -308,6 +312,61 @@ TEST(Merrowfen, StreamByFileDeliversHeaderDataThenEnd) {
         data.insert(data.end(), c.blocks[i].bytes.begin(), c.blocks[i].bytes.end());
     }
     EXPECT_TRUE(data == std::vector<uint8_t>(file.begin() + 40, file.end()));
+}
+
+// A recording the page cache does not hold is read past it, one it holds in
+// part is read from it as far as it goes: the stream's bytes are the file's
+// either way, and a save of a medium not read before leaves the cache alone.
+TEST(Merrowfen, StreamReadsPastTheCacheWhatTheCacheDoesNotHold) {
+    const std::string folder = Root() + "/cold";
+    ASSERT_TRUE(recmedia::MakeFolders(folder));
+    const std::string path = folder + "/long.dat";
+    recmedia::FakeRecording fake;
+    fake.start = 1710460800;
+    fake.seconds = 500;
+    fake.keyBytes = 5003;   // packs across every block and page boundary
+    fake.packBytes = 2001;
+    fake.extraPacks = 4;
+    std::string error;
+    ASSERT_TRUE(recmedia::WriteFakeRecording(path, fake, nullptr, &error)) << error;
+    const std::vector<uint8_t> file = Slurp(path);
+    ASSERT_GT(file.size(), size_t(5) << 20);
+
+    // Out of the cache, then its first 1.5 MiB read back into it (as a
+    // playback of its start would), and nothing ahead of them.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fdatasync(fd), 0);
+    ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    std::vector<uint8_t> head(1536 * 1024);
+    ASSERT_EQ(::pread(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+
+    StreamCollector c;
+    const int h = HD_FILE_GetStreamByFile(path.c_str(), HD_MODE_ENGINE, 0, &StreamCollector::Callback, &c);
+    ASSERT_GE(h, 0);
+    ASSERT_TRUE(c.WaitEnd());
+    EXPECT_EQ(HD_FILE_Stop(h), 1);
+    EXPECT_TRUE(c.Data() == std::vector<uint8_t>(file.begin() + 40, file.end()));
+
+    const int direct = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    if (direct < 0) {
+        ::close(fd);
+        GTEST_SKIP() << "the test folder's file system reads only through the cache";
+    }
+    ::close(direct);
+    // What the stream read past its first 3 MiB stayed out of the cache.
+    const size_t from = size_t(3) << 20;
+    void* map = ::mmap(nullptr, file.size(), PROT_READ, MAP_SHARED, fd, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((file.size() + page - 1) / page);
+    ASSERT_EQ(::mincore(map, file.size(), pages.data()), 0);
+    ::munmap(map, file.size());
+    ::close(fd);
+    size_t cached = 0, total = 0;
+    for (size_t i = from / page; i < pages.size(); ++i, ++total) cached += pages[i] & 1;
+    EXPECT_LT(cached, total / 4) << cached << " of " << total << " pages";
 }
 
 TEST(Merrowfen, StreamByTimeSpansFilesAndCutsAtTheSpan) {

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
+
+#include <sys/resource.h>
 
 #include "kel_test/test_support.h"
 #include "zun/zun.h"
@@ -41,6 +44,22 @@ TEST(ZunThread, CreateWaitAndExit) {
     EXPECT_EQ(state, 1);
     EXPECT_EQ(ZUN_Thread_Wait(0), -1);
     EXPECT_NE(ZUN_Thread_GetSelfId(), 0u);
+}
+
+// Background work weighs less than the threads beside it, which keep their
+// own weight.
+TEST(ZunThread, BackgroundLowersOnlyTheCallingThread) {
+    const int before = getpriority(PRIO_PROCESS, static_cast<id_t>(ZUN_Thread_GetSelfId()));
+    int inThread = -100;
+    bool lowered = false;
+    std::thread worker([&] {
+        lowered = ZUN_Thread_Background();
+        inThread = getpriority(PRIO_PROCESS, static_cast<id_t>(ZUN_Thread_GetSelfId()));
+    });
+    worker.join();
+    EXPECT_TRUE(lowered);
+    EXPECT_GT(inThread, before);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(ZUN_Thread_GetSelfId())), before);
 }
 
 TEST(ZunSem, CountsAndTimesOut) {

@@ -318,6 +318,8 @@ TEST(RecmediaEncoder, RefusesBadSpecs) {
         {"zero fps", [](RecordingSpec& s) { s.fps = 0; }},
         {"missing folder", [](RecordingSpec& s) { s.path = TempPath("no/such/folder/x.rec"); }},
         {"realistic pictures repeated", [](RecordingSpec& s) { s.realistic = s.fastRepeat = true; }},
+        {"repeated seconds of plain pictures", [](RecordingSpec& s) { s.repeatSeconds = 1; }},
+        {"negative repeat", [](RecordingSpec& s) { s.realistic = true, s.repeatSeconds = -1; }},
     };
     for (const auto& c : cases) {
         RecordingSpec spec = SmallSpec("bad.rec");
@@ -374,6 +376,38 @@ TEST(RecmediaEncoder, RealisticRecordingsLookAndWeighLikeARecorder) {
         ASSERT_TRUE(EncodeRecording(spec, &error)) << error;
         EXPECT_FALSE(ReadAll(spec.path) == bytes);
     }
+}
+
+// Long realistic recordings written fast: the first seconds encoded once and
+// repeated whole GOPs at a time, one valid stream whose time goes on.
+TEST(RecmediaEncoder, RealisticSecondsRepeatedWithTheirTimeGoingOn) {
+    RecordingSpec spec = SmallSpec("real-repeat.rec");
+    spec.seconds = 7;
+    spec.realistic = true;
+    spec.repeatSeconds = 2;
+    spec.track = MakeTrack(4, kStart, spec.seconds);
+    std::string error;
+    ASSERT_TRUE(EncodeRecording(spec, &error)) << error;
+    Summary s = Summarise(spec.path);
+    EXPECT_EQ(s.junk, 0);
+    EXPECT_EQ(s.video, 84);
+    EXPECT_EQ(s.keys, 7);
+    std::vector<uint32_t> keyTimes;
+    for (uint32_t i = 0; i < 7; ++i) keyTimes.push_back(kStart + i);
+    EXPECT_EQ(s.keyTimes, keyTimes);
+    EXPECT_EQ(s.blocks.size(), 7u);
+    recstream::FileInfo info;
+    ASSERT_TRUE(recstream::ReadFileInfo(spec.path, &info));
+    EXPECT_EQ(info.lastTime, kStart + 6);
+    // Every picture decodes, and the pictures of two seconds come again.
+    int w = 0, h = 0;
+    EXPECT_EQ(DecodeCount(AV_CODEC_ID_H264, s.frames, &w, &h), 84);
+    ASSERT_EQ(s.frames.size(), 84u);
+    for (size_t i = 0; i < 24; ++i) {
+        EXPECT_EQ(s.frames[i], s.frames[i + 24]) << i;
+        EXPECT_EQ(s.frames[i], s.frames[i + 48]) << i;
+    }
+    EXPECT_NE(s.frames[0], s.frames[12]);
 }
 
 // ---- vehicle blocks ---------------------------------------------------------

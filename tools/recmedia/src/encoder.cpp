@@ -229,11 +229,17 @@ public:
             if (!m_sws) return Fail(error, "cannot set up the colour conversion");
             m_image = QImage(spec.width, spec.height, QImage::Format_RGB32);
         }
-        if (spec.fastRepeat) {
-            for (int i = 0; i < gop; ++i)
+        const int64_t total = static_cast<int64_t>(spec.seconds) * spec.fps;
+        int64_t cycle = spec.fastRepeat ? gop : 0;
+        if (spec.repeatSeconds > 0) {
+            const int64_t gops = (static_cast<int64_t>(spec.repeatSeconds) * spec.fps + gop - 1) / gop;
+            cycle = gops * gop;
+        }
+        if (cycle > 0 && (spec.fastRepeat || cycle < total)) {
+            for (int64_t i = 0; i < cycle; ++i)
                 if (!EncodeFrame(i, error)) return false;
             if (!Encode(m_ctx.get(), nullptr, &m_ready, error)) return false;
-            if (static_cast<int>(m_ready.size()) != gop) return Fail(error, "the encoder lost frames");
+            if (static_cast<int64_t>(m_ready.size()) != cycle) return Fail(error, "the encoder lost frames");
             m_cycle = std::move(m_ready);
             m_ready.clear();
         }
@@ -244,7 +250,7 @@ public:
     // The encoded frame `n` (frames are asked for in order).
     bool Get(int64_t n, int64_t total, Encoded* out, std::string* error) {
         if (!m_cycle.empty()) {
-            *out = m_cycle[static_cast<size_t>(n % m_gop)];
+            *out = m_cycle[static_cast<size_t>(n % static_cast<int64_t>(m_cycle.size()))];
             return true;
         }
         while (m_ready.empty()) {
@@ -391,6 +397,7 @@ bool Check(const RecordingSpec& spec, std::string* error) {
     else if (spec.gop < 0) what = "bad key frame interval";
     else if (spec.channel < 0 || spec.channel > 255) what = "bad channel";
     else if (spec.realistic && spec.fastRepeat) what = "realistic recordings cannot repeat one GOP";
+    else if (spec.repeatSeconds < 0 || (spec.repeatSeconds > 0 && !spec.realistic)) what = "bad repeat length";
     if (what) *error = what;
     return what == nullptr;
 }
@@ -406,7 +413,7 @@ bool EncodeRecording(const RecordingSpec& spec, std::string* error) {
     VideoSource video;
     if (!video.Open(spec, gop, error)) return false;
     AudioSource audio;
-    if (spec.withAudio && !audio.Open(spec.fastRepeat, error)) return false;
+    if (spec.withAudio && !audio.Open(spec.fastRepeat || spec.repeatSeconds > 0, error)) return false;
 
     recstream::StreamHeader header = recstream::MakeHeader();
     header.videoCodec = video.Kind();

@@ -153,6 +153,7 @@ bool WriteMedium(const MediaSpec& spec, MediumInfo* info, std::string* error) {
                         rs.seed = spec.seed;
                         rs.fastRepeat = spec.repeatGop;
                         rs.realistic = spec.realistic;
+                        rs.repeatSeconds = spec.repeatSeconds;
                         rs.track = MakeTrack(spec.seed, r.start, uint32_t(spec.seconds));
                         if (!MakeFolders(path.substr(0, path.rfind('/')), error) || !EncodeRecording(rs, error))
                             return false;

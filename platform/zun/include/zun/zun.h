@@ -25,6 +25,11 @@ uint32_t ZUN_Thread_GetSelfId();
 int ZUN_Thread_Wait(ZUN_THREAD thread);
 // Ends the calling thread. Must be the last call of a thread procedure.
 void ZUN_Thread_Exit(void* result);
+// Makes the calling thread one of background work: it gets a core after the
+// program's other threads (the GUI's among them) on a busy machine, and
+// runs as fast as ever on an idle one. The other threads keep their weight.
+// False when the system refused.
+bool ZUN_Thread_Background();
 
 // ---- sleeping --------------------------------------------------------------
 void ZUN_Sleep(int milliseconds);

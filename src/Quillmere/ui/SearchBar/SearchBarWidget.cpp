@@ -54,6 +54,7 @@
 #include "ziraz/itemviews.h"
 #include "ziraz/sharetools.h"
 #include "ziraz/ziraz.h"
+#include "zun/zun.h"
 #include "storage/KelLogging.h"
 
 using namespace ResultTree;
@@ -159,9 +160,11 @@ QIcon IconOf(const char* path) {
 // File rows added to (or freed from) the result tree in one turn of the
 // event loop: small trees are built at once, large ones in slices that keep
 // the panel answering. A slice also ends once it took its time, as it does
-// on a slow machine or while the heap is still growing.
+// on a slow machine or while the heap is still growing; short enough that a
+// slice and a wait for a core on a busy machine stay below what the eye
+// takes for a halt.
 constexpr int kTreeRowsPerTurn = 10000;
-constexpr qint64 kTreeTurnMs = 20;
+constexpr qint64 kTreeTurnMs = 8;
 constexpr int kTreeRowsBetweenClockReads = 500;
 // The next slice waits a millisecond, so the other timers of the program
 // (its players' among them) get their turn between two slices.
@@ -638,6 +641,9 @@ void SearchBarWidget::resetResults() {
     QVector<ChannelFiles*> old;
     old.swap(m_searchResults);
     m_freeingRecords = std::async(std::launch::async, [old]() mutable {
+                           // Background work: on a busy machine the panel
+                           // gets its core first.
+                           ZUN_Thread_Background();
                            DeleteRecords(old, true);
                            // Their memory goes back to the system: the next search
                            // runs on a thread of its own, whose heap would not reuse it.

@@ -36,6 +36,12 @@ struct RecordingSpec {
     // 720p 3 Mbit/s, 1080p 8 Mbit/s, linear in the pixel count between them,
     // smaller pictures in proportion to 720p (at least 0.25 Mbit/s).
     bool realistic = false;
+    // Realistic recordings: encode the first `repeatSeconds` (rounded up to
+    // whole GOPs) once and repeat them for the rest with advancing time
+    // stamps: long recordings at the writing speed of the disk, still one
+    // valid stream (every GOP starts with an IDR picture). The pictures,
+    // and the clock drawn on them, then repeat too. 0: every frame encoded.
+    int repeatSeconds = 0;
 };
 
 // Writes the recording; false with a message in `error` on failure (a partly

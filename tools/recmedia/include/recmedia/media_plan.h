@@ -38,6 +38,7 @@ struct MediaSpec {
     int pictureHeight = 144;
     bool repeatGop = false;        // real recordings: encode one GOP and repeat it (cheap)
     bool realistic = false;        // real recordings: camera-like pictures at a recorder's bit rate
+    int repeatSeconds = 0;         // realistic: encode so many seconds once and repeat them (long, fast)
     uint32_t serial = 0;           // disk serial; 0 = derived from the seed
     std::string driveTable;        // non-empty: write a drive-table file here
     char letter = 'E';             // letter the drive table gives the medium
