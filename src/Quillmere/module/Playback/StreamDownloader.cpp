@@ -331,6 +331,9 @@ bool CStreamDownloader::StartFileTask(const std::shared_ptr<CSingleFile>& task, 
     // Another program or window may have claimed the name since it was
     // found free: the writer then took the next one.
     SetOutputPath(m_writer.Path());
+    // By time, a recording joined on may go on inside the last second the
+    // one before it holds: the writer lets it start at its key frame there.
+    m_writer.SetHandOver(m_byTime);
     m_lowAtOpen = IsDiskSpaceLow(kLowSpaceGiB, -1, LocalToUnicode(m_folder.c_str(), false));
     return OpenTask(task);
 }

@@ -753,9 +753,10 @@ std::string PictureText(const std::vector<Picture>& pictures, int64_t base) {
 // whose first disk's first recording breaks off half way (its record still
 // gives its whole span) is saved whole, the rest from the other disk's copy
 // after the last picture taken, whichever disk is ticked first; and so is a
-// clip of it. Where it breaks off inside a second, the copy goes on from its
-// next key frame: the pictures before it are missing, and every file that
-// lacks them says so (incomplete, "_partial"). Two disks whose clocks are 3 s
+// clip of it. Where it breaks off inside a second, the copy starts at its key
+// frame at the start of that second and the pictures taken from there on
+// give way to the copy's: nothing is missing, nothing is there twice; so too
+// where the other disk's recording begins at that second. Two disks whose clocks are 3 s
 // apart: the file stays on the first disk while its recordings go on, and
 // takes from the other only what the first lacks (its last 3 s).
 TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
@@ -772,6 +773,7 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
                               {"mirrored, the first disk's recording broken off", 0, kSeconds * 500},
                               {"mirrored, the first disk's recording broken off, ticked last", 0, kSeconds * 500, true},
                               {"mirrored, broken off inside a second", 0, kSeconds * 500 + 480},
+                              {"broken off inside a second, ticked last", 0, kSeconds * 500 + 480, true},
                               {"clocks 3 s apart", 3, 0, false, true}};
     auto* settings = CSettingsStore::GetInstance();
     settings->SetValueText(SettingKey::SecretKey, "");
@@ -835,8 +837,13 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
             return a->StartTime < b->StartTime;
         });
         // What the channel holds: the recordings in time order, each picture
-        // whose moment no recording before it held; a recording that holds
-        // moments taken already goes on from its first key frame after them.
+        // whose moment no recording before it held. A recording that holds
+        // moments taken already starts at its last key frame at or before
+        // its first picture after them, where that key frame lies in the
+        // last two seconds taken (the second of the last picture and the one
+        // before it): the pictures taken from that key frame's time on give
+        // way to its own. Else it goes on from its first key frame after
+        // them (the pictures before that one are a gap).
         // Disks with clocks apart: the first disk's recordings, then what
         // the other adds after them.
         std::stable_sort(recorded.begin(), recorded.end(), [&c](const Recorded& a, const Recorded& b) {
@@ -844,8 +851,20 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
             return a.start < b.start;
         });
         std::vector<Picture> expected;
+        bool gap = false;
         for (const Recorded& r : recorded) {
             const int64_t after = expected.empty() ? INT64_MIN : expected.back().ms;
+            size_t next = r.pictures.size(), key = r.pictures.size();
+            for (size_t i = 0; i < r.pictures.size() && next == r.pictures.size(); ++i) {
+                if (r.keys[i]) key = i;
+                if (r.pictures[i].ms > after) next = i;
+            }
+            if (!expected.empty() && next < r.pictures.size() && key < r.pictures.size() &&
+                r.pictures[key].ms >= (after / 1000 - 1) * 1000) {
+                while (!expected.empty() && expected.back().ms >= r.pictures[key].ms) expected.pop_back();
+                expected.insert(expected.end(), r.pictures.begin() + static_cast<std::ptrdiff_t>(key), r.pictures.end());
+                continue;
+            }
             bool passedOver = false, keyed = false;
             for (size_t i = 0; i < r.pictures.size(); ++i) {
                 if (r.pictures[i].ms <= after) {
@@ -854,11 +873,11 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
                 }
                 keyed = keyed || !passedOver || r.keys[i];
                 if (keyed) expected.push_back(r.pictures[i]);
+                else gap = true;
             }
         }
         ASSERT_FALSE(expected.empty());
         const int64_t base = expected.front().ms;
-        const bool gap = c.brokenAfterMs % 1000 != 0;
         // The disks hold every moment from the first to the last.
         if (!gap) {
             EXPECT_EQ(expected.size(), static_cast<size_t>((expected.back().ms - base) / kFrameMs + 1));
@@ -929,6 +948,123 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
                     EXPECT_EQ(saved[i].hash, expected[i].hash) << "picture " << i << " at " << expected[i].ms - base << " ms";
                 }
             }
+    }
+}
+
+// A hand-over inside a second. Disk T's recording breaks off after
+// 08:00:39.48; disk S records from 08:00:39.00 with a key frame each second.
+// Saved by time, 08:00:30-08:00:50 over T then S, into one file, raw and
+// .mp4: S starts at its key frame 39.00 and T's pictures from there on give
+// way to S's, so the file holds all 525 pictures of the span, each once, in
+// time order, T's up to 38.96 and S's from 39.00, decodes from its first
+// one, is named after the span and reported whole. T's record ends with
+// that second (the plan hands S on from it) or still gives ten seconds more
+// (S fills what T lacks).
+TEST(SavedFilesAcrossDisks, AHandOverInsideASecondLosesNothing) {
+    struct HandOverCase {
+        const char* name;
+        int recordedSeconds;   // T's record: from 08:00:20 on
+    };
+    const HandOverCase cases[] = {{"the record ends with that second", 20}, {"the record gives more", 30}};
+    auto* settings = CSettingsStore::GetInstance();
+    settings->SetValueText(SettingKey::SecretKey, "");
+    const QString out = kel_test::ProgramFolder() + "/hand_over_out";
+    settings->SetValueText(SettingKey::DownloadSavePath, out + "/dl");
+    for (const HandOverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage_test::MediaSet media;
+        storage_test::Medium* t = media.Add(2, 1, 1, c.recordedSeconds, 0, [](recmedia::MediaSpec& spec) {
+            spec.fast = false;
+            spec.width = 176;
+            spec.height = 144;
+            spec.firstSecond = 8 * 3600 + 20;
+        });
+        storage_test::Medium* s = media.Add(1, 1, 1, 20, 0, [](recmedia::MediaSpec& spec) {
+            spec.fast = false;
+            spec.width = 176;
+            spec.height = 144;
+            spec.firstSecond = 8 * 3600 + 39;
+        });
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(s, nullptr);
+        QorAutoStorage::GetInstance()->JudgeDiskTypes({t->root, s->root});
+        ASSERT_EQ(t->info.recordings.size(), 1u);
+        ASSERT_EQ(s->info.recordings.size(), 1u);
+        const int64_t day = int64_t(t->info.firstDay);
+        const int64_t at0800 = (day + 8 * 3600) * 1000;
+        // T breaks off after its picture at 39.48.
+        const QString tPath = QString::fromStdString(t->folder + "/" + t->info.recordings[0].relPath);
+        QByteArray bytes = kel_test::ReadFile(tPath);
+        size_t cut = 0;
+        for (const PackAt& p : PacksOf(bytes))
+            if (cut == 0 && p.video && p.frameMs > at0800 + 39480) cut = p.offset;
+        ASSERT_GT(cut, 40u);
+        bytes.truncate(static_cast<int>(cut));
+        ASSERT_TRUE(kel_test::WriteFile(tPath, bytes));
+        const std::vector<Picture> tPictures = RecorderStreamPictures(tPath.toStdString());
+        const std::vector<Picture> sPictures =
+            RecorderStreamPictures(s->folder + "/" + s->info.recordings[0].relPath);
+        ASSERT_FALSE(tPictures.empty());
+        ASSERT_EQ(tPictures.back().ms, at0800 + 39480);
+        ASSERT_EQ(sPictures.front().ms, at0800 + 39000);
+        std::vector<Picture> expected;
+        for (const Picture& p : tPictures)
+            if (p.ms >= at0800 + 30000 && p.ms < at0800 + 39000) expected.push_back(p);
+        for (const Picture& p : sPictures)
+            if (p.ms >= at0800 + 39000 && p.ms < at0800 + 51000) expected.push_back(p);
+        ASSERT_EQ(expected.size(), 525u);
+
+        std::vector<std::shared_ptr<CSingleFile>> found;
+        for (storage_test::Medium* m : {t, s}) {
+            StorageOper oper;
+            for (const FoundDataRecord& r : storage_test::SearchDay(oper, m->root, m->info.firstDay))
+                if (r.channel == 1) found.push_back(storage_test::FileOf(r, m->root));
+        }
+        ASSERT_EQ(found.size(), 2u);
+        for (const bool mp4 : {false, true}) {
+            SCOPED_TRACE(mp4 ? ".mp4" : "raw");
+            QDir(out).removeRecursively();
+            settings->SetValueText(SettingKey::DownloadVideoType, mp4 ? "1" : "0");
+            CStreamDownloader d;
+            d.SetDiskKind(0);
+            d.SetDownLoadFileType(0);
+            ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
+            std::vector<QString> paths;
+            std::vector<int> codes;
+            QObject context;
+            QObject::connect(&d, &CStreamDownloader::DownloadFiles, &context, [&](QString p) {
+                if (!p.isEmpty() && std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
+            });
+            QObject::connect(&d, &CStreamDownloader::DownloadSignal, &context,
+                             [&](int code, int, int) { codes.push_back(code); });
+            std::vector<CSingleFile*> list;
+            for (const auto& f : found) list.push_back(f.get());
+            ASSERT_TRUE(d.DownloadByTime(list, static_cast<time_t>(day + 8 * 3600 + 30),
+                                         static_cast<time_t>(day + 8 * 3600 + 50)));
+            ASSERT_TRUE(kel_test::WaitUntil(
+                [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); },
+                120));
+            EXPECT_EQ(codes.back(), DownloadAllDone);
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete), 0);
+            QStringList made;
+            for (QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) made << it.next();
+            ASSERT_EQ(made.size(), 1) << made.join(", ").toStdString();
+            ASSERT_FALSE(paths.empty());
+            EXPECT_EQ(QFileInfo(paths.back()).canonicalFilePath(), QFileInfo(made[0]).canonicalFilePath());
+            EXPECT_FALSE(CStreamDownloader::IsIncompleteFile(made[0])) << made[0].toStdString();
+            EXPECT_EQ(NamedSeconds(made[0]), std::make_pair(day + 8 * 3600 + 30, day + 8 * 3600 + 50))
+                << made[0].toStdString();
+            const std::vector<Picture> saved = mp4 ? Mp4Pictures(made[0].toStdString())
+                                                   : RecorderStreamPictures(made[0].toStdString());
+            std::printf("%s, %s: pictures expected %zu, saved %zu\n", c.name, mp4 ? ".mp4" : "raw", expected.size(),
+                        saved.size());
+            EXPECT_EQ(PictureText(saved, at0800), PictureText(expected, at0800));
+            ASSERT_EQ(saved.size(), expected.size());
+            for (size_t i = 0; i < saved.size(); ++i) {
+                EXPECT_NEAR(saved[i].ms, expected[i].ms, mp4 ? 2 : 0) << "picture " << i;
+                EXPECT_EQ(saved[i].hash, expected[i].hash) << "picture " << i << " at " << expected[i].ms - at0800 << " ms";
+            }
+        }
     }
 }
 
