@@ -152,6 +152,7 @@ bool WriteMedium(const MediaSpec& spec, MediumInfo* info, std::string* error) {
                         rs.key = spec.key;
                         rs.seed = spec.seed;
                         rs.fastRepeat = spec.repeatGop;
+                        rs.gop = spec.gop;
                         rs.realistic = spec.realistic;
                         rs.track = MakeTrack(spec.seed, r.start, uint32_t(spec.seconds));
                         if (!MakeFolders(path.substr(0, path.rfind('/')), error) || !EncodeRecording(rs, error))

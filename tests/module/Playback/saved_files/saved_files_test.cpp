@@ -959,13 +959,20 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
 // time order, T's up to 38.96 and S's from 39.00, decodes from its first
 // one, is named after the span and reported whole. T's record ends with
 // that second (the plan hands S on from it) or still gives ten seconds more
-// (S fills what T lacks).
+// (S fills what T lacks). Where S has no key frame in the last two seconds T
+// gave (S from 37.00 with a key frame every 3 s), S goes on at its key frame
+// 40.00: 39.52-39.96 are missing, and the file says so ("_partial", code 7).
 TEST(SavedFilesAcrossDisks, AHandOverInsideASecondLosesNothing) {
     struct HandOverCase {
         const char* name;
         int recordedSeconds;   // T's record: from 08:00:20 on
+        int sFrom = 39;        // S's first second after 08:00:00
+        int sGop = 0;          // S's pictures per key frame (0: one a second)
     };
-    const HandOverCase cases[] = {{"the record ends with that second", 20}, {"the record gives more", 30}};
+    const HandOverCase cases[] = {{"the record ends with that second", 20},
+                                  {"the record gives more", 30},
+                                  {"no key frame of S in the seconds T gave last", 20, 37, 75},
+                                  {"no key frame of S in the seconds T gave last, the record gives more", 30, 37, 75}};
     auto* settings = CSettingsStore::GetInstance();
     settings->SetValueText(SettingKey::SecretKey, "");
     const QString out = kel_test::ProgramFolder() + "/hand_over_out";
@@ -979,11 +986,12 @@ TEST(SavedFilesAcrossDisks, AHandOverInsideASecondLosesNothing) {
             spec.height = 144;
             spec.firstSecond = 8 * 3600 + 20;
         });
-        storage_test::Medium* s = media.Add(1, 1, 1, 20, 0, [](recmedia::MediaSpec& spec) {
+        storage_test::Medium* s = media.Add(1, 1, 1, 20, 0, [&c](recmedia::MediaSpec& spec) {
             spec.fast = false;
             spec.width = 176;
             spec.height = 144;
-            spec.firstSecond = 8 * 3600 + 39;
+            spec.firstSecond = 8 * 3600 + c.sFrom;
+            spec.gop = c.sGop;
         });
         ASSERT_NE(t, nullptr);
         ASSERT_NE(s, nullptr);
@@ -1006,13 +1014,18 @@ TEST(SavedFilesAcrossDisks, AHandOverInsideASecondLosesNothing) {
             RecorderStreamPictures(s->folder + "/" + s->info.recordings[0].relPath);
         ASSERT_FALSE(tPictures.empty());
         ASSERT_EQ(tPictures.back().ms, at0800 + 39480);
-        ASSERT_EQ(sPictures.front().ms, at0800 + 39000);
+        ASSERT_EQ(sPictures.front().ms, at0800 + c.sFrom * 1000);
+        // S from its key frame 39.00; without one there, T to its last
+        // picture and S from its next key frame.
+        const bool gap = c.sGop != 0;
+        const int64_t handOver = at0800 + (gap ? 39520 : 39000);
+        const int64_t sGoesOn = at0800 + (gap ? 40000 : 39000);
         std::vector<Picture> expected;
         for (const Picture& p : tPictures)
-            if (p.ms >= at0800 + 30000 && p.ms < at0800 + 39000) expected.push_back(p);
+            if (p.ms >= at0800 + 30000 && p.ms < handOver) expected.push_back(p);
         for (const Picture& p : sPictures)
-            if (p.ms >= at0800 + 39000 && p.ms < at0800 + 51000) expected.push_back(p);
-        ASSERT_EQ(expected.size(), 525u);
+            if (p.ms >= sGoesOn && p.ms < at0800 + 51000) expected.push_back(p);
+        ASSERT_EQ(expected.size(), gap ? 513u : 525u);
 
         std::vector<std::shared_ptr<CSingleFile>> found;
         for (storage_test::Medium* m : {t, s}) {
@@ -1045,13 +1058,13 @@ TEST(SavedFilesAcrossDisks, AHandOverInsideASecondLosesNothing) {
                 [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); },
                 120));
             EXPECT_EQ(codes.back(), DownloadAllDone);
-            EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete), 0);
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete), gap ? 1 : 0);
             QStringList made;
             for (QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) made << it.next();
             ASSERT_EQ(made.size(), 1) << made.join(", ").toStdString();
             ASSERT_FALSE(paths.empty());
             EXPECT_EQ(QFileInfo(paths.back()).canonicalFilePath(), QFileInfo(made[0]).canonicalFilePath());
-            EXPECT_FALSE(CStreamDownloader::IsIncompleteFile(made[0])) << made[0].toStdString();
+            EXPECT_EQ(CStreamDownloader::IsIncompleteFile(made[0]), gap) << made[0].toStdString();
             EXPECT_EQ(NamedSeconds(made[0]), std::make_pair(day + 8 * 3600 + 30, day + 8 * 3600 + 50))
                 << made[0].toStdString();
             const std::vector<Picture> saved = mp4 ? Mp4Pictures(made[0].toStdString())

@@ -37,6 +37,7 @@ struct MediaSpec {
     int pictureWidth = 176;        // JPEG pictures of the picture index
     int pictureHeight = 144;
     bool repeatGop = false;        // real recordings: encode one GOP and repeat it (cheap)
+    int gop = 0;                   // real recordings: frames per key frame; 0 = one key frame a second
     bool realistic = false;        // real recordings: camera-like pictures at a recorder's bit rate
     uint32_t serial = 0;           // disk serial; 0 = derived from the seed
     std::string driveTable;        // non-empty: write a drive-table file here
