@@ -1088,12 +1088,16 @@ TEST(SavedFilesAcrossDisks, AHandOverInsideASecondLosesNothing) {
 // is cut into a file of its own. Every picture
 // of the saved files is decoded and compared, in order, with the pictures of
 // the recordings: each moment once, in time order. A recording that goes on
-// after the last picture taken of the one before starts with its first key
-// frame later than that picture: the pictures between that picture and that
-// key frame could not be decoded without the ones passed over, and are the
-// only ones missing - the case gives that stretch - and the file that lacks
-// them is saved as incomplete (code 7, `_partial` in its name), never as
-// whole. A recording that holds no such key frame in its part saves no file.
+// after the last picture taken of the one before starts with its last key
+// frame at or before its first picture after that one, where that key frame
+// lies after the first picture of the cut before it, which then ends before
+// that key frame's time: nothing is missing. Else it starts with its first
+// key frame later than that picture: the pictures between that picture and
+// that key frame could not be decoded without the ones passed over, and are
+// the only ones missing - the case gives that stretch - and the file that
+// lacks them is saved as incomplete (code 7, `_partial` in its name), never
+// as whole. A recording that holds no such key frame in its part saves no
+// file: the file before it lacks what follows it, and says so.
 TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
     constexpr int kFps = 10;
     struct Recording {
@@ -1108,17 +1112,27 @@ TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
         int lostFrom, lostTo;                // ms after T, both included: pictures of no saved file; -1: none
         int files;                           // saved
         int partial = 0;                     // of those, saved as incomplete (the ones that lack the stretch)
+        int spanFrom = 0;                    // seconds after T the span starts with
     };
     const CutCase cases[] = {
         {"mirrored", {{'M', 0, 6, 10}, {'P', 0, 6, 10}}, -1, -1, 1},
         {"consecutive", {{'M', 0, 4, 10}, {'P', 4, 6, 10}}, -1, -1, 2},
         {"key frames each second", {{'M', 0, 6, 10}, {'P', 4, 6, 10}}, -1, -1, 2},
-        // P's key frames at 4.0, 5.5, 7.0 and 8.5 s: it goes on at 7.0.
-        {"key frames every 1.5 s on the later disk", {{'M', 0, 6, 10}, {'P', 4, 6, 15}}, 6000, 6900, 2, 1},
+        // P's key frames at 4.0, 5.5, 7.0 and 8.5 s: it starts at 5.5, M's
+        // cut ends before it.
+        {"key frames every 1.5 s on the later disk", {{'M', 0, 6, 10}, {'P', 4, 6, 15}}, -1, -1, 2},
         // P's first recording has no key frame after its first picture: it
-        // adds nothing that decodes; its second one goes on.
+        // starts there, M's cut ends before it; its second one goes on.
         {"a later recording without a key frame after the shared second",
-         {{'M', 0, 6, 10}, {'P', 4, 4, 40}, {'P', 8, 2, 10}}, 6000, 7900, 2},
+         {{'M', 0, 6, 10}, {'P', 4, 4, 40}, {'P', 8, 2, 10}}, -1, -1, 3},
+        // The span from 5 s: M's cut holds 5.0-5.9; P's first recording has
+        // its only key frame at 3.0, before it: it adds nothing that decodes,
+        // 6.0-7.9 are missing and M's file says so; P's second one goes on.
+        {"a later recording whose key frame lies before the cut before it",
+         {{'M', 0, 6, 10}, {'P', 3, 5, 50}, {'P', 8, 2, 10}}, 6000, 7900, 2, 1, 5},
+        // The same at the span's end: the missing seconds follow the last file.
+        {"the last recording's key frame lies before the cut before it",
+         {{'M', 0, 6, 10}, {'P', 3, 5, 50}}, 6000, 7900, 1, 1, 5},
     };
     const uint32_t T = static_cast<uint32_t>(StringToTime("20240301080000"));
     auto* settings = CSettingsStore::GetInstance();
@@ -1187,21 +1201,41 @@ TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
                                                    static_cast<uint32_t>(QFileInfo(made[0]).size()), spec.start,
                                                    spec.start + spec.seconds - 1, 0, "DVR", 1));
         }
-        // What the channel holds, each moment once: a recording goes on
-        // after the last picture taken, from its first key frame later than
-        // that one.
+        // What the channel holds in the span, each moment once: a recording
+        // goes on after the last picture taken, from its last key frame at
+        // or before its first picture later than that one where that key
+        // frame lies after the first picture of the cut before it (whose
+        // pictures from its time on give way); else from its first key frame
+        // later than that one.
+        const int64_t base = int64_t(T) * 1000;
+        const int64_t spanFromMs = base + c.spanFrom * 1000;
         std::vector<Picture> expected, recorded;
+        int64_t cutFirst = INT64_MIN;   // the first picture of the last cut
         for (const Source& src : sources) {
             const int64_t after = expected.empty() ? INT64_MIN : expected.back().ms;
-            bool keyed = false;
+            size_t next = src.pictures.size(), key = src.pictures.size();
             for (size_t i = 0; i < src.pictures.size(); ++i) {
-                recorded.push_back(src.pictures[i]);
-                if (src.pictures[i].ms <= after) continue;
+                if (src.pictures[i].ms >= spanFromMs) recorded.push_back(src.pictures[i]);
+                if (next == src.pictures.size() && src.keys[i]) key = i;
+                if (next == src.pictures.size() && src.pictures[i].ms > after) next = i;
+            }
+            if (!expected.empty() && next < src.pictures.size() && key < src.pictures.size() &&
+                src.pictures[key].ms > cutFirst) {
+                while (!expected.empty() && expected.back().ms >= src.pictures[key].ms) expected.pop_back();
+                expected.insert(expected.end(), src.pictures.begin() + static_cast<std::ptrdiff_t>(key),
+                                src.pictures.end());
+                cutFirst = src.pictures[key].ms;
+                continue;
+            }
+            bool keyed = false;
+            const size_t before = expected.size();
+            for (size_t i = 0; i < src.pictures.size(); ++i) {
+                if (src.pictures[i].ms <= after || src.pictures[i].ms < spanFromMs) continue;
                 keyed = keyed || src.keys[i];
                 if (keyed) expected.push_back(src.pictures[i]);
             }
+            if (expected.size() > before) cutFirst = expected[before].ms;
         }
-        const int64_t base = int64_t(T) * 1000;
         // What is missing is the stated stretch, all of it, and nothing else.
         std::set<int64_t> lost;
         for (const Picture& p : recorded) lost.insert(p.ms);
@@ -1229,7 +1263,7 @@ TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
         for (const auto& f : converted) list.push_back(f.get());
         time_t spanEnd = 0;
         for (const auto& f : converted) spanEnd = std::max<time_t>(spanEnd, f->EndTime);
-        ASSERT_TRUE(d.DownloadByTime(list, converted.front()->StartTime, spanEnd));
+        ASSERT_TRUE(d.DownloadByTime(list, converted.front()->StartTime + c.spanFrom, spanEnd));
         ASSERT_TRUE(kel_test::WaitUntil(
             [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); }, 120));
         EXPECT_EQ(codes.back(), DownloadAllDone);
