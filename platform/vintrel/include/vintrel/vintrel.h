@@ -246,6 +246,11 @@ VINTREL_API OSTRUM_BOOL Ostrum_CloseFile(int port);
 // at or after the recorder time; the frames before it are decoded, not shown.
 // Pause, speed and sync group stay as they were.
 VINTREL_API OSTRUM_BOOL Ostrum_SetPlayedTime(int port, const OSTRUM_FILE_TIME* time);
+// A stream just opened (Ostrum_OpenStream) shows nothing before its first
+// frame at or after the recorder time; the frames before it are decoded,
+// not shown (a recording that goes on where another left off, fed from its
+// key frame before that time). Until that frame is shown.
+VINTREL_API OSTRUM_BOOL Ostrum_SetStreamShowFrom(int port, const OSTRUM_FILE_TIME* time);
 
 // ---- play controls -------------------------------------------------------------
 // Starts (or restarts after Stop / OneByOne / Pause) playing into the window.
