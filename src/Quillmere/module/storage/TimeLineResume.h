@@ -17,7 +17,11 @@
 //    but passes over nothing after it; one that comes after a picture passed
 //    over goes with it, up to the first picture taken;
 //  - from the first pack taken on, the recording is taken as it is.
-// So each moment is taken once, in time order, to the frame.
+// So each moment is taken once, in time order, to the frame. Where the
+// later recording has a key frame before its first picture later than the
+// last one taken, that rule loses the pictures up to its next key frame;
+// the writer's gate (RecordingGate, handing over) and the player
+// (ResumeFilter's `fromKey`) start it at that key frame instead.
 //
 // Times are recorder time in 90 kHz ticks: the second a recording's header
 // gives times 90,000, plus a picture's time stamp (a pack without a picture:
