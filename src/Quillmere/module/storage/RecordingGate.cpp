@@ -15,6 +15,10 @@ constexpr int64_t kTicks = recstream::kClockRate;
 constexpr size_t kPackHeader = 14;
 // A repaired time lies at most this far from where its stream was due.
 constexpr uint64_t kRepairReach = kTicks;
+// Handing over, at most this much is held back (times that do not move on
+// would hold everything): beyond it the oldest bytes go on, and a recording
+// handed over to is judged by the rule of TimeLineResume.h.
+constexpr size_t kMaxHeldBytes = size_t(32) << 20;
 
 bool StartCode(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 1; }
 
@@ -222,7 +226,8 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
             const bool later = stamped && held.ticks > m_handAfter;
             if (held.key) m_candidate = m_incoming.size();
             m_incoming.push_back(std::move(held));
-            return later ? Decide(false, sink) : true;
+            if (later) return Decide(false, sink);
+            return m_heldBytes > kMaxHeldBytes ? Decide(true, sink) : true;
         }
         if (m_judge && !m_resume.Take(held.ticks, held.key, stamped)) {
             // A moment taken already: the recording reached it all the same.
@@ -279,7 +284,9 @@ bool RecordingGate::Hold(HeldPacket&& packet, const Sink& sink) {
         m_tailFrom = std::max(m_tailFrom, second - kTicks);
     }
     m_tail.push_back(std::move(packet));
-    while (!m_tail.empty() && m_tail.front().ticks < m_tailFrom) {
+    while (!m_tail.empty() && (m_tail.front().ticks < m_tailFrom || m_heldBytes > kMaxHeldBytes)) {
+        // What goes on is no longer held back: the hand-over reaches no further.
+        m_tailFrom = std::max(m_tailFrom, m_tail.front().ticks + 1);
         HeldPacket& front = m_tail.front();
         m_heldBytes -= front.bytes.size();
         if (!sink(front.bytes.data(), front.bytes.size())) {
