@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Output file writer: raw copy against conversion to .mp4 of one minute of a
-// 352x288, 25 fps recording with audio, fed in 64 KiB blocks.
+// 352x288, 25 fps recording with audio, fed in 64 KiB blocks; and the raw
+// copy of a recording whose header is known (its times judged), with and
+// without the last two seconds held back for a hand-over.
 #include <benchmark/benchmark.h>
 
 #include "kel_bench/figures.h"
@@ -43,13 +45,18 @@ const std::vector<uint8_t>& Recording() {
     return bytes;
 }
 
-void WriteOnce(const std::vector<uint8_t>& rec, const std::string& out, benchmark::State& state) {
+// `judged`: the header goes in as a recording's header (its times judged);
+// `handOver`: the writer holds back the last seconds for a hand-over.
+void WriteOnce(const std::vector<uint8_t>& rec, const std::string& out, benchmark::State& state, bool judged = false,
+               bool handOver = false) {
     CStreamFileWriter w;
     if (!w.Open(out, false)) {
         state.SkipWithError("open failed");
         return;
     }
-    w.Write(rec.data(), 40);
+    w.SetHandOver(handOver);
+    if (judged) w.WriteHeader(rec.data(), 40);
+    else w.Write(rec.data(), 40);
     for (size_t off = 40; off < rec.size(); off += 65536) {
         const size_t n = std::min<size_t>(65536, rec.size() - off);
         w.Write(rec.data() + off, static_cast<uint32_t>(n));
@@ -57,7 +64,7 @@ void WriteOnce(const std::vector<uint8_t>& rec, const std::string& out, benchmar
     if (!w.Close()) state.SkipWithError("close failed");
 }
 
-void Run(benchmark::State& state, const char* videoType) {
+void Run(benchmark::State& state, const char* videoType, bool judged = false, bool handOver = false) {
     const std::vector<uint8_t>& rec = Recording();
     if (rec.size() <= 40) {
         state.SkipWithError("no recording");
@@ -65,16 +72,20 @@ void Run(benchmark::State& state, const char* videoType) {
     }
     CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, videoType);
     const std::string out = Folder() + "/out.mp4";
-    for (auto _ : state) WriteOnce(rec, out, state);
+    for (auto _ : state) WriteOnce(rec, out, state, judged, handOver);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(rec.size()));
     std::remove(out.c_str());
 }
 
 void BM_WriteRaw(benchmark::State& state) { Run(state, "0"); }
 void BM_ConvertToMp4(benchmark::State& state) { Run(state, "1"); }
+void BM_WriteRawJudged(benchmark::State& state) { Run(state, "0", true); }
+void BM_WriteRawHandingOver(benchmark::State& state) { Run(state, "0", true, true); }
 
 BENCHMARK(BM_WriteRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertToMp4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRawJudged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRawHandingOver)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

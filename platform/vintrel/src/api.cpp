@@ -158,6 +158,10 @@ OSTRUM_BOOL Ostrum_GetFileTotalTime(int port, OSTRUM_FILE_TIME* first, OSTRUM_FI
     return p->FileTotalTime(first, last);
 }
 OSTRUM_BOOL Ostrum_CloseFile(int port) { WITH_PORT(port, 0); return p->CloseFile(); }
+OSTRUM_BOOL Ostrum_SetStreamShowFrom(int port, const OSTRUM_FILE_TIME* time) {
+    WITH_PORT(port, 0);
+    return p->SetStreamShowFrom(time);
+}
 OSTRUM_BOOL Ostrum_SetPlayedTime(int port, const OSTRUM_FILE_TIME* time) {
     WITH_PORT(port, 0);
     return p->SetPlayedTime(time);
@@ -256,6 +260,13 @@ int64_t CutMs(const OSTRUM_FILE_TIME* t) {
     return vintrel::RecorderSeconds(t->year, t->month, t->day, t->hour, t->minute, t->second) * 1000 +
            std::clamp(t->millisecond, 0, 999);
 }
+OSTRUM_FILE_TIME FileTimeOfMs(int64_t ms) {
+    const int64_t second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    OSTRUM_FILE_TIME t{};
+    vintrel::RecorderSecondsToFields(second, &t);
+    t.millisecond = static_cast<int32_t>(ms - second * 1000);
+    return t;
+}
 }  // namespace
 
 OSTRUM_BOOL Ostrum_CutFile(const char* source, const OSTRUM_FILE_TIME* from, const OSTRUM_FILE_TIME* to,
@@ -273,6 +284,22 @@ OSTRUM_BOOL Ostrum_CutFileAfter(const char* source, const OSTRUM_FILE_TIME* afte
         const std::string in = wincompat::MapPath(source), out = wincompat::MapPath(target);
         if (!in.empty() && !out.empty()) e = vintrel::CutContainerFileAfter(in, CutMs(after), CutMs(to), out, lost);
     }
+    if (error) *error = e;
+    return e == OSTRUM_ERR_NONE ? 1 : 0;
+}
+
+OSTRUM_BOOL Ostrum_GetResumeKeyFrame(const char* source, const OSTRUM_FILE_TIME* after, const OSTRUM_FILE_TIME* to,
+                                     OSTRUM_FILE_TIME* key, OSTRUM_BOOL* keyAfter, uint32_t* error) {
+    uint32_t e = OSTRUM_ERR_PARAM;
+    bool later = false;
+    if (keyAfter) *keyAfter = 0;
+    if (source && *source && after && to && key) {
+        const std::string in = wincompat::MapPath(source);
+        int64_t ms = INT64_MIN;
+        if (!in.empty()) e = vintrel::ResumeKeyFrame(in, CutMs(after), CutMs(to), &ms, &later);
+        if (e == OSTRUM_ERR_NONE) *key = ms == INT64_MIN ? OSTRUM_FILE_TIME{} : FileTimeOfMs(ms);
+    }
+    if (keyAfter) *keyAfter = later ? 1 : 0;
     if (error) *error = e;
     return e == OSTRUM_ERR_NONE ? 1 : 0;
 }

@@ -581,6 +581,58 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
 
 }  // namespace
 
+uint32_t ResumeKeyFrame(const std::string& source, int64_t afterMs, int64_t toMs, int64_t* keyMs, bool* keyAfter) {
+    if (keyAfter) *keyAfter = false;
+    if (source.empty() || !keyMs) return OSTRUM_ERR_PARAM;
+    ContainerReader probe;   // the same checks and the same recorder time as a cut
+    uint32_t err = probe.Open(source);
+    if (err != OSTRUM_ERR_NONE) return err;
+    const recstream::StreamHeader header = probe.Header();
+    AVFormatContext* in = nullptr;
+    if (OpenConvertedFile(&in, source) < 0) return OSTRUM_ERR_FILE_OPEN;
+    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closeIn(&in, avformat_close_input);
+    if (avformat_find_stream_info(in, nullptr) < 0) return OSTRUM_ERR_FILE_OPEN;
+    const int video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0) return OSTRUM_ERR_UNSUPPORTED;
+    for (unsigned i = 0; i < in->nb_streams; ++i)
+        if (static_cast<int>(i) != video) in->streams[i]->discard = AVDISCARD_ALL;
+    const AVStream* vs = in->streams[video];
+    // From the key frame at or before `afterMs`, as a cut after it reads.
+    const int64_t startMs = int64_t(header.startTime) * 1000;
+    const int64_t seekTicks = afterMs > startMs ? (afterMs - startMs + 1) * 90 - 1 : 0;
+    if (av_seek_frame(in, video, av_rescale_q(seekTicks, kTicks, vs->time_base), AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(in, video, 0, AVSEEK_FLAG_BACKWARD);
+    PacketPtr pkt(av_packet_alloc());
+    if (!pkt) return OSTRUM_ERR_NO_MEMORY;
+    // The first picture later than `afterMs`, the last key frame read up to
+    // it, and whether a key frame later than `afterMs` follows.
+    bool haveKey = false, found = false;
+    int64_t lastKey = 0;
+    int read = 0;
+    while ((read = av_read_frame(in, pkt.get())) >= 0) {
+        const bool isVideo = pkt->stream_index == video;
+        const bool key = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
+        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+        const int64_t ms = ContainerReader::RecorderMs(header, ts, vs->time_base);
+        av_packet_unref(pkt.get());
+        if (!isVideo) continue;
+        if (ms > toMs) break;
+        if (!found && key) {
+            haveKey = true;
+            lastKey = ms;
+        }
+        if (ms > afterMs) found = true;
+        if (found && key && ms > afterMs) {
+            if (keyAfter) *keyAfter = true;
+            break;
+        }
+    }
+    if (read < 0 && read != AVERROR_EOF) return OSTRUM_ERR_FILE_OPEN;
+    if (!found) return OSTRUM_ERR_NO_FRAME;
+    *keyMs = haveKey ? lastKey : INT64_MIN;
+    return OSTRUM_ERR_NONE;
+}
+
 uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toMs, const std::string& target) {
     return Cut(source, CutStart{fromMs, false}, toMs, target, nullptr);
 }

@@ -77,5 +77,12 @@ uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toM
 // clip lacks (they could not be decoded without those left out).
 uint32_t CutContainerFileAfter(const std::string& source, int64_t afterMs, int64_t toMs, const std::string& target,
                                uint32_t* lost = nullptr);
+// Where such a clip could start without losing a moment: `keyMs` receives
+// the time of the last key frame of `source` at or before its first picture
+// later than `afterMs` (INT64_MIN when none comes before it), `keyAfter`
+// (may be null) whether a key frame later than `afterMs` lies at or before
+// `toMs` (where CutContainerFileAfter starts). OSTRUM_ERR_NO_FRAME when no
+// picture later than `afterMs` lies at or before `toMs`.
+uint32_t ResumeKeyFrame(const std::string& source, int64_t afterMs, int64_t toMs, int64_t* keyMs, bool* keyAfter);
 
 }  // namespace vintrel

@@ -528,6 +528,18 @@ bool Port::SetPlayedTime(const OSTRUM_FILE_TIME* time) {
     return StartFeeder(fromTicks);
 }
 
+bool Port::SetStreamShowFrom(const OSTRUM_FILE_TIME* time) {
+    if (!time) { SetError(OSTRUM_ERR_PARAM); return false; }
+    const int64_t target =
+        RecorderSeconds(time->year, time->month, time->day, time->hour, time->minute, time->second) * 1000 +
+        std::clamp(time->millisecond, 0, 999);
+    std::lock_guard<std::mutex> lk(m_mutex);
+    if (!m_streamOpen || m_streamFromFile) { SetError(OSTRUM_ERR_ORDER); return false; }
+    // Until the first frame at or after it, frames are decoded, not shown.
+    m_dropBefore = target;
+    return true;
+}
+
 // ---- play controls ---------------------------------------------------------------
 bool Port::Play(QWidget* window) {
     std::unique_lock<std::mutex> lk(m_mutex);

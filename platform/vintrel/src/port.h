@@ -80,6 +80,7 @@ public:
     bool FileTotalTime(OSTRUM_FILE_TIME* first, OSTRUM_FILE_TIME* last);
     bool CloseFile();
     bool SetPlayedTime(const OSTRUM_FILE_TIME* time);
+    bool SetStreamShowFrom(const OSTRUM_FILE_TIME* time);
 
     bool Play(QWidget* window);
     bool ReversePlay();

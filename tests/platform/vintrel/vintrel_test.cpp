@@ -760,6 +760,60 @@ bool SoundSpan(const std::string& path, double* begin, double* end) {
 
 }  // namespace
 
+// Where a recording that goes on after a given time could start without
+// losing a moment: its last key frame at or before its first picture later
+// than that time, and whether a key frame later than that time lies in the
+// span (where Ostrum_CutFileAfter starts). No picture later than that time
+// in the span: refused as such.
+TEST(VintrelFiles, ResumeKeyFrameIsTheLastOneBeforeTheFirstPictureAfterTheTime) {
+    const int64_t t0 = kel_test::CivilMs(2024, 5, 6, 7, 8, 9);
+    // Key frames at 0, 0.7, 1.4, 2.1, 2.8, 3.5, 4.2, 4.9 and 5.6 s; pictures
+    // every 0.1 s to 5.9 s.
+    const std::string source =
+        ConvertedFile("resume_key_source.mp4", 7, {"-metadata", "creation_time=2024-05-06T07:08:09.000000Z"});
+    ASSERT_FALSE(source.empty());
+    struct Case {
+        const char* name;
+        int64_t after, to;   // after the file's first picture, milliseconds
+        int64_t key;         // -1: refused, no picture after `after` in the span
+        bool keyAfter;
+    } cases[] = {
+        {"after inside a GOP", 2350, 4000, 2100, true},
+        {"after the picture before a key frame", 2050, 4000, 2100, true},
+        {"after exactly on a key frame's time", 2100, 4000, 2100, true},
+        {"no key frame after it in the span", 2150, 2700, 2100, false},
+        {"after a picture between key frames, in the span's last second", 5650, 60000, 5600, false},
+        {"before the file", -1500, 2000, 0, true},
+        {"after the last picture", 5900, 60000, -1, false},
+        {"after later than the span's end", 3000, 2000, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OSTRUM_FILE_TIME after = FileTime(t0 + c.after), to = FileTime(t0 + c.to);
+        OSTRUM_FILE_TIME key{};
+        OSTRUM_BOOL keyAfter = 7;
+        uint32_t error = 12345;
+        const bool found = Ostrum_GetResumeKeyFrame(source.c_str(), &after, &to, &key, &keyAfter, &error) != 0;
+        EXPECT_EQ(keyAfter != 0, c.keyAfter);
+        if (c.key < 0) {
+            EXPECT_FALSE(found);
+            EXPECT_EQ(error, uint32_t(OSTRUM_ERR_NO_FRAME));
+            continue;
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(error, uint32_t(OSTRUM_ERR_NONE));
+        const OSTRUM_FILE_TIME want = FileTime(t0 + c.key);
+        EXPECT_EQ(std::vector<int>({key.year, key.month, key.day, key.hour, key.minute, key.second, key.millisecond}),
+                  std::vector<int>({want.year, want.month, want.day, want.hour, want.minute, want.second,
+                                    want.millisecond}));
+    }
+    uint32_t error = 0;
+    OSTRUM_FILE_TIME key{};
+    const OSTRUM_FILE_TIME some = FileTime(t0 + 1000);
+    EXPECT_FALSE(Ostrum_GetResumeKeyFrame(source.c_str(), nullptr, &some, &key, nullptr, &error));
+    EXPECT_EQ(error, uint32_t(OSTRUM_ERR_PARAM));
+}
+
 // The clip of a recording that goes on where an earlier one of its time line
 // left off: it starts with the first key frame later than the time given
 // (the pictures before that key frame could not be decoded without those

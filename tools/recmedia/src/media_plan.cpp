@@ -152,6 +152,7 @@ bool WriteMedium(const MediaSpec& spec, MediumInfo* info, std::string* error) {
                         rs.key = spec.key;
                         rs.seed = spec.seed;
                         rs.fastRepeat = spec.repeatGop;
+                        rs.gop = spec.gop;
                         rs.realistic = spec.realistic;
                         rs.repeatSeconds = spec.repeatSeconds;
                         rs.track = MakeTrack(spec.seed, r.start, uint32_t(spec.seconds));

@@ -246,6 +246,11 @@ VINTREL_API OSTRUM_BOOL Ostrum_CloseFile(int port);
 // at or after the recorder time; the frames before it are decoded, not shown.
 // Pause, speed and sync group stay as they were.
 VINTREL_API OSTRUM_BOOL Ostrum_SetPlayedTime(int port, const OSTRUM_FILE_TIME* time);
+// A stream just opened (Ostrum_OpenStream) shows nothing before its first
+// frame at or after the recorder time; the frames before it are decoded,
+// not shown (a recording that goes on where another left off, fed from its
+// key frame before that time). Until that frame is shown.
+VINTREL_API OSTRUM_BOOL Ostrum_SetStreamShowFrom(int port, const OSTRUM_FILE_TIME* time);
 
 // ---- play controls -------------------------------------------------------------
 // Starts (or restarts after Stop / OneByOne / Pause) playing into the window.
@@ -352,6 +357,18 @@ VINTREL_API OSTRUM_BOOL Ostrum_CutFile(const char* source, const OSTRUM_FILE_TIM
 VINTREL_API OSTRUM_BOOL Ostrum_CutFileAfter(const char* source, const OSTRUM_FILE_TIME* after,
                                             const OSTRUM_FILE_TIME* to, const char* target, uint32_t* error,
                                             uint32_t* lost);
+// Where such a clip could start without losing a moment, when the clip
+// before it may be cut back: `key` receives the recorder time (to the
+// millisecond) of the last key frame of `source` at or before its first
+// picture later than `after`; `keyAfter` (may be null) whether a key frame
+// later than `after` lies at or before `to` (where Ostrum_CutFileAfter
+// starts); `key` is all zero where no key frame comes before that picture.
+// False, with `error` (may be null) OSTRUM_ERR_NO_FRAME, when no picture
+// later than `after` lies at or before `to`; else the reasons of
+// Ostrum_CutFile.
+VINTREL_API OSTRUM_BOOL Ostrum_GetResumeKeyFrame(const char* source, const OSTRUM_FILE_TIME* after,
+                                                 const OSTRUM_FILE_TIME* to, OSTRUM_FILE_TIME* key,
+                                                 OSTRUM_BOOL* keyAfter, uint32_t* error);
 // Picture adjustment, each value 0 to 128 (64 = unchanged).
 VINTREL_API OSTRUM_BOOL Ostrum_SetColor(int port, uint32_t region, int brightness, int contrast, int saturation, int hue);
 VINTREL_API OSTRUM_BOOL Ostrum_GetColor(int port, uint32_t region, int* brightness, int* contrast, int* saturation,

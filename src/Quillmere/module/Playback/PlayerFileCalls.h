@@ -21,7 +21,8 @@ OSTRUM_FILE_TIME RecorderFileTime(time_t t);
     X(CloseFile)                                                                                                       \
     X(GetFileTotalTime)                                                                                                \
     X(CutFile)                                                                                                         \
-    X(CutFileAfter)
+    X(CutFileAfter)                                                                                                    \
+    X(GetResumeKeyFrame)
 
 struct PlayerFileCalls {
     QMR_PLAYER_FILE_CALLS(VINTREL_CALL_MEMBER)

@@ -450,6 +450,14 @@ bool CPlayerInterface::SeekFileAfter(int64_t ms) {
     return Ostrum_SetPlayedTime(m_port, &target) != 0;
 }
 
+bool CPlayerInterface::ShowStreamAfter(int64_t ms) {
+    if (!m_streamOpen || ms < 0) return false;
+    const int64_t next = ms + 1;
+    OSTRUM_FILE_TIME target = RecorderFileTime(static_cast<time_t>(next / 1000));
+    target.millisecond = static_cast<int>(next % 1000);
+    return Ostrum_SetStreamShowFrom(m_port, &target) != 0;
+}
+
 bool CPlayerInterface::IsSameHeader(const uint8_t* header) {
     if (!header) return false;
     ZUN_Guard g(m_mutex);

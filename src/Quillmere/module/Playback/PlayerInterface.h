@@ -82,6 +82,9 @@ public:
     // A file being played moves to its first frame later than recorder
     // millisecond `ms` (the frames before it decoded, not shown).
     bool SeekFileAfter(int64_t ms);
+    // A stream just opened shows nothing up to recorder millisecond `ms`
+    // (those frames decoded, not shown).
+    bool ShowStreamAfter(int64_t ms);
     bool IsSameHeader(const uint8_t* header);
     uint32_t GetSourceBufferRemain();
     uint32_t GetBufferValue(int type);

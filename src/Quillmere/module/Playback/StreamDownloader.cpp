@@ -83,6 +83,21 @@ bool FilePictureMs(const std::string& path, int64_t* first, int64_t* last) {
     return *last >= *first;
 }
 
+// The recorder time of `ms` (recorder milliseconds) as the player library
+// takes it, and back.
+OSTRUM_FILE_TIME FileTimeOfMs(int64_t ms) {
+    const time_t second = static_cast<time_t>(ms / 1000);
+    OSTRUM_FILE_TIME t = RecorderFileTime(second);
+    t.millisecond = static_cast<int32_t>(ms - int64_t(second) * 1000);
+    return t;
+}
+
+int64_t MsOfFileTime(const OSTRUM_FILE_TIME& t) {
+    const time_t second = RecorderSecondsOf(t.year, t.month, t.day, t.hour, t.minute, t.second);
+    if (second < 0) return -1;
+    return int64_t(second) * 1000 + std::clamp(t.millisecond, 0, 999);
+}
+
 // Cuts `source` to `to` into a new file claimed under `path` (or the next
 // free name): from the key frame at or before the first picture at or after
 // `from`; where `afterMs` is a time (not timeline::kNothingTaken), from the
@@ -113,9 +128,7 @@ std::string CutIntoNewFile(const std::string& source, const OSTRUM_FILE_TIME& fr
     if (afterMs == timeline::kNothingTaken) {
         cut = player->CutFile(source.c_str(), &from, &to, part.c_str()) != 0;
     } else {
-        const time_t afterSecond = static_cast<time_t>(afterMs / 1000);
-        OSTRUM_FILE_TIME after = RecorderFileTime(afterSecond);
-        after.millisecond = static_cast<int32_t>(afterMs - int64_t(afterSecond) * 1000);
+        const OSTRUM_FILE_TIME after = FileTimeOfMs(afterMs);
         uint32_t error = OSTRUM_ERR_NONE;
         cut = player->CutFileAfter(source.c_str(), &after, &to, part.c_str(), &error, lost) != 0;
         *nothing = !cut && error == OSTRUM_ERR_NO_FRAME;
@@ -334,6 +347,9 @@ bool CStreamDownloader::StartFileTask(const std::shared_ptr<CSingleFile>& task, 
     // Another program or window may have claimed the name since it was
     // found free: the writer then took the next one.
     SetOutputPath(m_writer.Path());
+    // By time, a recording joined on may go on inside the last second the
+    // one before it holds: the writer lets it start at its key frame there.
+    m_writer.SetHandOver(m_byTime);
     m_lowAtOpen = IsDiskSpaceLow(kLowSpaceGiB, -1, LocalToUnicode(m_folder.c_str(), false));
     return OpenTask(task);
 }
@@ -844,6 +860,7 @@ bool CStreamDownloader::CutPass() {
     bool saved = false;
     bool nothingToCut = false;   // the cut would hold no picture: no file, no failure
     uint32_t lost = 0;           // pictures of the cut's span that wait for a key frame
+    bool gapAfter = false;       // the next recording of the channel cannot go on after the cut
     if (!task || !IsConvertedFile(task->FileName)) {
         m_failure = FailureRecordingUnreadable;
     } else if (NameOutputFile(task, false)) {
@@ -872,13 +889,31 @@ bool CStreamDownloader::CutPass() {
         bool nothing = false;
         const std::string taken = CutIntoNewFile(
             task->FileName, from, to, after, m_fullPath,
-            [this, &lastMs, &lost](const std::string& cut) {
+            [this, &lastMs, &lost, &gapAfter, &task, &from, after, index](const std::string& cut) {
                 int64_t first = -1, last = -1;
                 if (!FilePictureMs(cut, &first, &last)) return std::string();
+                // Where the next recording of the channel goes on (HandOverCut):
+                // this cut may end before that one's key frame, or lack what
+                // follows it.
+                const int64_t endMs = HandOverCut(index, *task, first, last, &gapAfter);
+                if (endMs >= 0) {
+                    const OSTRUM_FILE_TIME end = FileTimeOfMs(endMs);
+                    uint32_t error = OSTRUM_ERR_NONE, shorter = 0;
+                    const OSTRUM_FILE_TIME afterTime = FileTimeOfMs(after);
+                    const PlayerFileCalls* player = LoadPlayerFileCalls();
+                    if (!player) return std::string();
+                    bool recut = after == timeline::kNothingTaken
+                                     ? player->CutFile(task->FileName.c_str(), &from, &end, cut.c_str()) != 0
+                                     : player->CutFileAfter(task->FileName.c_str(), &afterTime, &end, cut.c_str(),
+                                                            &error, &shorter) != 0;
+                    recut = recut && FilePictureMs(cut, &first, &last);
+                    if (!recut) return std::string();
+                    if (after != timeline::kNothingTaken) lost = shorter;
+                }
                 lastMs = last;
                 return m_folder + OutputName(TimeToString(static_cast<time_t>(first / 1000)),
                                              TimeToString(static_cast<time_t>(last / 1000)),
-                                             lost > 0 ? kPartialMarker : "") +
+                                             lost > 0 || gapAfter ? kPartialMarker : "") +
                        kExtension;
             },
             &nothing, &lost);
@@ -910,7 +945,11 @@ bool CStreamDownloader::CutPass() {
             qCDebug(lcKelPlayback, "CStreamDownloader::CutPass %u pictures of %s after the last one taken wait for a "
                                    "key frame: a gap",
                     lost, task->FileName.c_str());
-        if (!EmitUnlocked(lost > 0 ? DownloadFileIncomplete : DownloadFileDone, index, count)) return false;
+        if (gapAfter)
+            qCDebug(lcKelPlayback, "CStreamDownloader::CutPass the recording after %s holds no key frame to go on "
+                                   "from: a gap after it",
+                    task->FileName.c_str());
+        if (!EmitUnlocked(lost > 0 || gapAfter ? DownloadFileIncomplete : DownloadFileDone, index, count)) return false;
     }
     if (!FindFileInSpan(index + 1)) {
         if (m_cutsSaved == 0) {
@@ -921,6 +960,46 @@ bool CStreamDownloader::CutPass() {
         return EndAllDone();
     }
     return true;
+}
+
+int64_t CStreamDownloader::HandOverCut(int index, const CSingleFile& task, int64_t firstMs, int64_t lastMs,
+                                       bool* gapAfter) const {
+    *gapAfter = false;
+    constexpr int64_t none = -1;
+    // The next recording of the channel in the span.
+    for (int i = SpanIndexFrom(index + 1); i >= 0; i = SpanIndexFrom(i + 1)) {
+        const CSingleFile& next = *m_tasks[static_cast<size_t>(i)];
+        if (next.ChannelNumber != task.ChannelNumber) continue;
+        if (!IsConvertedFile(next.FileName)) return none;
+        OSTRUM_FILE_TIME to = RecorderFileTime(std::min<time_t>(static_cast<time_t>(next.EndTime), m_spanEnd));
+        to.millisecond = 999;
+        const OSTRUM_FILE_TIME after = FileTimeOfMs(lastMs);
+        OSTRUM_FILE_TIME key{};
+        OSTRUM_BOOL keyAfter = 0;
+        uint32_t error = OSTRUM_ERR_NONE;
+        // No picture after this cut's last one: it adds nothing. (One that
+        // cannot be read fails its own cut.)
+        const PlayerFileCalls* player = LoadPlayerFileCalls();
+        if (!player || !player->GetResumeKeyFrame(next.FileName.c_str(), &after, &to, &key, &keyAfter, &error))
+            return none;
+        const int64_t keyMs = key.year != 0 ? MsOfFileTime(key) : -1;
+        if (keyMs > lastMs) return none;   // it goes on at its key frame right after this cut
+        if (keyMs > firstMs) {
+            // It starts at its key frame inside this cut, which then ends
+            // before that key frame's time: nothing is lost, nothing held twice.
+            qCDebug(lcKelPlayback, "CStreamDownloader::HandOverCut %s goes on from its key frame %lld ms before the "
+                                   "last picture of %s, which ends before it",
+                    next.FileName.c_str(), static_cast<long long>(lastMs - keyMs), task.FileName.c_str());
+            return keyMs - 1;
+        }
+        // Its key frame lies before this cut's first picture (or none comes
+        // before its pictures): it goes on at its first key frame after this
+        // cut, the pictures before which are missing (its own cut says so);
+        // without one, it adds nothing and they are missing after this cut.
+        *gapAfter = !keyAfter;
+        return none;
+    }
+    return none;
 }
 
 bool CStreamDownloader::LoopPass() {

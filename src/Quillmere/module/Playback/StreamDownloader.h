@@ -340,6 +340,14 @@ private:
     // The same for recordings cut out of converted files (CutPass): per
     // channel, the recorder milliseconds of the last picture of the cuts
     // saved; and how many cuts were saved.
+    // The cut of task `index` (of a converted recording, its pictures from
+    // `firstMs` to `lastMs`) is followed by the next recording of its
+    // channel in the span, which goes on after its last picture: where that
+    // one has a key frame after `firstMs` and at or before `lastMs`, it
+    // starts there and this cut ends before it: the time (recorder
+    // milliseconds) it then ends with, else -1. `gapAfter`: that recording has pictures after
+    // `lastMs` but no key frame to go on from, and adds nothing.
+    int64_t HandOverCut(int index, const CSingleFile& task, int64_t firstMs, int64_t lastMs, bool* gapAfter) const;
     std::map<int, int64_t> m_cutLastMs;
     int m_cutsSaved = 0;
     bool m_fileShort = false;   // a recording of the current file ended before its end time

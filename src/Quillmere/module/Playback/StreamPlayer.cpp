@@ -211,13 +211,18 @@ void CStreamPlayer::OnHeader(const uint8_t* header, int length) {
         m_gate.Begin(known ? &parsed : nullptr);
     }
     // The recording a start opened goes on with the time line where it was
-    // opened so; one that follows in the same stream is new throughout.
-    m_resume.Begin(known ? parsed.startTime : 0,
-                   known && m_startSem != -1 ? m_resumeAfter : timeline::kNothingTaken);
+    // opened so; one that follows in the same stream is new throughout. It
+    // is fed from its last key frame up to its first picture after the last
+    // one shown, and the player shows nothing up to that one: the pictures
+    // in between are decoded from that key frame, none is shown twice.
+    const bool resuming = known && m_startSem != -1 && m_resumeAfter != timeline::kNothingTaken;
+    m_resume.Begin(known ? parsed.startTime : 0, resuming ? m_resumeAfter : timeline::kNothingTaken, resuming);
     if (m_startSem != -1) {
         // A start waits for this header: open the player and let it go on,
         // whether or not the open worked (it checks the player).
-        OpenPlayer(header, length);
+        if (OpenPlayer(header, length) && resuming)
+            m_player.ShowStreamAfter(m_resumeAfter / timeline::kTicksPerSecond * 1000 +
+                                     m_resumeAfter % timeline::kTicksPerSecond / 90);
         qCDebug(lcKelPlayback) << "this:" << static_cast<void*>(this);
         ZUN_SemPost(m_startSem);
         return;

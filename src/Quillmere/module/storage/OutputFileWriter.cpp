@@ -453,6 +453,7 @@ bool CStreamFileWriter::Open(const std::string& path, bool append) {
     m_gate.ResetCounts();
     m_oneLine = false;
     m_lineTaken = timeline::kNothingTaken;
+    m_handedOver.clear();
     // The key also serves raw files: enciphered recordings joined into one
     // file are enciphered again on the first recording's terms.
     m_key = CSettingsStore::GetInstance()->GetValueText(SettingKey::SecretKey).toStdString();
@@ -490,6 +491,9 @@ uint32_t CStreamFileWriter::Write(const uint8_t* data, uint32_t size) {
 }
 
 bool CStreamFileWriter::Pass(uint8_t* data, size_t size) {
+    // The gate has handed on the last pack of the recording before the one
+    // handed over to: that one starts here.
+    if (!data) return StartHandedOver();
     if (m_convert) {
         if (m_transform.InputData(data, static_cast<uint32_t>(size)) != 0) {
             m_failed = true;
@@ -521,6 +525,18 @@ bool CStreamFileWriter::WriteHeader(const uint8_t* header, uint32_t size) {
     }
     recstream::StreamHeader next;
     const bool parsed = recstream::ParseHeader(header, size, &next);
+    const bool running = m_convert ? m_transform.IsRunning() : m_haveHeader;
+    if (running && m_gate.HandsOverTo(parsed)) {
+        // Where this recording starts, and what of the last seconds of the
+        // one before it stays, is known once its first picture later than
+        // the last one taken comes: it is joined on then (StartHandedOver).
+        m_handedOver.assign(header, header + size);
+        m_handedOverHeader = next;
+        m_gate.Begin(&next);
+        return true;
+    }
+    // What the gate held back of the recording before it goes first.
+    if (!ReleaseHeld()) return false;
     if (m_convert) {
         if (!m_transform.IsRunning()) return Write(header, size) == size;
         // A recording joined on: the transform takes its header in the
@@ -544,6 +560,27 @@ bool CStreamFileWriter::WriteHeader(const uint8_t* header, uint32_t size) {
     // Kept as it came, with its own header: nothing of it is lost.
     Debug(QStringLiteral("CStreamFileWriter: a joined recording keeps its own header"));
     return WriteRaw(header, size);
+}
+
+bool CStreamFileWriter::StartHandedOver() {
+    if (m_handedOver.empty()) return true;
+    std::vector<uint8_t> header;
+    header.swap(m_handedOver);
+    if (m_convert) {
+        if (m_transform.InputData(header.data(), static_cast<uint32_t>(header.size())) != 0) {
+            m_failed = true;
+            return false;
+        }
+        return true;
+    }
+    if (!FinishJoin()) return false;
+    if (m_joiner.Begin(m_header, m_handedOverHeader, m_key)) return true;
+    Debug(QStringLiteral("CStreamFileWriter: a joined recording keeps its own header"));
+    return WriteRaw(header.data(), header.size());
+}
+
+bool CStreamFileWriter::ReleaseHeld() {
+    return m_gate.Release([this](uint8_t* d, size_t n) { return Pass(d, n); });
 }
 
 bool CStreamFileWriter::WriteRaw(const uint8_t* data, size_t size) {
@@ -599,6 +636,10 @@ void CStreamFileWriter::Abandon() {
 
 bool CStreamFileWriter::WriteOut() {
     if (!m_file) return false;
+    // What the gate holds back for a hand-over goes out first, into the
+    // transform or the file.
+    EndRecording();
+    ReleaseHeld();
     if (m_convert) {
         // The transform finishes the container: its body reaches the disk
         // and its head is put in front (or kept aside, see OnTransData).
@@ -606,7 +647,6 @@ bool CStreamFileWriter::WriteOut() {
         m_transform.SetDataCallback(nullptr, nullptr);
         return !HasFailed() && m_headWritten;
     }
-    EndRecording();
     FinishJoin();
     m_behind.Finish();
     return !HasFailed();
@@ -717,6 +757,7 @@ bool CStreamFileWriter::Close(const std::string& newName) {
     if (!m_file) return false;
     bool ok = true;
     if (!EndRecording()) ok = false;
+    if (!ReleaseHeld()) ok = false;
     if (m_convert) {
         // The transform hands out its last record (the head) before Stop
         // returns.

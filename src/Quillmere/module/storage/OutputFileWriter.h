@@ -212,7 +212,17 @@ public:
     // over its recordings, which may overlap): each one that is joined on
     // goes on after the last pack taken of those before it, as above. Until
     // the next Open; off at first.
-    void SetOneTimeLine(bool on) { m_oneLine = on; }
+    void SetOneTimeLine(bool on) {
+        m_oneLine = on;
+        SetHandOver(on);
+    }
+    // A recording that goes on where the one before it left off (above) may
+    // start at its key frame before the last picture taken, where the one
+    // before it is cut back to that key frame's time (RecordingGate): the
+    // last two seconds of each recording are held back until the next one
+    // shows where it starts, or the file is finished. Until the next Open;
+    // off at first.
+    void SetHandOver(bool on) { m_gate.SetHandOver(on); }
     // The recording being written has ended (its stream stopped): its last
     // pack goes into the file when it is whole. Close and the next header
     // do this too. False when the bytes could not be written.
@@ -291,6 +301,11 @@ private:
     bool Pass(uint8_t* data, size_t size);
     bool FinishJoin();
     bool KeepConverted(uint64_t* frames, int64_t* firstMs, int64_t* lastMs);
+    // The recording handed over to is joined on (its header deferred by
+    // WriteHeader).
+    bool StartHandedOver();
+    // Hands on what the gate holds back.
+    bool ReleaseHeld();
 
     FILE* m_file = nullptr;
     std::string m_path;            // as given to Open (numbered when taken)
@@ -314,6 +329,8 @@ private:
     recstream::StreamJoiner m_joiner;          // raw: moves a joined recording's times
     RecordingGate m_gate;                      // every recording on its way in
     bool m_oneLine = false;                    // SetOneTimeLine
+    std::vector<uint8_t> m_handedOver;         // the header of a recording handed over to, not joined on yet
+    recstream::StreamHeader m_handedOverHeader{};
     int64_t m_lineTaken = timeline::kNothingTaken;   // its last pack taken so far
     WriteBehind m_behind;                      // raw: writes the file
     std::atomic<bool> m_failed{false};

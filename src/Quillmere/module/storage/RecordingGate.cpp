@@ -4,6 +4,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <string>
 
 #include "storage/KelLogging.h"
 
@@ -14,6 +15,10 @@ constexpr int64_t kTicks = recstream::kClockRate;
 constexpr size_t kPackHeader = 14;
 // A repaired time lies at most this far from where its stream was due.
 constexpr uint64_t kRepairReach = kTicks;
+// Handing over, at most this much is held back (times that do not move on
+// would hold everything): beyond it the oldest bytes go on, and a recording
+// handed over to is judged by the rule of TimeLineResume.h.
+constexpr size_t kMaxHeldBytes = size_t(32) << 20;
 
 bool StartCode(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 1; }
 
@@ -64,6 +69,12 @@ void RecordingGate::ResetCounts() {
     m_recordingLastTaken = timeline::kNothingTaken;
     m_repairs = 0;
     m_dropped = 0;
+    m_handOver = false;
+    m_tail.clear();
+    m_tailFrom = INT64_MIN;
+    m_incoming.clear();
+    m_deciding = false;
+    m_heldBytes = 0;
 }
 
 void RecordingGate::SetSpan(int64_t start, int64_t end) {
@@ -87,6 +98,10 @@ void RecordingGate::Begin(const recstream::StreamHeader* header) {
     // A stream whose times are not known is taken as it is.
     m_resume.Begin(header ? m_nextResume : timeline::kNothingTaken);
     m_lastWasPack = false;
+    m_deciding = HandsOverTo(header != nullptr);
+    m_handAfter = m_nextResume;
+    m_incoming.clear();
+    m_candidate = std::string::npos;
 }
 
 bool RecordingGate::Feed(const uint8_t* data, size_t size, const Sink& sink) {
@@ -143,6 +158,8 @@ bool RecordingGate::End(const Sink& sink) {
             dropped += rest[i].size;
         }
     }
+    // Handed over to, it brought nothing later than the last picture taken.
+    if (m_deciding && !Decide(true, sink)) ok = false;
     m_dropped += dropped;
     if (dropped)
         qCDebug(lcKelStorage, "RecordingGate::End the recording ends inside a pack: its last %u bytes are left out",
@@ -180,6 +197,7 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
         m_dropped += size;   // after the recording's end: not its own
         return true;
     }
+    HeldPacket held;
     if (packet.kind == recstream::kPacketPack && size >= kPackHeader) {
         uint8_t* pack = bytes;
         bool stamped = false;
@@ -190,38 +208,159 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
             return true;
         }
         const uint64_t scr = ReadScr(pack + 4);
-        const int64_t time = static_cast<int64_t>(m_header.startTime) + static_cast<int64_t>(scr / kTicks);
+        held.pack = true;
+        held.time = static_cast<int64_t>(m_header.startTime) + static_cast<int64_t>(scr / kTicks);
         // A picture is judged by its own time, any other pack by its clock.
-        if (m_judge && !m_resume.Take(timeline::PackTicks(m_header.startTime, stamped ? frameTicks : scr),
-                                      timeline::StartsKeyFrame(packet), stamped)) {
+        held.ticks = timeline::PackTicks(m_header.startTime, stamped ? frameTicks : scr);
+        held.key = timeline::StartsKeyFrame(packet);
+        held.stamped = stamped;
+        held.frameTicks = frameTicks;
+        for (const recstream::Pes& pes : packet.pes) held.frame = held.frame || (IsVideo(pes.streamId) && pes.hasPts);
+        if (m_deciding) {
+            // Judged both ways until the first picture later than the last
+            // one taken shows where the recording starts.
+            held.taken = !m_resume.Judging() || m_resume.Take(held.ticks, held.key, stamped);
+            m_recordingLastTime = held.time;   // the recording reached it
+            held.bytes.assign(bytes, bytes + size);
+            m_heldBytes += size;
+            const bool later = stamped && held.ticks > m_handAfter;
+            if (held.key) m_candidate = m_incoming.size();
+            m_incoming.push_back(std::move(held));
+            if (later) return Decide(false, sink);
+            return m_heldBytes > kMaxHeldBytes ? Decide(true, sink) : true;
+        }
+        if (m_judge && !m_resume.Take(held.ticks, held.key, stamped)) {
             // A moment taken already: the recording reached it all the same.
-            m_recordingLastTime = time;
+            m_recordingLastTime = held.time;
             return true;
         }
-        bool frame = false;
-        for (const recstream::Pes& pes : packet.pes) frame = frame || (IsVideo(pes.streamId) && pes.hasPts);
-        if (frame) ++m_frames;
-        if (m_judge) {
-            m_lastTime = time;
-            m_recordingLastTime = time;
-            // The time line goes on after its last picture (a pack of sound
-            // may run ahead of it).
-            if (stamped || m_recordingLastTaken == timeline::kNothingTaken)
-                m_recordingLastTaken = timeline::PackTicks(m_header.startTime, stamped ? frameTicks : scr);
-            if (stamped) {
-                // Pictures may come out of their time order (a picture that
-                // others refer to comes first): the span is the least and
-                // the greatest.
-                const int64_t ms = static_cast<int64_t>(m_header.startTime) * 1000 +
-                                   static_cast<int64_t>(frameTicks / (kTicks / 1000));
-                if (m_firstFrameMs < 0 || ms < m_firstFrameMs) m_firstFrameMs = ms;
-                if (ms > m_lastFrameMs) m_lastFrameMs = ms;
-            }
-        }
-    } else if (packet.kind == recstream::kPacketJunk && m_resume.Judging()) {
-        return true;   // goes with the packs passed over
+    } else if (packet.kind == recstream::kPacketJunk && (m_resume.Judging() || m_deciding)) {
+        if (!m_deciding) return true;   // goes with the packs passed over
     }
+    held.taken = true;
+    if (!held.pack) {
+        held.ticks = !m_incoming.empty() ? m_incoming.back().ticks : !m_tail.empty() ? m_tail.back().ticks : INT64_MIN;
+        // Passed over with the packs passed over: bytes that are no pack.
+        if (m_deciding) held.taken = packet.kind != recstream::kPacketJunk || !m_resume.Judging();
+    }
+    if (m_deciding || (m_handOver && m_judge)) {
+        held.bytes.assign(bytes, bytes + size);
+        m_heldBytes += size;
+        if (m_deciding) {
+            m_incoming.push_back(std::move(held));
+            return true;
+        }
+        Count(held);
+        return Hold(std::move(held), sink);
+    }
+    Count(held);
+    if (!m_tail.empty() && !Release(sink)) return false;
     return sink(bytes, size);
+}
+
+void RecordingGate::Count(const HeldPacket& packet) {
+    if (!packet.pack) return;
+    if (packet.frame) ++m_frames;
+    if (!m_judge) return;
+    m_lastTime = packet.time;
+    m_recordingLastTime = packet.time;
+    // The time line goes on after its last picture (a pack of sound may run
+    // ahead of it).
+    if (packet.stamped || m_recordingLastTaken == timeline::kNothingTaken) m_recordingLastTaken = packet.ticks;
+    if (packet.stamped) {
+        // Pictures may come out of their time order (a picture that others
+        // refer to comes first): the span is the least and the greatest.
+        const int64_t ms = static_cast<int64_t>(m_header.startTime) * 1000 +
+                           static_cast<int64_t>(packet.frameTicks / (kTicks / 1000));
+        if (m_firstFrameMs < 0 || ms < m_firstFrameMs) m_firstFrameMs = ms;
+        if (ms > m_lastFrameMs) m_lastFrameMs = ms;
+    }
+}
+
+bool RecordingGate::Hold(HeldPacket&& packet, const Sink& sink) {
+    if (packet.pack) {
+        // The second of the latest pack and the one before it are held.
+        const int64_t second = packet.ticks - ((packet.ticks % kTicks) + kTicks) % kTicks;
+        m_tailFrom = std::max(m_tailFrom, second - kTicks);
+    }
+    m_tail.push_back(std::move(packet));
+    while (!m_tail.empty() && (m_tail.front().ticks < m_tailFrom || m_heldBytes > kMaxHeldBytes)) {
+        // What goes on is no longer held back: the hand-over reaches no further.
+        m_tailFrom = std::max(m_tailFrom, m_tail.front().ticks + 1);
+        HeldPacket& front = m_tail.front();
+        m_heldBytes -= front.bytes.size();
+        if (!sink(front.bytes.data(), front.bytes.size())) {
+            m_tail.pop_front();
+            return false;
+        }
+        m_tail.pop_front();
+    }
+    return true;
+}
+
+bool RecordingGate::Commit(HeldPacket&& packet, const Sink& sink) {
+    Count(packet);
+    if (m_handOver && m_judge) {
+        m_heldBytes += packet.bytes.size();
+        return Hold(std::move(packet), sink);
+    }
+    return sink(packet.bytes.data(), packet.bytes.size());
+}
+
+bool RecordingGate::Release(const Sink& sink) {
+    bool ok = true;
+    if (m_deciding && !Decide(true, sink)) ok = false;
+    while (!m_tail.empty()) {
+        HeldPacket front = std::move(m_tail.front());
+        m_tail.pop_front();
+        m_heldBytes -= front.bytes.size();
+        if (ok && !sink(front.bytes.data(), front.bytes.size())) ok = false;
+    }
+    m_heldBytes = 0;
+    m_tailFrom = INT64_MIN;
+    return ok;
+}
+
+bool RecordingGate::Decide(bool ended, const Sink& sink) {
+    m_deciding = false;
+    std::vector<HeldPacket> incoming;
+    incoming.swap(m_incoming);
+    for (const HeldPacket& p : incoming) m_heldBytes -= p.bytes.size();
+    // The later recording's last key frame at or before its first picture
+    // later than the last one taken, where the seconds held back reach it.
+    const size_t k = m_candidate;
+    const bool keyHeld = !ended && k < incoming.size() && incoming[k].ticks >= m_tailFrom;
+    bool ok = true;
+    // The earlier recording's packs first: those of the moments the later
+    // one gives from its key frame on are dropped.
+    const int64_t dropFrom = keyHeld ? incoming[k].ticks : INT64_MAX;
+    std::deque<HeldPacket> tail;
+    tail.swap(m_tail);
+    for (HeldPacket& p : tail) {
+        m_heldBytes -= p.bytes.size();
+        if (p.ticks >= dropFrom) {
+            if (p.pack && p.frame) --m_frames;
+            continue;
+        }
+        if (ok && !sink(p.bytes.data(), p.bytes.size())) ok = false;
+    }
+    m_tailFrom = INT64_MIN;
+    if (keyHeld && dropFrom <= m_handAfter)
+        qCDebug(lcKelStorage,
+                "RecordingGate: the recording handed over to starts at its key frame %.3f s before the last picture "
+                "taken; the earlier one's pictures from there are left out",
+                double(m_handAfter - dropFrom) / kTicks);
+    // Where the later recording starts.
+    if (ok && !sink(nullptr, 0)) ok = false;
+    if (keyHeld) {
+        m_resume.Begin(timeline::kNothingTaken);   // nothing passed over is missing
+        for (size_t i = k; i < incoming.size(); ++i)
+            if (ok && !Commit(std::move(incoming[i]), sink)) ok = false;
+    } else {
+        for (HeldPacket& p : incoming)
+            if (ok && p.taken && !Commit(std::move(p), sink)) ok = false;
+    }
+    return ok;
 }
 
 bool RecordingGate::InSpan(uint64_t ticks) const {

@@ -18,12 +18,27 @@
 // A recording that goes on with a time line where another left off (see
 // SetResumeAfter) passes the rule of TimeLineResume.h here: its packs of
 // moments already taken are passed over, so each moment is taken once.
+//
+// Handing over (SetHandOver), the gate holds back what it let through of
+// the last two seconds (by the time of the packs: the second of the latest
+// one and the one before it) until it knows what follows. A recording that
+// goes on after the last picture taken may have no key frame right after
+// it: then it starts at its last key frame at or before its first picture
+// later than that one, where that key frame lies in the seconds held back;
+// the packs held back from that key frame's time on are dropped (the later
+// recording gives the same moments, and decodes from there), so nothing is
+// lost and nothing taken twice. The sink is told where the later recording
+// starts (a call with no bytes) after the last pack of the earlier one it
+// gets. Where no such key frame lies in the seconds held back, the rule of
+// TimeLineResume.h stands (the later recording goes on at its next key
+// frame; the pictures up to it are counted as lost).
 // It also counts what the file received: whole frames, the recorder time of
 // the last whole pack (of the file and of the recording being passed), and
 // the recorder time of the earliest and the latest picture the file holds,
 // which its name gives.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +51,8 @@ class RecordingGate {
 public:
     // Takes the bytes handed on; false stops the gate (a write failed). The
     // bytes lie in the gate's own buffer: the sink may change them in place.
+    // Handing over, a call with no bytes (null, 0) says that the recording
+    // begun last starts with the bytes after it (see above).
     using Sink = std::function<bool(uint8_t* data, size_t size)>;
     // A recording's span is not known.
     static constexpr int64_t kNoTime = INT64_MIN;
@@ -57,6 +74,18 @@ public:
     // time line that the recordings beginning after this call go on with;
     // timeline::kNothingTaken (as at first): every pack of them is taken.
     void SetResumeAfter(int64_t ticks) { m_nextResume = ticks; }
+    // Hold back the last seconds let through (see above); off at first and
+    // after ResetCounts.
+    void SetHandOver(bool on) { m_handOver = on; }
+    // Whether the recording that begins next (with a known header) is
+    // handed over to: packs are held back and it goes on after them. The
+    // sink then gets the call with no bytes once the gate knows where.
+    bool HandsOverTo(bool headerKnown) const {
+        return m_handOver && headerKnown && !m_tail.empty() && m_nextResume != timeline::kNothingTaken;
+    }
+    // Hands on every pack held back (a hand-over still undecided is decided
+    // as at the recording's end). False when the sink refused bytes.
+    bool Release(const Sink& sink);
     // A recording begins: `header` is its stream header, or null when the
     // stream came without one (its times are then not judged).
     void Begin(const recstream::StreamHeader* header);
@@ -67,7 +96,7 @@ public:
     bool End(const Sink& sink);
     bool Open() const { return m_open; }
     // Bytes fed and not handed on yet.
-    size_t Held() const { return m_scanner ? m_scanner->Buffered() : 0; }
+    size_t Held() const { return (m_scanner ? m_scanner->Buffered() : 0) + m_heldBytes; }
 
     // Whole frames the file received; recorder seconds of its last whole
     // pack and of the last whole pack of the recording begun last (-1: none;
@@ -93,6 +122,27 @@ public:
     uint64_t DroppedBytes() const { return m_dropped; }
 
 private:
+    // A packet let through (or, while a hand-over is decided, judged) and
+    // not handed on yet.
+    struct HeldPacket {
+        std::vector<uint8_t> bytes;
+        int64_t ticks = 0;          // its time (TimeLineResume.h); a packet of no pack: the one before it
+        int64_t time = 0;           // recorder second of its pack clock
+        bool pack = false;
+        bool key = false;
+        bool frame = false;         // carries the start of a picture
+        bool stamped = false;       // its picture's time stamp is known
+        uint64_t frameTicks = 0;    // that time stamp
+        bool taken = false;         // by the rule of TimeLineResume.h
+    };
+    // Counts a packet that goes into the file and hands it on (or holds it
+    // back, handing over).
+    bool Commit(HeldPacket&& packet, const Sink& sink);
+    void Count(const HeldPacket& packet);
+    bool Hold(HeldPacket&& packet, const Sink& sink);
+    // Where the recording handed over to starts; `ended`: it ended before
+    // its first picture later than the last one taken.
+    bool Decide(bool ended, const Sink& sink);
     struct StreamClock {
         bool known = false;
         uint64_t last = 0;   // 90 kHz, from the recording's start
@@ -126,6 +176,15 @@ private:
     StreamClock m_scr;
     bool m_shareEnded = false;   // the recording's own packs ended (see above)
     std::map<uint8_t, StreamClock> m_clocks;   // per elementary stream
+
+    bool m_handOver = false;
+    std::deque<HeldPacket> m_tail;     // let through, held back
+    int64_t m_tailFrom = INT64_MIN;    // packs from this time on are held back
+    size_t m_heldBytes = 0;            // in m_tail and m_incoming
+    bool m_deciding = false;           // the recording begun last is handed over to
+    int64_t m_handAfter = 0;           // the time of the last picture taken before it
+    std::vector<HeldPacket> m_incoming;   // its packets so far
+    size_t m_candidate = 0;            // the last key frame among them; npos: none
 
     uint64_t m_frames = 0;
     int64_t m_lastTime = -1;

@@ -17,7 +17,11 @@
 //    but passes over nothing after it; one that comes after a picture passed
 //    over goes with it, up to the first picture taken;
 //  - from the first pack taken on, the recording is taken as it is.
-// So each moment is taken once, in time order, to the frame.
+// So each moment is taken once, in time order, to the frame. Where the
+// later recording has a key frame before its first picture later than the
+// last one taken, that rule loses the pictures up to its next key frame;
+// the writer's gate (RecordingGate, handing over) and the player
+// (ResumeFilter's `fromKey`) start it at that key frame instead.
 //
 // Times are recorder time in 90 kHz ticks: the second a recording's header
 // gives times 90,000, plus a picture's time stamp (a pack without a picture:
@@ -88,13 +92,18 @@ public:
 
     // A recording begins: the start second its header gives, and the time
     // of the last pack taken before it (kNothingTaken: every byte passes).
-    void Begin(uint32_t startTime, int64_t after);
+    // `fromKey`: where the recording's last key frame up to its first
+    // picture later than `after` comes before that picture, the bytes pass
+    // from that key frame on, pictures of moments taken already included
+    // (the player shows nothing up to `after`, and decodes the pictures
+    // after it from there); else the rule above.
+    void Begin(uint32_t startTime, int64_t after, bool fromKey = false);
     // The bytes of the block to pass on. Returns `data` itself (and `size`
     // unchanged) once the packs are taken as they come; else the packs
     // taken so far out of the block and those before it, in the filter's own
     // buffer (valid until the next call), possibly none.
     const uint8_t* Feed(const uint8_t* data, size_t* size);
-    bool Judging() const { return m_rule.Judging(); }
+    bool Judging() const { return m_rule.Judging() || m_deciding; }
     uint64_t PassedOver() const { return m_rule.PassedOver(); }
     uint64_t Lost() const { return m_rule.Lost(); }
 
@@ -105,6 +114,10 @@ private:
     std::vector<uint8_t> m_held;   // bytes fed while judging, from m_heldOffset on
     uint64_t m_heldOffset = 0;     // stream offset (as fed) of m_held's first byte
     std::vector<uint8_t> m_out;
+    bool m_deciding = false;              // fromKey: the first picture later than `after` has not come
+    int64_t m_after = kNothingTaken;
+    uint64_t m_keyOffset = UINT64_MAX;    // of the last key frame's pack so far
+    uint64_t m_takeOffset = UINT64_MAX;   // of the first pack the rule takes
 };
 
 }  // namespace timeline

@@ -753,9 +753,10 @@ std::string PictureText(const std::vector<Picture>& pictures, int64_t base) {
 // whose first disk's first recording breaks off half way (its record still
 // gives its whole span) is saved whole, the rest from the other disk's copy
 // after the last picture taken, whichever disk is ticked first; and so is a
-// clip of it. Where it breaks off inside a second, the copy goes on from its
-// next key frame: the pictures before it are missing, and every file that
-// lacks them says so (incomplete, "_partial"). Two disks whose clocks are 3 s
+// clip of it. Where it breaks off inside a second, the copy starts at its key
+// frame at the start of that second and the pictures taken from there on
+// give way to the copy's: nothing is missing, nothing is there twice; so too
+// where the other disk's recording begins at that second. Two disks whose clocks are 3 s
 // apart: the file stays on the first disk while its recordings go on, and
 // takes from the other only what the first lacks (its last 3 s).
 TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
@@ -772,6 +773,7 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
                               {"mirrored, the first disk's recording broken off", 0, kSeconds * 500},
                               {"mirrored, the first disk's recording broken off, ticked last", 0, kSeconds * 500, true},
                               {"mirrored, broken off inside a second", 0, kSeconds * 500 + 480},
+                              {"broken off inside a second, ticked last", 0, kSeconds * 500 + 480, true},
                               {"clocks 3 s apart", 3, 0, false, true}};
     auto* settings = CSettingsStore::GetInstance();
     settings->SetValueText(SettingKey::SecretKey, "");
@@ -835,8 +837,13 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
             return a->StartTime < b->StartTime;
         });
         // What the channel holds: the recordings in time order, each picture
-        // whose moment no recording before it held; a recording that holds
-        // moments taken already goes on from its first key frame after them.
+        // whose moment no recording before it held. A recording that holds
+        // moments taken already starts at its last key frame at or before
+        // its first picture after them, where that key frame lies in the
+        // last two seconds taken (the second of the last picture and the one
+        // before it): the pictures taken from that key frame's time on give
+        // way to its own. Else it goes on from its first key frame after
+        // them (the pictures before that one are a gap).
         // Disks with clocks apart: the first disk's recordings, then what
         // the other adds after them.
         std::stable_sort(recorded.begin(), recorded.end(), [&c](const Recorded& a, const Recorded& b) {
@@ -844,8 +851,20 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
             return a.start < b.start;
         });
         std::vector<Picture> expected;
+        bool gap = false;
         for (const Recorded& r : recorded) {
             const int64_t after = expected.empty() ? INT64_MIN : expected.back().ms;
+            size_t next = r.pictures.size(), key = r.pictures.size();
+            for (size_t i = 0; i < r.pictures.size() && next == r.pictures.size(); ++i) {
+                if (r.keys[i]) key = i;
+                if (r.pictures[i].ms > after) next = i;
+            }
+            if (!expected.empty() && next < r.pictures.size() && key < r.pictures.size() &&
+                r.pictures[key].ms >= (after / 1000 - 1) * 1000) {
+                while (!expected.empty() && expected.back().ms >= r.pictures[key].ms) expected.pop_back();
+                expected.insert(expected.end(), r.pictures.begin() + static_cast<std::ptrdiff_t>(key), r.pictures.end());
+                continue;
+            }
             bool passedOver = false, keyed = false;
             for (size_t i = 0; i < r.pictures.size(); ++i) {
                 if (r.pictures[i].ms <= after) {
@@ -854,11 +873,11 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
                 }
                 keyed = keyed || !passedOver || r.keys[i];
                 if (keyed) expected.push_back(r.pictures[i]);
+                else gap = true;
             }
         }
         ASSERT_FALSE(expected.empty());
         const int64_t base = expected.front().ms;
-        const bool gap = c.brokenAfterMs % 1000 != 0;
         // The disks hold every moment from the first to the last.
         if (!gap) {
             EXPECT_EQ(expected.size(), static_cast<size_t>((expected.back().ms - base) / kFrameMs + 1));
@@ -932,6 +951,136 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
     }
 }
 
+// A hand-over inside a second. Disk T's recording breaks off after
+// 08:00:39.48; disk S records from 08:00:39.00 with a key frame each second.
+// Saved by time, 08:00:30-08:00:50 over T then S, into one file, raw and
+// .mp4: S starts at its key frame 39.00 and T's pictures from there on give
+// way to S's, so the file holds all 525 pictures of the span, each once, in
+// time order, T's up to 38.96 and S's from 39.00, decodes from its first
+// one, is named after the span and reported whole. T's record ends with
+// that second (the plan hands S on from it) or still gives ten seconds more
+// (S fills what T lacks). Where S has no key frame in the last two seconds T
+// gave (S from 37.00 with a key frame every 3 s), S goes on at its key frame
+// 40.00: 39.52-39.96 are missing, and the file says so ("_partial", code 7).
+TEST(SavedFilesAcrossDisks, AHandOverInsideASecondLosesNothing) {
+    struct HandOverCase {
+        const char* name;
+        int recordedSeconds;   // T's record: from 08:00:20 on
+        int sFrom = 39;        // S's first second after 08:00:00
+        int sGop = 0;          // S's pictures per key frame (0: one a second)
+    };
+    const HandOverCase cases[] = {{"the record ends with that second", 20},
+                                  {"the record gives more", 30},
+                                  {"no key frame of S in the seconds T gave last", 20, 37, 75},
+                                  {"no key frame of S in the seconds T gave last, the record gives more", 30, 37, 75}};
+    auto* settings = CSettingsStore::GetInstance();
+    settings->SetValueText(SettingKey::SecretKey, "");
+    const QString out = kel_test::ProgramFolder() + "/hand_over_out";
+    settings->SetValueText(SettingKey::DownloadSavePath, out + "/dl");
+    for (const HandOverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage_test::MediaSet media;
+        storage_test::Medium* t = media.Add(2, 1, 1, c.recordedSeconds, 0, [](recmedia::MediaSpec& spec) {
+            spec.fast = false;
+            spec.width = 176;
+            spec.height = 144;
+            spec.firstSecond = 8 * 3600 + 20;
+        });
+        storage_test::Medium* s = media.Add(1, 1, 1, 20, 0, [&c](recmedia::MediaSpec& spec) {
+            spec.fast = false;
+            spec.width = 176;
+            spec.height = 144;
+            spec.firstSecond = 8 * 3600 + c.sFrom;
+            spec.gop = c.sGop;
+        });
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(s, nullptr);
+        QorAutoStorage::GetInstance()->JudgeDiskTypes({t->root, s->root});
+        ASSERT_EQ(t->info.recordings.size(), 1u);
+        ASSERT_EQ(s->info.recordings.size(), 1u);
+        const int64_t day = int64_t(t->info.firstDay);
+        const int64_t at0800 = (day + 8 * 3600) * 1000;
+        // T breaks off after its picture at 39.48.
+        const QString tPath = QString::fromStdString(t->folder + "/" + t->info.recordings[0].relPath);
+        QByteArray bytes = kel_test::ReadFile(tPath);
+        size_t cut = 0;
+        for (const PackAt& p : PacksOf(bytes))
+            if (cut == 0 && p.video && p.frameMs > at0800 + 39480) cut = p.offset;
+        ASSERT_GT(cut, 40u);
+        bytes.truncate(static_cast<int>(cut));
+        ASSERT_TRUE(kel_test::WriteFile(tPath, bytes));
+        const std::vector<Picture> tPictures = RecorderStreamPictures(tPath.toStdString());
+        const std::vector<Picture> sPictures =
+            RecorderStreamPictures(s->folder + "/" + s->info.recordings[0].relPath);
+        ASSERT_FALSE(tPictures.empty());
+        ASSERT_EQ(tPictures.back().ms, at0800 + 39480);
+        ASSERT_EQ(sPictures.front().ms, at0800 + c.sFrom * 1000);
+        // S from its key frame 39.00; without one there, T to its last
+        // picture and S from its next key frame.
+        const bool gap = c.sGop != 0;
+        const int64_t handOver = at0800 + (gap ? 39520 : 39000);
+        const int64_t sGoesOn = at0800 + (gap ? 40000 : 39000);
+        std::vector<Picture> expected;
+        for (const Picture& p : tPictures)
+            if (p.ms >= at0800 + 30000 && p.ms < handOver) expected.push_back(p);
+        for (const Picture& p : sPictures)
+            if (p.ms >= sGoesOn && p.ms < at0800 + 51000) expected.push_back(p);
+        ASSERT_EQ(expected.size(), gap ? 513u : 525u);
+
+        std::vector<std::shared_ptr<CSingleFile>> found;
+        for (storage_test::Medium* m : {t, s}) {
+            StorageOper oper;
+            for (const FoundDataRecord& r : storage_test::SearchDay(oper, m->root, m->info.firstDay))
+                if (r.channel == 1) found.push_back(storage_test::FileOf(r, m->root));
+        }
+        ASSERT_EQ(found.size(), 2u);
+        for (const bool mp4 : {false, true}) {
+            SCOPED_TRACE(mp4 ? ".mp4" : "raw");
+            QDir(out).removeRecursively();
+            settings->SetValueText(SettingKey::DownloadVideoType, mp4 ? "1" : "0");
+            CStreamDownloader d;
+            d.SetDiskKind(0);
+            d.SetDownLoadFileType(0);
+            ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
+            std::vector<QString> paths;
+            std::vector<int> codes;
+            QObject context;
+            QObject::connect(&d, &CStreamDownloader::DownloadFiles, &context, [&](QString p) {
+                if (!p.isEmpty() && std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
+            });
+            QObject::connect(&d, &CStreamDownloader::DownloadSignal, &context,
+                             [&](int code, int, int) { codes.push_back(code); });
+            std::vector<CSingleFile*> list;
+            for (const auto& f : found) list.push_back(f.get());
+            ASSERT_TRUE(d.DownloadByTime(list, static_cast<time_t>(day + 8 * 3600 + 30),
+                                         static_cast<time_t>(day + 8 * 3600 + 50)));
+            ASSERT_TRUE(kel_test::WaitUntil(
+                [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); },
+                120));
+            EXPECT_EQ(codes.back(), DownloadAllDone);
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete), gap ? 1 : 0);
+            QStringList made;
+            for (QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) made << it.next();
+            ASSERT_EQ(made.size(), 1) << made.join(", ").toStdString();
+            ASSERT_FALSE(paths.empty());
+            EXPECT_EQ(QFileInfo(paths.back()).canonicalFilePath(), QFileInfo(made[0]).canonicalFilePath());
+            EXPECT_EQ(CStreamDownloader::IsIncompleteFile(made[0]), gap) << made[0].toStdString();
+            EXPECT_EQ(NamedSeconds(made[0]), std::make_pair(day + 8 * 3600 + 30, day + 8 * 3600 + 50))
+                << made[0].toStdString();
+            const std::vector<Picture> saved = mp4 ? Mp4Pictures(made[0].toStdString())
+                                                   : RecorderStreamPictures(made[0].toStdString());
+            std::printf("%s, %s: pictures expected %zu, saved %zu\n", c.name, mp4 ? ".mp4" : "raw", expected.size(),
+                        saved.size());
+            EXPECT_EQ(PictureText(saved, at0800), PictureText(expected, at0800));
+            ASSERT_EQ(saved.size(), expected.size());
+            for (size_t i = 0; i < saved.size(); ++i) {
+                EXPECT_NEAR(saved[i].ms, expected[i].ms, mp4 ? 2 : 0) << "picture " << i;
+                EXPECT_EQ(saved[i].hash, expected[i].hash) << "picture " << i << " at " << expected[i].ms - at0800 << " ms";
+            }
+        }
+    }
+}
+
 // Recordings converted before (.mp4 files read straight from a folder) of
 // one channel on two disks whose recordings partly overlap (disk M from
 // second 0 to 5, disk P from second 4 on; and, as before, mirrored or
@@ -939,12 +1088,16 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
 // is cut into a file of its own. Every picture
 // of the saved files is decoded and compared, in order, with the pictures of
 // the recordings: each moment once, in time order. A recording that goes on
-// after the last picture taken of the one before starts with its first key
-// frame later than that picture: the pictures between that picture and that
-// key frame could not be decoded without the ones passed over, and are the
-// only ones missing - the case gives that stretch - and the file that lacks
-// them is saved as incomplete (code 7, `_partial` in its name), never as
-// whole. A recording that holds no such key frame in its part saves no file.
+// after the last picture taken of the one before starts with its last key
+// frame at or before its first picture after that one, where that key frame
+// lies after the first picture of the cut before it, which then ends before
+// that key frame's time: nothing is missing. Else it starts with its first
+// key frame later than that picture: the pictures between that picture and
+// that key frame could not be decoded without the ones passed over, and are
+// the only ones missing - the case gives that stretch - and the file that
+// lacks them is saved as incomplete (code 7, `_partial` in its name), never
+// as whole. A recording that holds no such key frame in its part saves no
+// file: the file before it lacks what follows it, and says so.
 TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
     constexpr int kFps = 10;
     struct Recording {
@@ -959,17 +1112,27 @@ TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
         int lostFrom, lostTo;                // ms after T, both included: pictures of no saved file; -1: none
         int files;                           // saved
         int partial = 0;                     // of those, saved as incomplete (the ones that lack the stretch)
+        int spanFrom = 0;                    // seconds after T the span starts with
     };
     const CutCase cases[] = {
         {"mirrored", {{'M', 0, 6, 10}, {'P', 0, 6, 10}}, -1, -1, 1},
         {"consecutive", {{'M', 0, 4, 10}, {'P', 4, 6, 10}}, -1, -1, 2},
         {"key frames each second", {{'M', 0, 6, 10}, {'P', 4, 6, 10}}, -1, -1, 2},
-        // P's key frames at 4.0, 5.5, 7.0 and 8.5 s: it goes on at 7.0.
-        {"key frames every 1.5 s on the later disk", {{'M', 0, 6, 10}, {'P', 4, 6, 15}}, 6000, 6900, 2, 1},
+        // P's key frames at 4.0, 5.5, 7.0 and 8.5 s: it starts at 5.5, M's
+        // cut ends before it.
+        {"key frames every 1.5 s on the later disk", {{'M', 0, 6, 10}, {'P', 4, 6, 15}}, -1, -1, 2},
         // P's first recording has no key frame after its first picture: it
-        // adds nothing that decodes; its second one goes on.
+        // starts there, M's cut ends before it; its second one goes on.
         {"a later recording without a key frame after the shared second",
-         {{'M', 0, 6, 10}, {'P', 4, 4, 40}, {'P', 8, 2, 10}}, 6000, 7900, 2},
+         {{'M', 0, 6, 10}, {'P', 4, 4, 40}, {'P', 8, 2, 10}}, -1, -1, 3},
+        // The span from 5 s: M's cut holds 5.0-5.9; P's first recording has
+        // its only key frame at 3.0, before it: it adds nothing that decodes,
+        // 6.0-7.9 are missing and M's file says so; P's second one goes on.
+        {"a later recording whose key frame lies before the cut before it",
+         {{'M', 0, 6, 10}, {'P', 3, 5, 50}, {'P', 8, 2, 10}}, 6000, 7900, 2, 1, 5},
+        // The same at the span's end: the missing seconds follow the last file.
+        {"the last recording's key frame lies before the cut before it",
+         {{'M', 0, 6, 10}, {'P', 3, 5, 50}}, 6000, 7900, 1, 1, 5},
     };
     const uint32_t T = static_cast<uint32_t>(StringToTime("20240301080000"));
     auto* settings = CSettingsStore::GetInstance();
@@ -1038,21 +1201,41 @@ TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
                                                    static_cast<uint32_t>(QFileInfo(made[0]).size()), spec.start,
                                                    spec.start + spec.seconds - 1, 0, "DVR", 1));
         }
-        // What the channel holds, each moment once: a recording goes on
-        // after the last picture taken, from its first key frame later than
-        // that one.
+        // What the channel holds in the span, each moment once: a recording
+        // goes on after the last picture taken, from its last key frame at
+        // or before its first picture later than that one where that key
+        // frame lies after the first picture of the cut before it (whose
+        // pictures from its time on give way); else from its first key frame
+        // later than that one.
+        const int64_t base = int64_t(T) * 1000;
+        const int64_t spanFromMs = base + c.spanFrom * 1000;
         std::vector<Picture> expected, recorded;
+        int64_t cutFirst = INT64_MIN;   // the first picture of the last cut
         for (const Source& src : sources) {
             const int64_t after = expected.empty() ? INT64_MIN : expected.back().ms;
-            bool keyed = false;
+            size_t next = src.pictures.size(), key = src.pictures.size();
             for (size_t i = 0; i < src.pictures.size(); ++i) {
-                recorded.push_back(src.pictures[i]);
-                if (src.pictures[i].ms <= after) continue;
+                if (src.pictures[i].ms >= spanFromMs) recorded.push_back(src.pictures[i]);
+                if (next == src.pictures.size() && src.keys[i]) key = i;
+                if (next == src.pictures.size() && src.pictures[i].ms > after) next = i;
+            }
+            if (!expected.empty() && next < src.pictures.size() && key < src.pictures.size() &&
+                src.pictures[key].ms > cutFirst) {
+                while (!expected.empty() && expected.back().ms >= src.pictures[key].ms) expected.pop_back();
+                expected.insert(expected.end(), src.pictures.begin() + static_cast<std::ptrdiff_t>(key),
+                                src.pictures.end());
+                cutFirst = src.pictures[key].ms;
+                continue;
+            }
+            bool keyed = false;
+            const size_t before = expected.size();
+            for (size_t i = 0; i < src.pictures.size(); ++i) {
+                if (src.pictures[i].ms <= after || src.pictures[i].ms < spanFromMs) continue;
                 keyed = keyed || src.keys[i];
                 if (keyed) expected.push_back(src.pictures[i]);
             }
+            if (expected.size() > before) cutFirst = expected[before].ms;
         }
-        const int64_t base = int64_t(T) * 1000;
         // What is missing is the stated stretch, all of it, and nothing else.
         std::set<int64_t> lost;
         for (const Picture& p : recorded) lost.insert(p.ms);
@@ -1080,7 +1263,7 @@ TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
         for (const auto& f : converted) list.push_back(f.get());
         time_t spanEnd = 0;
         for (const auto& f : converted) spanEnd = std::max<time_t>(spanEnd, f->EndTime);
-        ASSERT_TRUE(d.DownloadByTime(list, converted.front()->StartTime, spanEnd));
+        ASSERT_TRUE(d.DownloadByTime(list, converted.front()->StartTime + c.spanFrom, spanEnd));
         ASSERT_TRUE(kel_test::WaitUntil(
             [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); }, 120));
         EXPECT_EQ(codes.back(), DownloadAllDone);

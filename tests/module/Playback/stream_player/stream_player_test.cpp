@@ -414,8 +414,8 @@ TEST_P(StreamPlayerTest, MovesInARecordingLargerThanThePlayerBuffer) {
 // first recording and one that overlaps the second recording and the gap
 // after it. Played from the start (at four times normal speed, on the real
 // clock: what is asserted holds at any speed), no moment is shown twice and
-// the time never goes back: the overlapping recording begins where the
-// first disk's ends.
+// the time never goes back: the overlapping recording begins after the last
+// picture the first disk's showed.
 TEST_P(StreamPlayerTest, AChannelOnTwoDisksPlaysEachMomentOnce) {
     const Span second[2] = {{T, 3}, {T + 4, 4}};
     std::unique_ptr<CSingleFile> other[2];
@@ -435,15 +435,17 @@ TEST_P(StreamPlayerTest, AChannelOnTwoDisksPlaysEachMomentOnce) {
 
     const std::vector<ShownFrames::Frame> frames = shown.Frames();
     ASSERT_FALSE(frames.empty());
-    int twice = 0;
-    for (const ShownFrames::Frame& f : frames) {
-        // The overlapping recording shows only what the first disk does not hold.
-        if (f.index == 3 && f.time < static_cast<time_t>(T + 6)) ++twice;
-    }
+    // The overlapping recording shows only what the first disk did not
+    // show: each picture is later than the one before it. (Where the first
+    // disk's recording ends before its very last picture is shown, the
+    // overlapping one shows that moment, T+5.9.)
     EXPECT_EQ(shown.Backwards(), "");
-    EXPECT_EQ(twice, 0);
+    EXPECT_EQ(NotAfter(frames), "");
     // The mirror adds nothing.
-    EXPECT_EQ(shown.FirstOfEach(), (std::map<int, time_t>{{0, T}, {2, T + 3}, {3, T + 6}, {4, T + 10}}));
+    std::map<int, time_t> first = shown.FirstOfEach();
+    EXPECT_TRUE(first[3] == static_cast<time_t>(T + 5) || first[3] == static_cast<time_t>(T + 6)) << first[3] - T;
+    first.erase(3);
+    EXPECT_EQ(first, (std::map<int, time_t>{{0, T}, {2, T + 3}, {4, T + 10}}));
     EXPECT_GE(frames.back().time, static_cast<time_t>(T + 10));
     EXPECT_LT(frames.back().time, static_cast<time_t>(T + 13));
 }
@@ -535,6 +537,61 @@ TEST_P(StreamPlayerTest, AMirrorGoesOnWhereARecordingBreaksOff) {
         EXPECT_EQ(frames.front().ms, int64_t(T) * 1000);
         EXPECT_EQ(seconds, (std::set<time_t>{T, T + 1, T + 2, T + 3}));
     }
+}
+
+// The same where the first disk's recording breaks off inside a second,
+// after its picture at T+1.4 (a key frame begins each second, 10 pictures a
+// second): the mirror is fed from its key frame at T+1 and shows nothing up
+// to T+1.4, so every picture of the channel, T to T+3.9, is shown once, in
+// time order (up to T+3.8: the list may end before its very last picture is
+// shown); none waits for the mirror's key frame at T+2. On the clock turned
+// by hand: no picture is passed over for lateness.
+TEST_P(StreamPlayerTest, AMirrorGoesOnInsideASecondFromItsKeyFrame) {
+    const Span span{T, 4};
+    std::unique_ptr<CSingleFile> rec[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = Folder() + "/inside" + std::to_string(i + 1) + "_ch01.mp4";
+        ASSERT_TRUE(Encode(span, 51, path));
+        rec[i].reset(new CSingleFile(path, Folder() + std::to_string(i + 1), 0, span.start,
+                                     span.start + span.seconds - 1, 0, "DVR", 1));
+    }
+    QByteArray bytes = kel_test::ReadFile(QString::fromStdString(rec[0]->FileName));
+    recstream::StreamHeader header;
+    ASSERT_TRUE(recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header));
+    recstream::PacketScanner scanner(header.startTime, false);
+    scanner.Feed(bytes.constData() + 40, static_cast<size_t>(bytes.size()) - 40);
+    scanner.Finish();
+    recstream::Packet packet;
+    size_t cut = 0;
+    while (cut == 0 && scanner.Next(&packet)) {
+        for (const recstream::Pes& pes : packet.pes)
+            if (pes.streamId == recstream::kStreamVideo && pes.hasPts && pes.pts >= 15 * 9000) cut = 40 + packet.offset;
+    }
+    ASSERT_GT(cut, 40u);
+    bytes.truncate(static_cast<int>(cut));
+    ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(rec[0]->FileName), bytes));
+    ASSERT_EQ(kel_test::StreamFrameTimes(bytes).size(), 15u);
+
+    const vintrel::ScopedManualClock manual(2000000);
+    CStreamPlayer player;
+    Prepare(player, {rec[0].get(), rec[1].get()});
+    ShownFrames shown(player);
+    ASSERT_TRUE(player.StartPlayByTime(0));
+    ASSERT_TRUE(kel_test::WaitUntil([&] {
+        if (player.IsEndOfList()) return true;
+        vintrel::AdvanceManualClock(10);
+        return player.IsEndOfList();
+    }));
+    // (The list may end before its very last picture, T+3.9, is shown.)
+    const std::vector<ShownFrames::Frame> frames = shown.Frames();
+    std::string times;
+    for (const ShownFrames::Frame& f : frames)
+        if (f.ms < int64_t(T) * 1000 + 3900) times += std::to_string(f.ms - int64_t(T) * 1000) + " ";
+    std::string expected;
+    for (int ms = 0; ms < 3900; ms += 100) expected += std::to_string(ms) + " ";
+    std::printf("a mirror going on inside a second: pictures expected 40, shown %zu\n", frames.size());
+    EXPECT_EQ(times, expected);
+    player.Stop();
 }
 
 // Recorder milliseconds of every picture of a recording file.

@@ -625,7 +625,10 @@ TEST(OutputWriter, AConvertedFileOnAFullDriveKeepsWhatIsWhole) {
                                                          source.pictureHashes.begin() + static_cast<long>(frames)));
         EXPECT_EQ(first, int64_t(kStart) * 1000);
         EXPECT_EQ(last, int64_t(kStart) * 1000 + int64_t(frames - 1) * 40);
-        EXPECT_NEAR(p.duration, frames * 0.04, 0.05);
+        // The sound kept may run on past the last picture by a part of
+        // one of its frames.
+        EXPECT_GE(p.duration, frames * 0.04 - 0.05);
+        EXPECT_LE(p.duration, frames * 0.04 + 0.15);
         EXPECT_EQ("2024-05-01T10:00:00.000000Z", p.creationTime);
         const Ffprobe f = RunFfprobe(partial);
         EXPECT_EQ(f.found, f.ran);

@@ -37,6 +37,7 @@ struct MediaSpec {
     int pictureWidth = 176;        // JPEG pictures of the picture index
     int pictureHeight = 144;
     bool repeatGop = false;        // real recordings: encode one GOP and repeat it (cheap)
+    int gop = 0;                   // real recordings: frames per key frame; 0 = one key frame a second
     bool realistic = false;        // real recordings: camera-like pictures at a recorder's bit rate
     int repeatSeconds = 0;         // realistic: encode so many seconds once and repeat them (long, fast)
     uint32_t serial = 0;           // disk serial; 0 = derived from the seed
