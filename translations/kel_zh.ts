@@ -1095,6 +1095,14 @@
         <translation>读取错误</translation>
     </message>
     <message>
+        <source>write error</source>
+        <translation>写入错误</translation>
+    </message>
+    <message>
+        <source>write error: %1</source>
+        <translation>写入错误：%1</translation>
+    </message>
+    <message>
         <source>%1, incomplete file kept</source>
         <translation>%1，已保留未完成的文件</translation>
     </message>
