@@ -3688,6 +3688,10 @@
         <source>The clip %1 could not be saved.</source>
         <translation>The clip %1 could not be saved.</translation>
     </message>
+    <message>
+        <source>Disk full, incomplete file kept</source>
+        <translation>Disk full, incomplete file kept</translation>
+    </message>
 </context>
 <context>
     <name>SpeedAndRotatePlateWidget</name>

@@ -3688,6 +3688,10 @@
         <source>The clip %1 could not be saved.</source>
         <translation>剪辑 %1 无法保存。</translation>
     </message>
+    <message>
+        <source>Disk full, incomplete file kept</source>
+        <translation>磁盘空间已满，已保留未完成的文件</translation>
+    </message>
 </context>
 <context>
     <name>SpeedAndRotatePlateWidget</name>
