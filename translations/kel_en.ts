@@ -1095,6 +1095,14 @@
         <translation>read error</translation>
     </message>
     <message>
+        <source>write error</source>
+        <translation>write error</translation>
+    </message>
+    <message>
+        <source>write error: %1</source>
+        <translation>write error: %1</translation>
+    </message>
+    <message>
         <source>%1, incomplete file kept</source>
         <translation>%1, incomplete file kept</translation>
     </message>
@@ -3679,6 +3687,10 @@
     <message>
         <source>The clip %1 could not be saved.</source>
         <translation>The clip %1 could not be saved.</translation>
+    </message>
+    <message>
+        <source>Disk full, incomplete file kept</source>
+        <translation>Disk full, incomplete file kept</translation>
     </message>
 </context>
 <context>

@@ -1095,6 +1095,14 @@
         <translation>读取错误</translation>
     </message>
     <message>
+        <source>write error</source>
+        <translation>写入错误</translation>
+    </message>
+    <message>
+        <source>write error: %1</source>
+        <translation>写入错误：%1</translation>
+    </message>
+    <message>
         <source>%1, incomplete file kept</source>
         <translation>%1，已保留未完成的文件</translation>
     </message>
@@ -3679,6 +3687,10 @@
     <message>
         <source>The clip %1 could not be saved.</source>
         <translation>剪辑 %1 无法保存。</translation>
+    </message>
+    <message>
+        <source>Disk full, incomplete file kept</source>
+        <translation>磁盘空间已满，已保留未完成的文件</translation>
     </message>
 </context>
 <context>

@@ -794,7 +794,8 @@ void Lorrimax::DownloadByFile() {
 QStringList Lorrimax::FailureReasons() {
     return {tr("folder not writable"), tr("recording missing"), tr("disk full"), tr("recording cannot be read"),
             tr("recording cannot be read: %1").arg(tr("permission denied")),
-            tr("%1, incomplete file kept").arg(tr("disk full"))};
+            tr("%1, incomplete file kept").arg(tr("disk full")), tr("write error"),
+            tr("%1, incomplete file kept").arg(tr("write error"))};
 }
 
 QStringList Lorrimax::StatusTexts() {
@@ -823,6 +824,11 @@ QString Lorrimax::FailureReason(APT_QMR::DownloadFailure failure) {
     case APT_QMR::FailureDiskSpaceLow:
         return tr("disk full");
     case APT_QMR::FailureOutputWrite: {
+        // A write the drive refused for another reason than room says why.
+        const int error = m_downloader.LastFailureError();
+        if (error == EIO) return tr("write error");
+        if (error > 0 && error != ENOSPC && error != EDQUOT && error != EACCES && error != EPERM && error != EROFS)
+            return tr("write error: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
         // Writing stopped: for want of space, or the folder took no more.
         QString folder;
         uint64_t freeBytes = 0;
@@ -840,9 +846,14 @@ void Lorrimax::MarkFailedRow(int row, APT_QMR::DownloadFailure failure, bool kep
     // The row says when what was saved of its file is kept.
     SetRowStatus(row, BatchFileModel::Failed, keptPartial ? tr("%1, incomplete file kept").arg(reason) : reason);
     ++m_failedRows;
-    if (const APT_QMR::CSingleFile* f = m_pModel->file(row))
-        m_failureLines << FailureLine(m_pModel->channel(row), m_pModel->diskText(row), time_t(f->StartTime),
-                                      time_t(f->EndTime), reason);
+    if (const APT_QMR::CSingleFile* f = m_pModel->file(row)) {
+        QString line = FailureLine(m_pModel->channel(row), m_pModel->diskText(row), time_t(f->StartTime),
+                                   time_t(f->EndTime), reason);
+        // The file kept is named, with where it ends.
+        if (keptPartial && APT_QMR::CStreamDownloader::IsIncompleteFile(m_currentFile))
+            line += QLatin1Char('\n') + APT_QMR::CStreamDownloader::FileNotice(m_currentFile);
+        m_failureLines << line;
+    }
 }
 
 QString Lorrimax::FailureLine(int channel, const QString& disk, time_t start, time_t end, const QString& reason) const {

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstring>
 #include <iostream>
@@ -32,6 +33,7 @@
 #include <mutex>
 
 #include "storage/CommonHelpers.h"
+#include "storage/OutputFileWriter.h"
 #include "storage/QorAutoStorage.h"
 #include "storage/StorageOper.h"
 #include "recmedia/media_plan.h"
@@ -910,6 +912,57 @@ TEST_F(LongRecordingsTest, AFullDriveKeepsWhatIsWholeAndStopsTheBatch) {
     const QStringList told = presenter.Texts(ziraz::DialogKind::Information);
     ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
     EXPECT_TRUE(told[0].split('\n').contains(CStreamDownloader::FileNotice(kept))) << told[0].toStdString();
+}
+
+// The save drive fails a write (an input/output error, not a full drive)
+// in the middle of the first ticked row's file: what reached the disk whole
+// is kept as an incomplete file, decoding from its first picture, and the
+// row is no completed one: it says why and that the file is kept, and the
+// summary names the file.
+TEST_F(DownloadTest, AFailedWriteIsNoCompletedFile) {
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    ASSERT_EQ(d.tableModel()->rowCount(), 4);
+    const CSingleFile* first = d.tableModel()->file(0);
+    const int channel = d.tableModel()->channel(0);
+    const recmedia::PlannedRecording* planned = PlannedOf(m_info, first, channel);
+    ASSERT_NE(planned, nullptr);
+    const std::vector<int64_t> source =
+        kel_test::StreamFrameTimes(kel_test::ReadFile(QString::fromStdString(m_folder + "/" + planned->relPath)));
+    ASSERT_GT(source.size(), 4u);
+    Tick(0);
+    kel_test::SignalLog codes(&d.downloader(), &APT_QMR::CStreamDownloader::DownloadSignal);
+    // Every write from the middle of the file on fails.
+    SetOutputWriteFault(RowFileSize(0) / 2, EIO);
+    d.OnDownLoad();
+    const bool ended = kel_test::WaitUntil(
+        [&] {
+            return !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
+                   !presenter.Texts(ziraz::DialogKind::Information).isEmpty();
+        },
+        120);
+    SetOutputWriteFault(0, 0);
+    ASSERT_TRUE(ended);
+    const std::vector<int> got = Codes(codes);
+    EXPECT_EQ(std::count(got.begin(), got.end(), DownloadFileDone), 0);
+    EXPECT_EQ(got.back(), DownloadFailed);
+    EXPECT_EQ(Cell(0, 6), QStringLiteral("Download Failed: write error, incomplete file kept"));
+
+    const QStringList all = Outputs();
+    ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
+    const QString kept = Home() + "/dl/Downloads/" + all[0];
+    const std::vector<int64_t> saved = kel_test::StreamFrameTimes(kel_test::ReadFile(kept));
+    ASSERT_FALSE(saved.empty());
+    ASSERT_LT(saved.size(), source.size());
+    EXPECT_EQ(saved, std::vector<int64_t>(source.begin(), source.begin() + saved.size()));
+    EXPECT_EQ(all[0], QStringLiteral("ch%1_%2_%3_partial.mp4")
+                          .arg(channel, 2, 10, QLatin1Char('0'))
+                          .arg(SecondsText(saved.front()), SecondsText(saved.back())));
+    std::cout << "[ frames ] failed write: recording " << source.size() << ", kept " << saved.size() << "\n";
+    EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information),
+              QStringList{"0 of 1 files downloaded completely.\nFailed: 1.\n" +
+                          FailureLine(channel, first->StartTime, first->EndTime, "write error") + "\n" +
+                          CStreamDownloader::FileNotice(kept)});
 }
 
 // The drive falls below the free-space floor just as the first of two

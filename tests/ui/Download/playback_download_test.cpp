@@ -12,6 +12,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "Playback/PlayBackInteraction.h"
 #include "Download/PlaybackDownLoad.h"
 #include "storage/Settings.h"
+#include "storage/OutputFileWriter.h"
 #include "kel_test/scoped_mount.h"
 #include "kel_test/test_support.h"
 #include "platform/fallowin/mp4_probe.h"
@@ -465,6 +467,77 @@ TEST_F(PlaybackDownload, AFullDriveKeepsWhatWasSavedAndSaysSo) {
         EXPECT_EQ(model->item(0, 0)->checkState(), Qt::Checked);
         EXPECT_EQ(model->item(1, 0)->checkState(), Qt::Checked);
     }
+}
+
+// The download drive fails a write (an input/output error, not a full
+// drive) in the middle of the first ticked row's file: what reached the
+// disk whole is kept as an incomplete file, and the row is no completed
+// one: the job ends as failed, the operator is told the file kept by its
+// name and that it is incomplete, and the row stays ticked.
+TEST_F(PlaybackDownload, AFailedWriteIsNoCompletedFile) {
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, "0");
+    recmedia::RecordingSpec spec;
+    spec.channel = 1;
+    spec.start = kStarts[0];
+    spec.seconds = 3;
+    spec.width = 160;
+    spec.height = 120;
+    spec.fps = 25;
+    spec.seed = 9;
+    spec.path = files[0]->FileName;
+    std::string error;
+    ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
+    const QByteArray source = kel_test::ReadFile(QString::fromStdString(spec.path));
+    files[0]->FileSize = static_cast<uint32_t>(source.size());
+    const std::vector<int64_t> pictures = kel_test::StreamFrameTimes(source);
+    ASSERT_EQ(pictures.size(), 75u);
+    dialog->InitDownloadFiles();
+
+    std::vector<int> codes;
+    QObject::connect(&dialog->downloader(), &APT_QMR::CStreamDownloader::DownloadSignal, dialog.get(),
+                     [&codes](int code, int, int) { codes.push_back(code); });
+    ziraz::StandardItemModel* model = dialog->model();
+    model->item(0, 0)->setCheckState(Qt::Checked);
+    calls.clear();
+    // Every write from the middle of the file on fails.
+    SetOutputWriteFault(static_cast<uint64_t>(source.size()) / 2, EIO);
+    dialog->OnDownLoad();
+    const bool ended = WaitJobEnd(codes);
+    SetOutputWriteFault(0, 0);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return dialog->ui().m_pDownloadBtn->isEnabled(); }, 120));
+    EXPECT_EQ(codes.back(), DownloadFailed);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileDone), 0);
+    EXPECT_EQ(dialog->downloader().LastFailure(), APT_QMR::FailureOutputWrite);
+    EXPECT_EQ(dialog->downloader().LastFailureError(), EIO);
+
+    const QString folder = kel_test::ProgramFolder() + "/dl/RodoroZOD/";
+    const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
+    const QString kept = folder + all[0];
+    // Decoded: the first pictures of the recording, each at its recorder
+    // time; the name gives the seconds of the first and the last.
+    const std::vector<int64_t> saved = kel_test::StreamFrameTimes(kel_test::ReadFile(kept));
+    ASSERT_FALSE(saved.empty());
+    ASSERT_LT(saved.size(), pictures.size());
+    EXPECT_EQ(saved, std::vector<int64_t>(pictures.begin(), pictures.begin() + static_cast<long>(saved.size())));
+    EXPECT_EQ(all[0], QString("ch01_%1_%2_partial.mp4")
+                          .arg(QString::fromStdString(TimeToString(time_t(saved.front() / 1000))),
+                               QString::fromStdString(TimeToString(time_t(saved.back() / 1000)))));
+    const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, true);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.decodeErrors, 0);
+    EXPECT_EQ(probe.decodedFrames, static_cast<int>(saved.size()));
+    std::printf("failed write: pictures of the recording %zu, kept %zu, decoded %d\n", pictures.size(), saved.size(),
+                probe.decodedFrames);
+
+    QStringList notices;
+    for (const auto& c : calls)
+        if (c.kind == ziraz::DialogKind::Information) notices << c.text;
+    EXPECT_EQ(notices, QStringList{"DownLoad Exception.\nThe download is incomplete. What was saved up to its end: " +
+                                   kept});
+    EXPECT_EQ(model->item(0, 5)->text(), "Download Exception");
+    EXPECT_EQ(model->item(0, 0)->checkState(), Qt::Checked);
 }
 
 namespace {

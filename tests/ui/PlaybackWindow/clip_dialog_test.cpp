@@ -7,6 +7,7 @@
 #include "media_fixture.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "kel_test/scoped_mount.h"
+#include "storage/OutputFileWriter.h"
 #include "module/Playback/stream_frame_times.h"
 
 #include <QComboBox>
@@ -22,6 +23,7 @@
 
 #include <sys/statvfs.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -543,6 +545,55 @@ TEST_F(AllWindowsClipTest, AFullDriveKeepsWhatWasClippedAndSaysSo) {
                                         "The download is incomplete. What was saved up to its end: " + kept});
         EXPECT_EQ(dialog->stateLabel()->text(), "Disk full, incomplete file kept");
         EXPECT_TRUE(dialog->carNumberEdit()->isEnabled());
+    }
+}
+
+// The clip drive fails every write from the middle of a clip on (an
+// input/output error, not a full drive): what of each window's clip reached
+// the disk whole is kept as an incomplete file that decodes from its first
+// picture, and each is told as a failure that names the file kept; none is
+// reported done.
+TEST_F(AllWindowsClipTest, AFailedWriteIsToldWithTheFileKept) {
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, "0");
+    const QByteArray source = kel_test::ReadFile(QString::fromStdString(RecordingPath(1)));
+    const kel_test::Mp4Probe sourceProbe = kel_test::ProbeMp4(RecordingPath(1), true, true);
+    ASSERT_GT(sourceProbe.pictureHashes.size(), 4u);
+    SetOutputWriteFault(static_cast<uint64_t>(source.size()) / 2, EIO);
+    dialog->onVideoCutClicked();
+    const bool ended = WaitForTheEnd();
+    SetOutputWriteFault(0, 0);
+    ASSERT_TRUE(ended);
+    ASSERT_FALSE(ends.empty());
+    for (const End& e : ends) EXPECT_EQ(e.code, DownloadFailed);
+    EXPECT_EQ(dialog->stateLabel()->text(), "Download Exception");
+
+    const QString folder = kel_test::ProgramFolder() + "/clips/CAR9/";
+    const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(all.isEmpty());
+    QStringList notices;
+    for (const auto& c : dialogs.calls)
+        if (c.kind == ziraz::DialogKind::Information) notices << c.text;
+    for (const QString& name : all) {
+        SCOPED_TRACE(name.toStdString());
+        const QString kept = folder + name;
+        EXPECT_TRUE(APT_QMR::CStreamDownloader::IsIncompleteFile(kept));
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, true);
+        ASSERT_TRUE(probe.opened);
+        EXPECT_EQ(probe.decodeErrors, 0);
+        EXPECT_GT(probe.decodedFrames, 0);
+        EXPECT_NEAR(probe.firstTime, 0.0, 0.001);
+        if (name.startsWith("ch01_")) {
+            const size_t held = probe.pictureHashes.size();
+            ASSERT_LT(held, sourceProbe.pictureHashes.size());
+            EXPECT_EQ(probe.pictureHashes,
+                      std::vector<uint64_t>(sourceProbe.pictureHashes.begin(),
+                                            sourceProbe.pictureHashes.begin() + static_cast<long>(held)));
+            std::printf("failed clip write: pictures of the recording %zu, kept and decoded %zu\n",
+                        sourceProbe.pictureHashes.size(), held);
+        }
+        EXPECT_TRUE(notices.contains("DownLoad Exception.\nThe download is incomplete. What was saved up to its end: " +
+                                     kept))
+            << notices.join('|').toStdString();
     }
 }
 

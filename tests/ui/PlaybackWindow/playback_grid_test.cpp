@@ -15,6 +15,7 @@
 #include "Playback/SynPlaybackInteraction.h"
 #include "PlaybackWindow/VideoCutWidget.h"
 #include "PlayControlBar/VideoTimeSliderWidget.h"
+#include "kel_test/scoped_mount.h"
 #include "kel_test/signal_log.h"
 #include "media_fixture.h"
 #include "platform/fallowin/mp4_probe.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
@@ -38,6 +40,21 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+
+#include <sys/statvfs.h>
+
+#include <cstdio>
+#include <cstring>
+
+extern "C" int __real_statvfs(const char* path, struct statvfs* buf);
+extern "C" int __wrap_statvfs(const char* path, struct statvfs* buf) {
+    const int rc = __real_statvfs(path, buf);
+    // A small memory file system that the 2 GiB floor lets pass: it fills
+    // up while a clip is written.
+    if (rc == 0 && path && std::strstr(path, "/tmpfs_small") && buf->f_bsize > 0)
+        buf->f_bavail = (uint64_t(8) << 30) / buf->f_bsize;
+    return rc;
+}
 
 using namespace media_fixture;
 using APT_QMR::CPlayBackInteraction;
@@ -347,6 +364,49 @@ TEST_F(PlaybackGridTest, SnapshotAndClipFilesAreWritten) {
     EXPECT_TRUE(probe.pictureKeys.front());
     EXPECT_NEAR(probe.firstTime, 0.0, 0.001);
     EXPECT_NEAR(probe.lastTime, (last - key) / 1000.0, 0.001);
+}
+
+// The clip drive fills up while the clip of a window's clip button is
+// written: what reached the disk whole is kept as an incomplete clip that
+// decodes from its first picture, and the window tells its name, that it is
+// incomplete and that the drive is full.
+TEST_F(PlaybackGridTest, AFullDriveKeepsWhatWasClippedAndSaysSo) {
+    const QString small = kel_test::ProgramFolder() + "/tmpfs_small";
+    QDir().mkpath(small + "/Clip");
+    kel_test::ScopedMount disk = kel_test::ScopedMount::Tmpfs((small + "/Clip").toStdString(), 12 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::ClipSavePath, small + "/");
+    Offer({2});
+    grid->onDoubleClickPlay(QModelIndex(), 1);
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return Playing(1) && Played(1) >= static_cast<time_t>(T); }));
+    SinglePlaybackWindow* cell = grid->cells()[1];
+    QSignalSpy finished(Interaction(1), &CPlayBackInteraction::signalClipFinished);
+    const time_t from = Played(1);
+    cell->onRecord();
+    ASSERT_TRUE(Interaction(1)->StreamPlayer().IsClipping());
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return Played(1) >= from + 4; }));
+    cell->onPause();
+    cell->onRecord();
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return finished.count() == 1; }));
+
+    const QStringList all = QDir(small + "/Clip").entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
+    const QString kept = small + "/Clip/" + all[0];
+    EXPECT_TRUE(all[0].startsWith("ch02_") && all[0].endsWith("_partial.mp4")) << all[0].toStdString();
+    EXPECT_EQ(finished.at(0).at(0).toString(), kept);
+    EXPECT_TRUE(finished.at(0).at(1).toBool());
+    EXPECT_TRUE(finished.at(0).at(2).toBool());
+    const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, true);
+    ASSERT_TRUE(probe.opened);
+    EXPECT_EQ(probe.decodeErrors, 0);
+    EXPECT_GT(probe.decodedFrames, 0);
+    EXPECT_NEAR(probe.firstTime, 0.0, 0.001);
+    std::printf("full clip drive: kept %d pictures in %s\n", probe.decodedFrames, all[0].toStdString().c_str());
+    ASSERT_TRUE(kel_test::WaitUntil([&] {
+        return dialogs.saw(ziraz::DialogKind::Information,
+                           "Disk full, incomplete file kept\nThe download is incomplete. What was saved up to its end: " +
+                               kept);
+    }));
 }
 
 TEST_F(PlaybackGridTest, ClipWithoutRoomIsRefused) {

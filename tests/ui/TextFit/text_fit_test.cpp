@@ -514,12 +514,16 @@ TEST_P(TextFit, BatchDownloader) {
                                    {BatchFileModel::Completed, 0, {}},    {BatchFileModel::Incomplete, 0, {}},
                                    {BatchFileModel::Stopped, 0, {}},      {BatchFileModel::Failed, 0, {}}};
     for (const QString& reason : Lorrimax::FailureReasons()) statuses.push_back({BatchFileModel::Failed, 0, reason});
-    ASSERT_GE(model->rowCount(), int(statuses.size()));
-    for (int r = 0; r < model->rowCount(); ++r) {
-        const Shown& s = statuses[size_t(r) % statuses.size()];
-        model->setStatus(r, s.status, s.percent, s.reason);
+    // As many at a time as the table has rows, each one shown at least once.
+    ASSERT_GT(model->rowCount(), 0);
+    const size_t rows = size_t(model->rowCount());
+    for (size_t from = 0; from < statuses.size(); from += rows) {
+        for (size_t r = 0; r < rows; ++r) {
+            const Shown& s = statuses[(from + r) % statuses.size()];
+            model->setStatus(int(r), s.status, s.percent, s.reason);
+        }
+        Walk(&dialog, "Lorrimax, by file, finished");
     }
-    Walk(&dialog, "Lorrimax, by file, finished");
     // The by-time page with a round of downloads, each status once.
     dialog.onTabTwo();
     QStandardItemModel* jobs = dialog.timeJobModel();

@@ -139,7 +139,7 @@ signals:
     void signalVehInfo(VEH_META_INFO vehInfo);
     // A clip (cut once it stopped) has been written to `path`, or could not
     // be (`saved` false).
-    void signalClipFinished(QString path, bool saved);
+    void signalClipFinished(QString path, bool saved, bool diskFull);
     // A control (pause, play, speed, single frame, move) took effect: the
     // time on screen may move again.
     void signalPlayControl();

@@ -744,7 +744,7 @@ void CPlayerInterface::StopClipCut() {
     if (m_clipFromFile) {
         m_clipFromFile = false;
         const std::string source = m_filePath;
-        CutOnThread(path, [source, from, to, path] {
+        CutOnThread(path, [source, from, to, path](bool*) {
             if (!Ostrum_CutFile(source.c_str(), &from, &to, (path + ".part").c_str())) return std::string();
             return MoveToFreeOutputPath(path + ".part", path);
         }, [] {});
@@ -764,7 +764,13 @@ void CPlayerInterface::StopClipCut() {
     const int64_t fromMs = RecorderMs(from);
     const int64_t toMs = RecorderMs(to);
     const std::string key = m_clipSecret;
-    CutOnThread(path, [writer, reader, readFrom, readTo, lead, fromMs, toMs, key] {
+    // A clip the drive could not take whole is named after the pictures it
+    // keeps, beside it: "ch01_<first>_<last>_partial.mp4".
+    const size_t slash = path.rfind('/');
+    const std::string folder = path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+    const std::string name = path.substr(folder.size());
+    const std::string channelText = name.substr(0, name.find('_'));
+    CutOnThread(path, [writer, reader, readFrom, readTo, lead, fromMs, toMs, key, folder, channelText](bool* diskFull) {
         if (!writer || !reader || readFrom == -1 || readTo == -1 || fromMs < 0 || toMs < 0) {
             if (writer) writer->Abandon();
             return std::string();
@@ -778,9 +784,30 @@ void CPlayerInterface::StopClipCut() {
             else cutter.Feed(data, size);
             return !cutter.Done() && !cutter.Failed();
         });
+        const bool cut = cutter.Finish() && read;
+        // Every byte to the file, the last pack of the recording with them:
+        // a write that failed (a full drive) shows now, also one of the last
+        // pieces.
+        writer->EndRecording();
+        writer->WriteOut();
+        if (writer->HasFailed()) {
+            // What reached the disk whole stays, as an incomplete clip that
+            // plays from its first picture; never removed for what the
+            // drive could not take.
+            *diskFull = writer->OutOfSpace();
+            uint64_t frames = 0;
+            int64_t first = -1, last = -1;
+            if (!writer->KeepWhole(&frames, &first, &last) || frames == 0 || first < 0 || last < first) {
+                writer->Abandon();
+                return std::string();
+            }
+            const std::string partial = folder + channelText + "_" + TimeToString(static_cast<time_t>(first / 1000)) +
+                                        "_" + TimeToString(static_cast<time_t>(last / 1000)) + "_partial.mp4";
+            return writer->Close(partial) ? writer->Path() : std::string();
+        }
         // A span that could not be read to its end gives no clip: it would
         // hold less than was shown.
-        if (!cutter.Finish() || !read) {
+        if (!cut) {
             writer->Abandon();
             return std::string();
         }
@@ -790,29 +817,30 @@ void CPlayerInterface::StopClipCut() {
     });
 }
 
-void CPlayerInterface::CutOnThread(const std::string& path, std::function<std::string()> cut,
+void CPlayerInterface::CutOnThread(const std::string& path, std::function<std::string(bool* diskFull)> cut,
                                    std::function<void()> discard) {
     // The copy takes as long as the clip is long: the caller (the GUI
     // thread) does not wait for it.
     const std::shared_ptr<ClipReport> report = m_clipReport;
     const std::function<void()> work = [report, path, cut] {
-        const std::string saved = cut();
+        bool diskFull = false;
+        const std::string saved = cut(&diskFull);
         if (saved.empty()) {
             qCDebug(lcKelPlayback, "CPlayerInterface::StopClip clip not written: %s", path.c_str());
             std::remove((path + ".part").c_str());
         }
         std::lock_guard<std::mutex> guard(report->lock);
-        if (report->owner) report->owner->ClipCut(path, saved);
+        if (report->owner) report->owner->ClipCut(path, saved, diskFull);
     };
     if (ClipCutters::Instance().Start(work)) return;
     qCDebug(lcKelPlayback, "CPlayerInterface::StopClip no thread for the clip: %s", path.c_str());
     discard();
     std::remove((path + ".part").c_str());
     m_lastClipPath.clear();
-    emit signalClipFinished(LocalToUnicode(path.c_str(), false), false);
+    emit signalClipFinished(LocalToUnicode(path.c_str(), false), false, false);
 }
 
-void CPlayerInterface::ClipCut(const std::string& path, const std::string& saved) {
+void CPlayerInterface::ClipCut(const std::string& path, const std::string& saved, bool diskFull) {
     {
         // Nothing of it is left: it is no longer the last clip. A file that
         // another program saved under its name meanwhile stays: the clip
@@ -821,7 +849,7 @@ void CPlayerInterface::ClipCut(const std::string& path, const std::string& saved
         if (m_lastClipPath == path) m_lastClipPath = saved;
     }
     const std::string& shown = saved.empty() ? path : saved;
-    emit signalClipFinished(LocalToUnicode(shown.c_str(), false), !saved.empty());
+    emit signalClipFinished(LocalToUnicode(shown.c_str(), false), !saved.empty(), diskFull);
 }
 
 bool CPlayerInterface::IsClipping() const {

@@ -151,8 +151,11 @@ signals:
     void signalKeySecretState(int state);
     // A clip has been written to `path` (8-bit local text turned into
     // Unicode), or could not be (`saved` false: nothing of it is left).
-    // Emitted on the thread that cut it.
-    void signalClipFinished(QString path, bool saved);
+    // A clip the drive could not take whole keeps what reached it whole,
+    // under a name after its first and last picture with "_partial" before
+    // ".mp4" (`diskFull`: the drive filled up). Emitted on the thread that
+    // cut it.
+    void signalClipFinished(QString path, bool saved, bool diskFull);
 
 private:
     static void OnAdditionData(int port, const OSTRUM_ADDITION_DATA* data, void* user);
@@ -182,10 +185,12 @@ private:
     // Runs `cut`, which writes the clip claimed at `path` and returns the
     // name it was saved under (empty: not saved), on a thread; `discard`
     // ends what it would have written when no thread takes it.
-    void CutOnThread(const std::string& path, std::function<std::string()> cut, std::function<void()> discard);
+    // `cut` tells in its argument whether the drive filled up.
+    void CutOnThread(const std::string& path, std::function<std::string(bool* diskFull)> cut,
+                     std::function<void()> discard);
     // The cut of the clip claimed at `path` has ended (on the thread that
     // cut it), saved under `saved` (empty: not saved).
-    void ClipCut(const std::string& path, const std::string& saved);
+    void ClipCut(const std::string& path, const std::string& saved, bool diskFull);
 
     std::atomic<int> m_port{-1};
     std::atomic<bool> m_streamOpen{false};

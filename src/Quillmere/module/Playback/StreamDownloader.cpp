@@ -424,6 +424,7 @@ bool CStreamDownloader::NameOutputFile(const std::shared_ptr<CSingleFile>& task,
     m_fileLastMs = -1;
     m_fileShort = false;
     m_fileOutOfSpace = false;
+    m_fileWriteError = 0;
     return true;
 }
 
@@ -499,6 +500,7 @@ bool CStreamDownloader::FinishFile(bool complete) {
     if (m_writer.HasFailed()) {
         complete = false;
         m_fileOutOfSpace = m_writer.OutOfSpace();
+        if (!m_fileOutOfSpace) m_fileWriteError = m_writer.WriteError() > 0 ? m_writer.WriteError() : -1;
         uint64_t frames = 0;
         int64_t first = -1, last = -1;
         if (m_writer.KeepWhole(&frames, &first, &last)) {
@@ -634,6 +636,7 @@ void CStreamDownloader::StopRunning(int code, bool post) {
     m_failure = FailureNone;
     m_failureError = -1;
     m_fileOutOfSpace = false;
+    m_fileWriteError = 0;
     if (m_taskIndex.load() == -1) return;
     // Stopped before its end: the file is incomplete.
     FinishFile(false);
@@ -840,9 +843,11 @@ bool CStreamDownloader::EndCutsWith(int code, int index, int count) {
 
 bool CStreamDownloader::EndWritingWith(ZUN_Guard& guard, DownloadFailure failure, int code, int index) {
     m_failure = failure;
+    if (failure == FailureOutputWrite) m_failureError = m_writer.WriteError() > 0 ? m_writer.WriteError() : -1;
     const int count = TaskCount();
     FinishFile(false);
     m_fileOutOfSpace = false;
+    m_fileWriteError = 0;
     EndTasks();
     ++m_generation;
     const QString path = LocalToUnicode(m_fullPath.c_str(), false);
@@ -1091,6 +1096,25 @@ bool CStreamDownloader::ReportFinishedFile(bool whole, bool finished) {
         m_mutex.Unlock();
         emit DownloadFiles(path);
         emit DownloadSignal(DownloadDiskSpaceLow, index, count);
+        m_mutex.Lock();
+        return false;
+    }
+    if (m_fileWriteError != 0) {
+        // A write into the file failed (not for want of room) as it was
+        // finished: it is no finished file, whatever it was read from. What
+        // reached the disk whole is kept as an incomplete file (FinishFile)
+        // and named; the download ends as at any failed write.
+        m_failure = FailureOutputWrite;
+        m_failureError = m_fileWriteError;
+        m_fileWriteError = 0;
+        const int index = m_lastIndex;
+        const int count = TaskCount();
+        const QString path = CurrentFilePath();
+        EndTasks();
+        ++m_generation;
+        m_mutex.Unlock();
+        emit DownloadFiles(path);
+        emit DownloadSignal(DownloadFailed, index, count);
         m_mutex.Lock();
         return false;
     }

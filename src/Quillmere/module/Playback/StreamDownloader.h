@@ -131,7 +131,9 @@ public:
     // what its file says: ENOENT when it is not there, the error of opening
     // it for reading (EACCES...), 0 when it opens but held no recording that
     // could be read; -1 when not known (the record names no file of this
-    // machine, or the failure came later).
+    // machine, or the failure came later). For a failed write into the
+    // output file (FailureOutputWrite), the error of that write (EIO...); -1
+    // when not known.
     int LastFailureError() const { return m_failureError.load(); }
     // 0..100; 100 only once every byte is done.
     uint32_t GetTotalProgress() const;
@@ -352,6 +354,9 @@ private:
     int m_cutsSaved = 0;
     bool m_fileShort = false;   // a recording of the current file ended before its end time
     bool m_fileOutOfSpace = false;   // the drive filled up under the current file (FinishFile)
+    // Another write into the current file failed (FinishFile): its errno,
+    // 0 when none did.
+    int m_fileWriteError = 0;
     bool m_lowAtOpen = false;        // the drive was below the floor when the current file was opened
     int m_leftOut = -1;         // index of the first recording of the span left out
     std::shared_ptr<CSingleFile> m_leftOutFile;

@@ -258,6 +258,15 @@ bool CStreamPlayer::GetStreamAndPlayFile(std::shared_ptr<CSingleFile>& file, boo
         sem = m_startSem;
     }
     if (sem == -1) return false;
+    {
+        // The recording's share ends where a pack clock leaves it past its
+        // record's last second, as it does where one goes back: older data
+        // of a file used again. Its start is judged by the stream header's
+        // own (the file may be a copy moved to a later second).
+        const int64_t end = file->EndTime >= file->StartTime ? static_cast<int64_t>(file->EndTime) : RecordingGate::kNoTime;
+        std::lock_guard<std::mutex> gate(m_gateLock);
+        m_gate.SetSpan(RecordingGate::kNoTime, end);
+    }
 
     // A positioned start opens the stream held: it is moved before its first
     // block is read, so nothing that precedes the target reaches the player.

@@ -109,7 +109,7 @@ signals:
     void signalVehInfo(VEH_META_INFO vehInfo);
     void signalDiskSpacelow();
     // The player's signalClipFinished, on this object's thread.
-    void signalClipFinished(QString path, bool saved);
+    void signalClipFinished(QString path, bool saved, bool diskFull);
     // A control (pause, play, speed, single frame, move) took effect; on the
     // caller's thread, after the controls' lock is released.
     void signalPlayControl();

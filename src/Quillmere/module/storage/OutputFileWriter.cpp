@@ -29,11 +29,34 @@ constexpr size_t kMovePiece = 512u << 10;
 
 void Debug(const QString& line) { qCDebug(lcKelStorage).noquote() << line; }
 
+// SetOutputWriteFault: the failing byte and the error (0: none).
+std::atomic<uint64_t> g_faultAt{0};
+std::atomic<int> g_faultError{0};
+
+// One write into an output file at `offset` (at the file's position with a
+// negative one), as write(2) and pwrite(2) give it; an injected fault fails
+// the write from its byte on, after what lies before it is written.
+ssize_t OutputWrite(int fd, const uint8_t* data, size_t size, int64_t offset) {
+    const int fault = g_faultError.load();
+    if (fault != 0) {
+        const off_t at = offset < 0 ? ::lseek(fd, 0, SEEK_CUR) : static_cast<off_t>(offset);
+        const uint64_t failAt = g_faultAt.load();
+        if (at >= 0) {
+            if (static_cast<uint64_t>(at) >= failAt) {
+                errno = fault;
+                return -1;
+            }
+            size = static_cast<size_t>(std::min<uint64_t>(size, failAt - static_cast<uint64_t>(at)));
+        }
+    }
+    return offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, static_cast<off_t>(offset));
+}
+
 // The whole of `size` bytes at `offset` (or at the file's end with a
 // negative offset); false on a failure.
 bool WriteFully(int fd, const uint8_t* data, size_t size, int64_t offset = -1) {
     while (size > 0) {
-        const ssize_t n = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        const ssize_t n = OutputWrite(fd, data, size, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) errno = ENOSPC;   // a write that takes nothing: no room
         if (n <= 0) return false;
@@ -98,6 +121,11 @@ bool PlaceHead(int fd, const uint8_t* head, size_t headSize, uint64_t body, bool
 }
 
 }  // namespace
+
+void SetOutputWriteFault(uint64_t atByte, int error) {
+    g_faultAt = atByte;
+    g_faultError = error;
+}
 
 bool OutputFileExists(const std::string& path) {
     if (path.empty()) return false;
@@ -377,7 +405,7 @@ bool WriteBehind::Write(const Piece& piece) {
     const uint8_t* data = piece.data.get();
     size_t left = piece.size;
     while (left > 0) {
-        const ssize_t n = ::write(m_fd, data, left);
+        const ssize_t n = OutputWrite(m_fd, data, left, -1);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EINVAL && m_direct) {
             // The file system refuses writes past the cache after all.

@@ -49,6 +49,10 @@ std::string ClaimOutputPath(const std::string& path, int* fd);
 std::string MoveToFreeOutputPath(const std::string& from, const std::string& to);
 // Whether a file of that path can be opened.
 bool OutputFileExists(const std::string& path);
+// A failing output drive, for tests: every write into an output file (the
+// writer's own writes) at or past its `atByte`-th byte fails with `error`,
+// after the bytes before it are written; error 0 ends the fault.
+void SetOutputWriteFault(uint64_t atByte, int error);
 
 // A thin wrapper round one transform of the stream transform library.
 class TransformWrapper {
@@ -255,9 +259,12 @@ public:
     // first and last picture. False (the file is then removed by Close)
     // when it holds no whole frame, or could not be read, cut or flushed.
     bool KeepWhole(uint64_t* frames, int64_t* firstMs, int64_t* lastMs);
+    // errno of the write into the file that failed (0: none, or a failure
+    // that gave none).
+    int WriteError() const { return m_behind.Error() ? m_behind.Error() : m_headError.load(); }
     // A write failed for want of room on the drive.
     bool OutOfSpace() const {
-        const int error = m_behind.Error() ? m_behind.Error() : m_headError.load();
+        const int error = WriteError();
         return error == ENOSPC || error == EDQUOT;
     }
 

@@ -720,15 +720,21 @@ void CPlaybackDownLoad::OnPlaybackRemoteEvent(int code, int index, int count) {
         }
         break;
     }
-    case APT_QMR::DownloadFailed:
+    case APT_QMR::DownloadFailed: {
         m_bJobEnded = true;
         unlock();
         // A failure is always reported, also one before the first file.
-        ziraz::InformationDlg::ShowInformationAtScreenRightBottom(tr("DownLoad Exception."), this, false, false, true);
+        // What a failed write kept of its file is an incomplete file: the
+        // operator is told which one.
+        QString text = tr("DownLoad Exception.");
+        if (APT_QMR::CStreamDownloader::IsIncompleteFile(m_strLastFile) && QFile::exists(m_strLastFile))
+            text += QLatin1Char('\n') + APT_QMR::CStreamDownloader::FileNotice(m_strLastFile);
+        ziraz::InformationDlg::ShowInformationAtScreenRightBottom(text, this, false, false, true);
         if (byFile && !isRow) return;
         if (byFile) m_statusItems[index]->setText(tr("Download Exception"));
         enableStart();
         break;
+    }
     case APT_QMR::DownloadNextFile:
         if (m_bJobEnded) break;
         if (byFile) {

@@ -30,6 +30,7 @@
 
 #include "Download/DownloadFolder.h"
 #include "Download/PlaybackDownLoad.h"
+#include "Playback/StreamDownloader.h"
 
 using APT_QMR::CPlayBackInteraction;
 
@@ -559,8 +560,17 @@ void SinglePlaybackWindow::closeChannel() {
 
 void SinglePlaybackWindow::onUpdateVehInfo(VEH_META_INFO wehInfo) { emit signalVehInfo(wehInfo); }
 
-void SinglePlaybackWindow::onClipFinished(QString path, bool saved) {
-    if (!saved) notice(tr("The clip %1 could not be saved.").arg(path));
+void SinglePlaybackWindow::onClipFinished(QString path, bool saved, bool diskFull) {
+    if (!saved) {
+        notice(tr("The clip %1 could not be saved.").arg(path));
+        return;
+    }
+    // What the drive took of a clip is kept as an incomplete file: the
+    // operator is told which one, and why when the drive is full.
+    if (!APT_QMR::CStreamDownloader::IsIncompleteFile(path)) return;
+    QString text = APT_QMR::CStreamDownloader::FileNotice(path);
+    if (diskFull) text = tr("Disk full, incomplete file kept") + QLatin1Char('\n') + text;
+    notice(text);
 }
 
 void SinglePlaybackWindow::onClipEndedBySeek(QString path) { ShowScreenNote(path); }

@@ -138,8 +138,8 @@ public slots:
     // A control reached the window's player: the time on screen may move.
     void onPlayControl();
     // The end of a clip, cut after its path was shown: a clip that could
-    // not be saved is told.
-    void onClipFinished(QString path, bool saved);
+    // not be saved is told, and so is one kept incomplete, by its name.
+    void onClipFinished(QString path, bool saved, bool diskFull);
     // A seek of the cell's interaction finished its clip: the path is shown
     // in a note at the bottom right of the screen.
     void onClipEndedBySeek(QString path);

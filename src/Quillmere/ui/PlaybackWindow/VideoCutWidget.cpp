@@ -356,11 +356,17 @@ void VideoCutWidget::OnPlaybackRemoteEvent(int state, int, int) {
             if (!m_currentFile.isEmpty()) showFile();
             startNextClip();
             break;
-        case APT_QMR::DownloadFailed:
+        case APT_QMR::DownloadFailed: {
             ++m_failedClips;
-            showPath(tr("DownLoad Exception."), false);
+            // What a failed write kept of this window's clip is an
+            // incomplete file: the operator is told which one.
+            QString text = tr("DownLoad Exception.");
+            if (APT_QMR::CStreamDownloader::IsIncompleteFile(m_currentFile) && QFile::exists(m_currentFile))
+                text += QLatin1Char('\n') + APT_QMR::CStreamDownloader::FileNotice(m_currentFile);
+            showPath(text, false);
             startNextClip();
             break;
+        }
         case APT_QMR::DownloadFileDone:
             if (m_fileType == 1) showFile();
             break;

@@ -464,6 +464,78 @@ TEST_F(PlayerInterfaceTest, ClipIsWrittenAfterItsPlayerWent) {
     EXPECT_EQ(probe.decodedFrames, 1);   // nothing was shown after its first picture
 }
 
+// The clip drive fills up while a clip of a stream is written, recorder
+// stream or .mp4: what reached the disk whole is kept as an incomplete clip
+// named after its first and last picture, which plays from its first
+// picture, each picture one of the recording's first ones in order; the
+// end tells the name kept, that the drive is full, and leaves no ".part".
+TEST_F(PlayerInterfaceTest, AFullDriveKeepsWhatWasClippedAsPartial) {
+    const uint32_t start = 1709294400u;
+    const std::vector<uint8_t> bytes = Recording("fullclip.rec", 4, start);
+    const std::string source = (kel_test::ProgramFolder() + "/fullclip.rec").toStdString();
+    const kel_test::Mp4Probe whole = kel_test::ProbeMp4(source, true, true);
+    ASSERT_TRUE(whole.opened);
+    ASSERT_EQ(whole.decodedFrames, 100);
+    // Room for about half of the clip.
+    const unsigned long room = (static_cast<unsigned long>(bytes.size()) / 2) & ~4095ul;
+    ASSERT_GE(room, 8192ul);
+    for (const char* videoType : {"0", "1"}) {
+        SCOPED_TRACE(videoType);
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, videoType);
+        const QString base = kel_test::ProgramFolder() + "/fullclip" + videoType + "/";
+        QDir().mkpath(base + "Clip");
+        kel_test::ScopedMount disk = kel_test::ScopedMount::Tmpfs((base + "Clip").toStdString(), room);
+        if (!disk.ok()) GTEST_SKIP() << disk.why();
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::ClipSavePath, base);
+
+        const vintrel::ScopedManualClock manual(1000000);
+        CPlayerInterface player;
+        struct End {
+            QString path;
+            bool saved, diskFull;
+        };
+        std::vector<End> ends;
+        QObject::connect(&player, &CPlayerInterface::signalClipFinished, &player,
+                         [&](QString path, bool saved, bool diskFull) { ends.push_back({path, saved, diskFull}); });
+        ASSERT_TRUE(player.OpenStream(bytes.data(), 40, &m_window));
+        ASSERT_TRUE(player.StartClip(start, Record(3, ""), MemoryReader({bytes})));
+        StartFeeding(&player, bytes, 40, bytes.size());
+        m_feeder.join();
+        const int64_t lastPicture = int64_t(start + 3) * 1000 + 960;
+        for (int turn = 0; turn < 500 && Shown(player) != lastPicture; ++turn) vintrel::AdvanceManualClock(40);
+        ASSERT_EQ(Shown(player), lastPicture);
+        player.StopClip();
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return !ends.empty(); }));
+        ASSERT_EQ(ends.size(), 1u);
+
+        const QStringList all = QDir(base + "Clip").entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
+        const QString kept = base + "Clip/" + all[0];
+        EXPECT_TRUE(ends[0].saved);
+        EXPECT_TRUE(ends[0].diskFull);
+        EXPECT_EQ(ends[0].path, kept);
+        EXPECT_EQ(QString::fromStdString(player.GetLastClipPath()), kept);
+        // Decoded from its first picture: the recording's first pictures.
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, videoType[0] == '0');
+        ASSERT_TRUE(probe.opened);
+        EXPECT_EQ(probe.decodeErrors, 0);
+        ASSERT_GT(probe.decodedFrames, 0);
+        ASSERT_LT(probe.decodedFrames, whole.decodedFrames);
+        EXPECT_NEAR(probe.firstTime, 0.0, 0.001);
+        ASSERT_EQ(probe.pictureHashes.size(), static_cast<size_t>(probe.decodedFrames));
+        EXPECT_EQ(probe.pictureHashes,
+                  std::vector<uint64_t>(whole.pictureHashes.begin(), whole.pictureHashes.begin() + probe.decodedFrames));
+        // Named after its first and its last picture (25 a second from 12:00:00).
+        const int64_t lastKept = int64_t(start) * 1000 + int64_t(probe.decodedFrames - 1) * 40;
+        EXPECT_EQ(all[0], QStringLiteral("ch03_%1_%2_partial.mp4")
+                              .arg(QString::fromStdString(TimeToString(time_t(start))),
+                                   QString::fromStdString(TimeToString(time_t(lastKept / 1000)))));
+        std::printf("full clip drive, type %s: pictures of the clip %d, kept %d, decoded %d\n", videoType,
+                    whole.decodedFrames, probe.decodedFrames, probe.decodedFrames);
+        player.CloseStream();
+    }
+}
+
 TEST_F(PlayerInterfaceTest, CaptureFailsWithoutFolderSettingOrFrame) {
     auto bytes = Recording("nocap.rec", 1);
     CPlayerInterface player;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -602,57 +603,82 @@ std::set<int64_t> PictureTimes(const QByteArray& bytes) {
 
 // A recorder file used again without being cleared: past the end of the
 // recording (T to T+3.9) lie the later packs of an older recording of the
-// channel, their clocks going back. Played from the start with the next
-// recording of the channel after it, the older pictures are never shown:
-// every picture shown is one of the recording it belongs to, in time order,
-// and the next recording follows from its start.
+// channel, their clocks going back, or lying past the recording's end. Played from the start with the next
+// recording of the channel after it, on the clock turned by hand, the older
+// pictures are never shown: the recording's pictures are shown in time
+// order from its start, then the next recording's from its start.
 TEST_P(StreamPlayerTest, OlderDataAfterARecordingsEndIsNotShown) {
-    const Span spans[3] = {{T, 4}, {T - 60, 4}, {T + 5, 2}};   // the recording, the older one, the next
-    std::string path[3];
-    QByteArray bytes[3];
-    for (int i = 0; i < 3; ++i) {
-        path[i] = Folder() + "/reused" + std::to_string(i) + "_ch01.mp4";
-        ASSERT_TRUE(Encode(spans[i], static_cast<uint32_t>(61 + i), path[i]));
-        bytes[i] = kel_test::ReadFile(QString::fromStdString(path[i]));
-    }
-    const std::set<int64_t> own = PictureTimes(bytes[0]);
-    const std::set<int64_t> next = PictureTimes(bytes[2]);
-    ASSERT_EQ(own.size(), 40u);
-    ASSERT_EQ(next.size(), 20u);
-    // The older recording's packs from a quarter of the way in, at a pack start.
-    const int from = bytes[1].indexOf(QByteArray("\x00\x00\x01\xBA", 4), 40 + (bytes[1].size() - 40) / 4);
-    ASSERT_GT(from, 40);
-    ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(path[0]), bytes[0] + bytes[1].mid(from)));
+    // The older packs' clocks count from the older recording's start, so
+    // taken from far enough into it they read as moments past the end.
+    struct Case {
+        const char* name;
+        Span older;    // the older recording left in the file
+        int quarters;  // its packs from this many quarters of it on
+    } cases[] = {
+        {"clock goes back", {T - 60, 4}, 1},
+        {"clock leaves the span past its end", {T - 100, 40}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Span spans[3] = {{T, 4}, c.older, {T + 5, 2}};   // the recording, the older one, the next
+        std::string path[3];
+        QByteArray bytes[3];
+        for (int i = 0; i < 3; ++i) {
+            path[i] = Folder() + "/reused" + std::to_string(i) + "_ch01.mp4";
+            ASSERT_TRUE(Encode(spans[i], static_cast<uint32_t>(61 + i), path[i]));
+            bytes[i] = kel_test::ReadFile(QString::fromStdString(path[i]));
+        }
+        const std::set<int64_t> own = PictureTimes(bytes[0]);
+        const std::set<int64_t> next = PictureTimes(bytes[2]);
+        ASSERT_EQ(own.size(), 40u);
+        ASSERT_EQ(next.size(), 20u);
+        // The older recording's packs from there on, at a pack start.
+        const int from =
+            bytes[1].indexOf(QByteArray("\x00\x00\x01\xBA", 4), 40 + (bytes[1].size() - 40) / 4 * c.quarters);
+        ASSERT_GT(from, 40);
+        ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(path[0]), bytes[0] + bytes[1].mid(from)));
 
-    std::unique_ptr<CSingleFile> rec[2];
-    rec[0].reset(new CSingleFile(path[0], Folder(), 0, spans[0].start, spans[0].start + spans[0].seconds - 1, 0, "DVR", 1));
-    rec[1].reset(new CSingleFile(path[2], Folder(), 0, spans[2].start, spans[2].start + spans[2].seconds - 1, 0, "DVR", 1));
-    CStreamPlayer player;
-    Prepare(player, {rec[0].get(), rec[1].get()});
-    ShownFrames shown(player);
-    ASSERT_TRUE(player.StartPlayByTime(0));
-    EXPECT_EQ(player.SetSpeed(2), 2);
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return player.IsEndOfList(); }));
+        std::unique_ptr<CSingleFile> rec[2];
+        rec[0].reset(
+            new CSingleFile(path[0], Folder(), 0, spans[0].start, spans[0].start + spans[0].seconds - 1, 0, "DVR", 1));
+        rec[1].reset(
+            new CSingleFile(path[2], Folder(), 0, spans[2].start, spans[2].start + spans[2].seconds - 1, 0, "DVR", 1));
+        const vintrel::ScopedManualClock manual(1000000);
+        CStreamPlayer player;
+        Prepare(player, {rec[0].get(), rec[1].get()});
+        ShownFrames shown(player);
+        ASSERT_TRUE(player.StartPlayByTime(0));
+        EXPECT_EQ(player.SetSpeed(2), 2);
+        ASSERT_TRUE(PlayOutByHand(player));
 
-    const std::vector<ShownFrames::Frame> frames = shown.Frames();
-    ASSERT_FALSE(frames.empty());
-    std::string foreign;
-    size_t ownShown = 0, nextShown = 0;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const std::set<int64_t>& source = frames[i].index == 0 ? own : next;
-        if (!source.count(frames[i].ms))
-            foreign += std::to_string(frames[i].index) + "@" + std::to_string(frames[i].ms - int64_t(T) * 1000) + " ";
-        (frames[i].index == 0 ? ownShown : nextShown) += 1;
+        const std::vector<ShownFrames::Frame> frames = shown.Frames();
+        ASSERT_FALSE(frames.empty());
+        std::string foreign;
+        std::set<int64_t> ownShown, nextShown;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const std::set<int64_t>& source = frames[i].index == 0 ? own : next;
+            if (!source.count(frames[i].ms))
+                foreign += std::to_string(frames[i].index) + "@" + std::to_string(frames[i].ms - int64_t(T) * 1000) + " ";
+            (frames[i].index == 0 ? ownShown : nextShown).insert(frames[i].ms);
+        }
+        std::printf("older data after the end (%s): pictures expected %zu + %zu, shown %zu + %zu\n", c.name,
+                    own.size(), next.size(), ownShown.size(), nextShown.size());
+        EXPECT_EQ(NotAfter(frames), "");
+        EXPECT_EQ(foreign, "");
+        // Each recording is shown from its first picture on without a hole,
+        // into its last second. (The last pictures of a stream may still
+        // wait in the player as the next one takes over.)
+        const auto head = [](const std::set<int64_t>& all, size_t n) {
+            return std::set<int64_t>(all.begin(), std::next(all.begin(), static_cast<long>(std::min(n, all.size()))));
+        };
+        EXPECT_EQ(ownShown, head(own, ownShown.size()));
+        EXPECT_EQ(nextShown, head(next, nextShown.size()));
+        ASSERT_FALSE(ownShown.empty());
+        ASSERT_FALSE(nextShown.empty());
+        EXPECT_GE(*ownShown.rbegin(), int64_t(T + 3) * 1000);
+        EXPECT_GE(*nextShown.rbegin(), int64_t(T + 6) * 1000);
+        EXPECT_EQ(shown.FirstOfEach(), (std::map<int, time_t>{{0, T}, {1, T + 5}}));
     }
-    std::printf("older data after the end: pictures expected %zu + %zu, shown %zu + %zu (a window that falls "
-                "behind may pass over some)\n",
-                own.size(), next.size(), ownShown, nextShown);
-    EXPECT_EQ(NotAfter(frames), "");
-    EXPECT_EQ(foreign, "");
-    EXPECT_EQ(frames.front().ms, *own.begin());
-    EXPECT_EQ(shown.FirstOfEach(), (std::map<int, time_t>{{0, T}, {1, T + 5}}));
-    EXPECT_GE(frames.back().time, static_cast<time_t>(T + 5));
-    EXPECT_LT(frames.back().time, static_cast<time_t>(T + 7));
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, StreamPlayerTest, ::testing::Values(false, true),
