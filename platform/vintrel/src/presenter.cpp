@@ -43,6 +43,7 @@ void Presenter::FreeConverters() {
     m_sws = nullptr;
     sws_freeContext(m_swsFit);
     m_swsFit = nullptr;
+    m_yuvScaler.Release();
     m_wholeBuffers.Release();
     m_fitBuffers.Release();
 }

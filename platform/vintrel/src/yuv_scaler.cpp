@@ -162,6 +162,15 @@ bool YuvScaler::Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHeight
     return true;
 }
 
+void YuvScaler::Release() {
+    m_ready = false;
+    m_luma = Plane();
+    m_chroma = Plane();
+    std::vector<uint8_t>().swap(m_store);
+    std::vector<uint8_t>().swap(m_row);
+    for (uint8_t*& plane : m_planes) plane = nullptr;
+}
+
 void YuvScaler::ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesize, int first, int end, uint8_t* dst,
                            int dstLinesize, uint8_t* row) {
 #if VINTREL_YUV_SCALER_X86

@@ -13,6 +13,10 @@ namespace vintrel {
 
 class YuvScaler {
 public:
+    YuvScaler() = default;
+    YuvScaler(const YuvScaler&) = delete;  // its planes point into its own store
+    YuvScaler& operator=(const YuvScaler&) = delete;
+
     // Prepares scaling `srcWidth` x `srcHeight` to `dstWidth` x `dstHeight`
     // (kept until the sizes change); false when this scaler cannot: a
     // processor without the instructions it needs, a picture narrowed by more
@@ -36,6 +40,9 @@ public:
     int Height() const { return m_dstH; }
     int PaddedWidth() const { return m_paddedW; }
     int PaddedHeight() const { return m_paddedH; }
+
+    // Frees what was prepared (prepared again when next asked).
+    void Release();
 
     // Whether the processor has what the scaler needs.
     static bool Supported();

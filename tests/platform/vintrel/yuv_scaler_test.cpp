@@ -140,4 +140,8 @@ TEST(YuvScaler, RefusesWhatItCannotScale) {
     EXPECT_FALSE(scaler.Prepare(1, 1, 16, 16));
     EXPECT_TRUE(scaler.Prepare(640, 480, 400, 60));   // only lines far fewer
     EXPECT_FALSE(scaler.Prepare(640, 480, 80, 480));  // and again refused after a size it took
+    EXPECT_TRUE(scaler.Prepare(640, 480, 400, 60));
+    scaler.Release();
+    EXPECT_TRUE(scaler.Prepare(640, 480, 400, 60));  // prepared anew after it was freed
+    EXPECT_NE(scaler.Planes()[0], nullptr);
 }
