@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture_buffers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -17,6 +18,7 @@ constexpr size_t kSpareBuffers = 2;
 struct PictureBuffers::State {
     std::mutex mutex;
     QSize size;                   // of the buffers kept
+    int stride = 0;               // their bytes a line
     size_t bytes = 0;             // of each of them
     std::vector<uchar*> spare;    // free for the next picture
     size_t made = 0;
@@ -32,17 +34,18 @@ PictureBuffers::PictureBuffers() : m_state(std::make_shared<State>()) {}
 
 PictureBuffers::~PictureBuffers() { Release(); }
 
-QImage PictureBuffers::Take(const QSize& size) {
-    if (size.isEmpty()) return QImage();
-    const int stride = size.width() * 4;
-    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(size.height());
+QImage PictureBuffers::Take(const QSize& size, int bytesPerLine, int lines) {
+    if (size.isEmpty() || size.width() > (1 << 28) / 4) return QImage();
+    const int stride = std::max(size.width() * 4, bytesPerLine);
+    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(std::max(size.height(), lines));
     uchar* buffer = nullptr;
     {
         std::lock_guard<std::mutex> lk(m_state->mutex);
-        if (size != m_state->size) {
+        if (size != m_state->size || stride != m_state->stride || bytes != m_state->bytes) {
             for (uchar* b : m_state->spare) std::free(b);
             m_state->spare.clear();
             m_state->size = size;
+            m_state->stride = stride;
             m_state->bytes = bytes;
         }
         if (!m_state->spare.empty()) {
@@ -84,6 +87,7 @@ void PictureBuffers::Release() {
         std::lock_guard<std::mutex> lk(m_state->mutex);
         spare.swap(m_state->spare);
         m_state->size = QSize();
+        m_state->stride = 0;
         m_state->bytes = 0;
     }
     for (uchar* b : spare) std::free(b);

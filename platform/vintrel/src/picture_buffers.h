@@ -21,8 +21,10 @@ public:
     PictureBuffers(const PictureBuffers&) = delete;
     PictureBuffers& operator=(const PictureBuffers&) = delete;
     // An RGB32 picture of `size` that nobody else holds (null when out of
-    // memory); its contents are left from before.
-    QImage Take(const QSize& size);
+    // memory); its contents are left from before. Its lines are
+    // `bytesPerLine` apart (at least the width's; 0: just the width's), and
+    // its buffer holds `lines` of them (at least the height; 0: the height).
+    QImage Take(const QSize& size, int bytesPerLine = 0, int lines = 0);
     // Frees the buffers kept; those of pictures still held go when they do.
     void Release();
     // Buffers made so far (for the tests).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "presenter.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -42,6 +43,7 @@ void Presenter::FreeConverters() {
     m_sws = nullptr;
     sws_freeContext(m_swsFit);
     m_swsFit = nullptr;
+    m_yuvScaler.Release();
     m_wholeBuffers.Release();
     m_fitBuffers.Release();
 }
@@ -103,6 +105,37 @@ QImage Presenter::Scale(SwsContext** sws, uint32_t* colorSerial, PictureBuffers*
     return image;
 }
 
+// A picture in 8-bit 4:2:0 scaled in YUV by the port's own scaler, then
+// converted at its final size; null when the scaler cannot take it.
+QImage Presenter::ScaleInYuv(const uint8_t* const planes[4], const int linesize[4], int width, int height, int format,
+                             const QSize& target) {
+    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) return QImage();
+    std::lock_guard<std::mutex> sk(m_swsMutex);
+    if (!m_yuvScaler.Prepare(width, height, target.width(), target.height())) return QImage();
+    // The conversion runs over the scaler's whole lines and pairs of lines
+    // (its fast path), into a picture buffer as large; what is past the
+    // picture's width and height is not shown.
+    const int paddedWidth = m_yuvScaler.PaddedWidth(), paddedHeight = m_yuvScaler.PaddedHeight();
+    SwsContext* before = m_swsFit;
+    m_swsFit =
+        sws_getCachedContext(m_swsFit, paddedWidth, paddedHeight, static_cast<AVPixelFormat>(format), paddedWidth,
+                             paddedHeight, AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_swsFit) return QImage();
+    if (m_swsFit != before) m_swsFitColorSerial = ~0u;
+    ApplyColor(m_swsFit, &m_swsFitColorSerial);
+    QImage image = m_fitBuffers.Take(target, paddedWidth * 4, paddedHeight);
+    if (image.isNull()) return image;
+    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    // A strip at a time, each converted while it is in the cache.
+    for (int y = 0; y < paddedHeight; y += YuvScaler::kStripLines) {
+        m_yuvScaler.Scale(planes, linesize, y);
+        sws_scale(m_swsFit, m_yuvScaler.Planes(), m_yuvScaler.Linesizes(), y,
+                  std::min(YuvScaler::kStripLines, paddedHeight - y), dst, dstStride);
+    }
+    return image;
+}
+
 QImage Presenter::Convert(AVFrame* frame) {
     return Scale(&m_sws, &m_swsColorSerial, &m_wholeBuffers, frame->data, frame->linesize, frame->width,
                  frame->height, frame->format, QSize(frame->width, frame->height));
@@ -134,6 +167,8 @@ QImage Presenter::ConvertFitted(AVFrame* frame, const QSize& target, const QRect
         const int py = chroma ? y >> desc->log2_chroma_h : y;
         planes[plane] += static_cast<ptrdiff_t>(py) * frame->linesize[plane] + static_cast<ptrdiff_t>(px) * desc->comp[c].step;
     }
+    QImage image = ScaleInYuv(planes, frame->linesize, width, height, format, target);
+    if (!image.isNull()) return image;
     return Scale(&m_swsFit, &m_swsFitColorSerial, &m_fitBuffers, planes, frame->linesize, width, height, format, target);
 }
 

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "picture_buffers.h"
+#include "yuv_scaler.h"
 
 struct AVFrame;
 struct SwsContext;
@@ -94,6 +95,8 @@ private:
     QImage ConvertFitted(AVFrame* frame, const QSize& target, const QRect& region);
     QImage Scale(SwsContext** sws, uint32_t* colorSerial, PictureBuffers* buffers, const uint8_t* const planes[4],
                  const int linesize[4], int width, int height, int format, const QSize& target);
+    QImage ScaleInYuv(const uint8_t* const planes[4], const int linesize[4], int width, int height, int format,
+                      const QSize& target);
     void ApplyColor(SwsContext* sws, uint32_t* seenSerial);   // under m_swsMutex
     void KeepLocked(const Picture& picture);
 
@@ -122,6 +125,7 @@ private:
     uint32_t m_swsColorSerial = ~0u;
     SwsContext* m_swsFit = nullptr;
     uint32_t m_swsFitColorSerial = ~0u;
+    YuvScaler m_yuvScaler;  // of the pictures made at the view's size
 };
 
 }  // namespace vintrel

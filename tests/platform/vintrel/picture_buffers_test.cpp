@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -86,4 +87,20 @@ TEST(PictureBuffers, ANewSizeTakesNewBuffersAndHeldPicturesOutliveThePool) {
     // The pool went first: the held picture is intact and goes on its own.
     EXPECT_TRUE(AllOf(held, 0xff010203));
     held = QImage();
+}
+
+// A picture whose lines run on past its width (a converter writes whole
+// vectors) and whose buffer has a line more: as asked, and a picture asked
+// for without them is tight again.
+TEST(PictureBuffers, LinesLongerThanThePicture) {
+    PictureBuffers buffers;
+    QImage padded = buffers.Take(QSize(1598, 899), 1600 * 4, 900);
+    ASSERT_FALSE(padded.isNull());
+    EXPECT_EQ(padded.size(), QSize(1598, 899));
+    EXPECT_EQ(padded.bytesPerLine(), 1600 * 4);
+    // The line past the picture is the buffer's.
+    std::memset(padded.bits() + static_cast<size_t>(899) * 1600 * 4, 0x5a, 1600 * 4);
+    padded = QImage();
+    const QImage tight = buffers.Take(QSize(1598, 899));
+    EXPECT_EQ(tight.bytesPerLine(), 1598 * 4);
 }

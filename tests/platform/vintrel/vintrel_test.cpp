@@ -422,6 +422,31 @@ TEST(VintrelPlay, ScreenGetsThePictureAtItsViewSize) {
         for (int y = 0; y < 120; ++y) ASSERT_EQ(shown.pixel(160, y) & 0xffffff, 0u) << y;
     }
 
+    // A big window, narrower by less than half: the picture is scaled before
+    // it is converted to RGB (any height; an odd width as above), also a
+    // zoomed region made larger.
+    const struct {
+        QSize window;
+        QRect region;
+    } big[] = {{{480, 360}, {}}, {{482, 361}, {}}, {{481, 359}, {}}, {{480, 360}, {0, 0, 320, 240}}};
+    for (const auto& c : big) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height() << " region "
+                                        << c.region.width() << "x" << c.region.height());
+        OSTRUM_RECT region{c.region.left(), c.region.top(), c.region.right() + 1, c.region.bottom() + 1};
+        ASSERT_TRUE(Ostrum_SetDisplayRegion(port, 0, c.region.isValid() ? &region : nullptr, nullptr, 1));
+        window.resize(c.window);
+        const QImage source = c.region.isValid() ? whole.copy(c.region) : whole;
+        QImage expected(c.window, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        QPainter painter(&expected);
+        painter.drawImage(
+            0, 0,
+            source.scaled(c.window.width() & ~1, c.window.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.end();
+        EXPECT_TRUE(shows(expected, 6)) << MeanDifference(view->grab().toImage(), expected);
+    }
+    ASSERT_TRUE(Ostrum_SetDisplayRegion(port, 0, nullptr, nullptr, 1));
+
     // The window grows past the picture while paused: the whole picture, sharp.
     window.resize(800, 600);
     EXPECT_TRUE(shows(whole.scaled(800, 600), 2)) << MeanDifference(view->grab().toImage(), whole.scaled(800, 600));

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Bilinear scaling of 8-bit 4:2:0 pictures, plane by plane, with vector
+// instructions: the screen picture of a big window is scaled while still in
+// YUV (a byte per sample, a quarter of them in each chroma plane) and then
+// converted to RGB at its final size, which the conversion does fastest. The
+// scaler's RGB output with its scaling took three to four times as long.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vintrel {
+
+class YuvScaler {
+public:
+    YuvScaler() = default;
+    YuvScaler(const YuvScaler&) = delete;  // its planes point into its own store
+    YuvScaler& operator=(const YuvScaler&) = delete;
+
+    // Prepares scaling `srcWidth` x `srcHeight` to `dstWidth` x `dstHeight`
+    // (kept until the sizes change); false when this scaler cannot: a
+    // processor without the instructions it needs, a picture narrowed by more
+    // than about six, or sizes of nothing.
+    bool Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+    // Lines of luma a strip holds (an even number).
+    static constexpr int kStripLines = 16;
+    // Scales the destination lines from `first` (a multiple of the strip)
+    // on, a strip of them, of a picture of the prepared source size (planes
+    // Y, U, V) into the scaler's own planes: small, they stay in the cache
+    // for the conversion that follows.
+    void Scale(const uint8_t* const planes[3], const int linesize[3], int first);
+    // The scaled strip: `Width()` samples of luma a line and half as many of
+    // chroma hold the picture; each line goes on to `PaddedWidth()` (a
+    // multiple of 32), and an odd height has one line more, so that a
+    // converter may run over whole vector widths and pairs of lines (what is
+    // past the picture is left over from before).
+    const uint8_t* const* Planes() const { return m_planes; }
+    const int* Linesizes() const { return m_linesize; }
+    int Width() const { return m_dstW; }
+    int Height() const { return m_dstH; }
+    int PaddedWidth() const { return m_paddedW; }
+    int PaddedHeight() const { return m_paddedH; }
+
+    // Frees what was prepared (prepared again when next asked).
+    void Release();
+
+    // Whether the processor has what the scaler needs.
+    static bool Supported();
+
+private:
+    // Where each destination sample takes its two source samples: the first
+    // one and the weight of the second, in 64ths.
+    struct Axis {
+        std::vector<int> pos;
+        std::vector<uint8_t> frac;
+    };
+    // One line's horizontal pass in blocks of eight samples: the block's
+    // first source sample, and per block shuffles and the weights.
+    struct Line {
+        std::vector<int> base;
+        int loads = 1;                 // of 16 source samples a block
+        std::vector<uint8_t> shuffle;  // 16 a block and load
+        std::vector<uint8_t> weight;   // 16 a block
+        bool Make(const Axis& axis);
+    };
+    static constexpr int kMaxLoads = 3;
+    struct Plane {
+        Axis vertical;
+        Line line;
+        int srcW = 0, srcH = 0, dstW = 0, dstH = 0;
+    };
+    static Axis MakeAxis(int src, int dst);
+    static void ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesize, int first, int end, uint8_t* dst,
+                           int dstLinesize, uint8_t* row);
+
+    int m_srcW = 0, m_srcH = 0, m_dstW = 0, m_dstH = 0, m_paddedW = 0, m_paddedH = 0;
+    bool m_ready = false;
+    Plane m_luma, m_chroma;
+    std::vector<uint8_t> m_store;  // the three planes of a strip, each line aligned
+    std::vector<uint8_t> m_row;    // a line blended from two source lines
+    uint8_t* m_planes[4] = {nullptr, nullptr, nullptr, nullptr};
+    int m_linesize[4] = {0, 0, 0, 0};
+};
+
+}  // namespace vintrel
