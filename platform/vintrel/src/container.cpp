@@ -393,6 +393,31 @@ int64_t MovieRoom(AVFormatContext* in, const std::vector<int>& map, const recstr
 
 namespace {
 
+// A converted recording opened for reading its packets: the recorder time
+// of its stream header (the same checks as playing the file) and its video
+// track.
+struct ConvertedInput {
+    recstream::StreamHeader header{};
+    AVFormatContext* in = nullptr;
+    int video = -1;
+
+    ConvertedInput() = default;
+    ConvertedInput(const ConvertedInput&) = delete;
+    ConvertedInput& operator=(const ConvertedInput&) = delete;
+    ~ConvertedInput() { avformat_close_input(&in); }
+
+    uint32_t Open(const std::string& source) {
+        ContainerReader probe;
+        const uint32_t err = probe.Open(source);
+        if (err != OSTRUM_ERR_NONE) return err;
+        header = probe.Header();
+        if (OpenConvertedFile(&in, source) < 0) return OSTRUM_ERR_FILE_OPEN;
+        if (avformat_find_stream_info(in, nullptr) < 0) return OSTRUM_ERR_FILE_OPEN;
+        video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        return video < 0 ? OSTRUM_ERR_UNSUPPORTED : OSTRUM_ERR_NONE;
+    }
+};
+
 // Where a cut starts: the key frame at or before the first picture at or
 // after `ms` (CutContainerFile), or the first key frame later than `ms`
 // (CutContainerFileAfter).
@@ -405,17 +430,12 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
     if (lost) *lost = 0;
     const int64_t fromMs = start.ms;
     if (source.empty() || target.empty() || (!start.after && toMs < fromMs)) return OSTRUM_ERR_PARAM;
-    ContainerReader probe;   // the same checks and the same recorder time as playing the file
-    uint32_t err = probe.Open(source);
+    ConvertedInput input;
+    uint32_t err = input.Open(source);
     if (err != OSTRUM_ERR_NONE) return err;
-    const recstream::StreamHeader header = probe.Header();
-
-    AVFormatContext* in = nullptr;
-    if (OpenConvertedFile(&in, source) < 0) return OSTRUM_ERR_FILE_OPEN;
-    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closeIn(&in, avformat_close_input);
-    if (avformat_find_stream_info(in, nullptr) < 0) return OSTRUM_ERR_FILE_OPEN;
-    const int video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video < 0) return OSTRUM_ERR_UNSUPPORTED;
+    const recstream::StreamHeader& header = input.header;
+    AVFormatContext* const in = input.in;
+    const int video = input.video;
     // An H.264 track without its decoder configuration would be written as
     // a track that no reader opens (an empty configuration box).
     const AVCodecParameters* vp = in->streams[video]->codecpar;
@@ -584,16 +604,12 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
 uint32_t ResumeKeyFrame(const std::string& source, int64_t afterMs, int64_t toMs, int64_t* keyMs, bool* keyAfter) {
     if (keyAfter) *keyAfter = false;
     if (source.empty() || !keyMs) return OSTRUM_ERR_PARAM;
-    ContainerReader probe;   // the same checks and the same recorder time as a cut
-    uint32_t err = probe.Open(source);
+    ConvertedInput input;   // the same recorder time as a cut
+    uint32_t err = input.Open(source);
     if (err != OSTRUM_ERR_NONE) return err;
-    const recstream::StreamHeader header = probe.Header();
-    AVFormatContext* in = nullptr;
-    if (OpenConvertedFile(&in, source) < 0) return OSTRUM_ERR_FILE_OPEN;
-    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closeIn(&in, avformat_close_input);
-    if (avformat_find_stream_info(in, nullptr) < 0) return OSTRUM_ERR_FILE_OPEN;
-    const int video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video < 0) return OSTRUM_ERR_UNSUPPORTED;
+    const recstream::StreamHeader& header = input.header;
+    AVFormatContext* const in = input.in;
+    const int video = input.video;
     for (unsigned i = 0; i < in->nb_streams; ++i)
         if (static_cast<int>(i) != video) in->streams[i]->discard = AVDISCARD_ALL;
     const AVStream* vs = in->streams[video];

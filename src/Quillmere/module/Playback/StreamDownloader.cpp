@@ -1082,22 +1082,27 @@ bool CStreamDownloader::EndWholeAtLowSpace(ZUN_Guard& guard) {
     return false;
 }
 
+bool CStreamDownloader::EndWithKeptFile(int code) {
+    // The file kept is named before the download ends with `code`.
+    const int index = m_lastIndex;
+    const int count = TaskCount();
+    const QString path = CurrentFilePath();
+    EndTasks();
+    ++m_generation;
+    m_mutex.Unlock();
+    emit DownloadFiles(path);
+    emit DownloadSignal(code, index, count);
+    m_mutex.Lock();
+    return false;
+}
+
 bool CStreamDownloader::ReportFinishedFile(bool whole, bool finished) {
     if (m_fileOutOfSpace) {
         // The drive filled up as the file was finished: what is whole of it
         // is kept (FinishFile), and the download ends as at the floor.
         m_fileOutOfSpace = false;
         m_failure = FailureDiskSpaceLow;
-        const int index = m_lastIndex;
-        const int count = TaskCount();
-        const QString path = CurrentFilePath();
-        EndTasks();
-        ++m_generation;
-        m_mutex.Unlock();
-        emit DownloadFiles(path);
-        emit DownloadSignal(DownloadDiskSpaceLow, index, count);
-        m_mutex.Lock();
-        return false;
+        return EndWithKeptFile(DownloadDiskSpaceLow);
     }
     if (m_fileWriteError != 0) {
         // A write into the file failed (not for want of room) as it was
@@ -1107,16 +1112,7 @@ bool CStreamDownloader::ReportFinishedFile(bool whole, bool finished) {
         m_failure = FailureOutputWrite;
         m_failureError = m_fileWriteError;
         m_fileWriteError = 0;
-        const int index = m_lastIndex;
-        const int count = TaskCount();
-        const QString path = CurrentFilePath();
-        EndTasks();
-        ++m_generation;
-        m_mutex.Unlock();
-        emit DownloadFiles(path);
-        emit DownloadSignal(DownloadFailed, index, count);
-        m_mutex.Lock();
-        return false;
+        return EndWithKeptFile(DownloadFailed);
     }
     if (whole && !finished) {
         // A file that could not be written completely is no finished file.

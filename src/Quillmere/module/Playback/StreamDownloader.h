@@ -214,6 +214,9 @@ private:
     // the file is kept). False when the worker is to end (mutex held;
     // emitted without it).
     bool ReportFinishedFile(bool whole, bool finished);
+    // Ends the download with `code` after naming the file kept of the
+    // current task (mutex held; emitted without it). Returns false.
+    bool EndWithKeptFile(int code);
     bool NextFile();
     bool NextFileInSpan();
     // By time, when the recording just streamed yielded less than its
