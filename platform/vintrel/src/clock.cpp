@@ -73,8 +73,10 @@ void Clock::SetHold(const void* member, int64_t t, int64_t wall, int64_t until) 
     std::lock_guard<std::mutex> lk(m);
     ExpireHolds(wall);
     // The time reached so far stays: from here on the clock runs, or stands,
-    // by the new holds.
-    Rebase(wall);
+    // by the new holds. (Only while a hold keeps it back: a running clock
+    // is anchored once, not again at every hold its members move on, which
+    // would lose the part of a millisecond at slow speeds each time.)
+    if (HeldBack(wall)) Rebase(wall);
     if (t == INT64_MAX) {
         holds.erase(member);
     } else {
@@ -91,6 +93,14 @@ void Clock::FindLowestHold() {
         lowestHold = std::min(lowestHold, h.second.t);
         nextExpiry = std::min(nextExpiry, h.second.until);
     }
+}
+
+int64_t Clock::LowestHoldBut(const void* member) const {
+    int64_t lowest = INT64_MAX;
+    if (!HoldsCount()) return lowest;
+    for (const auto& h : holds)
+        if (h.first != member) lowest = std::min(lowest, h.second.t);
+    return lowest;
 }
 
 void Clock::ExpireHolds(int64_t wall) {
@@ -137,7 +147,7 @@ int64_t Clock::Now(int64_t wall, bool running) {
 }
 
 Pace Clock::Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frameInterval, int64_t* waitMs,
-                   int64_t* behindMs) {
+                   int64_t* behindMs, const void* member) {
     std::lock_guard<std::mutex> lk(m);
     ExpireHolds(wall);
     if (!valid) {
@@ -147,7 +157,9 @@ Pace Clock::Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frame
             *waitMs = 20;
             return Pace::Wait;
         }
-        Anchor(wall, t);
+        // The others' holds stand: a member late with its pictures keeps
+        // the group's new time within its reach as it kept the old one.
+        Anchor(wall, solo ? t : std::min(t, LowestHoldBut(member)));
     }
     if (!Running()) {
         *waitMs = 500;   // the group's clock stands: woken when it moves

@@ -128,6 +128,12 @@ void Port::HoldDecoder(bool hold) {
     Poke();
 }
 
+void Port::HoldShowing(bool hold) {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    m_showHeld = hold;
+    Poke();
+}
+
 bool Port::WaitsUntilTold() {
     std::lock_guard<std::mutex> lk(m_mutex);
     return m_worker.joinable() && Rests(m_decode, m_frames.HasRoom()) && m_decode.untold &&
@@ -145,6 +151,12 @@ void Port::JoinClock(std::shared_ptr<Clock> clock) {
     m_clock->Join(m_paused, now);
 }
 
+int64_t Port::NextPictureT() const {
+    Frame head;
+    if (m_frames.PeekFront(&head)) return head.t;
+    return m_decodeTime.HeldT();
+}
+
 void Port::UpdateClockHold() {
     if (!m_clock) return;
     // A second less a millisecond: the held windows' seconds stay within one
@@ -152,9 +164,15 @@ void Port::UpdateClockHold() {
     constexpr int64_t kHoldAheadMs = 999;
     int64_t hold = INT64_MAX;
     if (m_group >= 0 && m_streamOpen && m_playing && !m_paused && !m_reverse && m_stepForward == 0 &&
-        m_openMode != OSTRUM_STREAM_LIVE && m_keyState == 0 && m_holdFrom != INT64_MIN && !m_passingOver &&
-        m_frames.Empty() && !m_frames.InHand())
+        m_openMode != OSTRUM_STREAM_LIVE && m_keyState == 0 && m_holdFrom != INT64_MIN && !m_passingOver) {
+        // Set as each picture is shown, the hold keeps the group within a
+        // second of it also while this port's threads get no time at all.
+        // A picture ready further on (after a gap in the recording, or key
+        // frames only) lets the group's time go up to it.
         hold = m_holdFrom + kHoldAheadMs;
+        const int64_t next = NextPictureT();
+        if (next != INT64_MIN) hold = std::max(hold, next);
+    }
     if (hold == INT64_MAX && m_clockHold != INT64_MAX && !m_playing && m_group >= 0 && !m_paused) {
         // Stopped while it held the group: a recording handing over to the
         // next one, whose stream opens in a moment. The hold stays a second
@@ -916,7 +934,7 @@ Pace Port::Due(const Frame& frame, int64_t now, int64_t* waitMs) {
         return Pace::Wait;
     }
     int64_t behind = 0;
-    Pace pace = m_clock->Decide(t, now, m_group < 0, m_moved, frame.interval, waitMs, &behind);
+    Pace pace = m_clock->Decide(t, now, m_group < 0, m_moved, frame.interval, waitMs, &behind, this);
     if (pace == Pace::Show) m_moved = false;
     if (pace == Pace::Drop) {
         // More than two frames late, and later than the frame dropped
@@ -1085,7 +1103,7 @@ void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>
         m_skipRequested = true;   // taken up after this unit
         m_passingOver = true;
     }
-    if (m_frames.Empty() && !m_frames.InHand() && !m_paused && m_stepForward == 0 && !m_refit) {
+    if (m_frames.Empty() && !m_frames.InHand() && !m_paused && m_stepForward == 0 && !m_refit && !m_showHeld) {
         // A frame due when it comes, with none before it, is shown here:
         // handing it over would only have the picture read again from
         // another core's cache.
@@ -1113,6 +1131,7 @@ void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>
         }
     }
     m_frames.Push(frame);   // wakes the presenting thread waiting for a frame
+    UpdateClockHold();      // (a picture beyond the hold lets the group go up to it)
 }
 
 // A window of a group whose decoder is short of time passes over the rest of
@@ -1384,7 +1403,7 @@ void Port::RunPresenter() {
                 --m_stepForward;
                 show = true;
                 step = true;
-            } else if (!m_paused) {
+            } else if (!m_paused && !m_showHeld) {
                 switch (Due(head, now, &wait)) {
                 case Pace::Show:
                     show = true;

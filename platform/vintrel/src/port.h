@@ -64,6 +64,9 @@ public:
     // whether both threads wait with no time limit.
     void SetDecodeCost(int64_t ms, int64_t keyMs);
     void HoldDecoder(bool hold);
+    // Test hook: while held, the port shows nothing (as if its threads got
+    // no time): decoded frames wait in the queue.
+    void HoldShowing(bool hold);
     bool WaitsUntilTold();
     size_t KeptPictureBytes() { return m_presenter.KeptBytes(); }
 
@@ -189,12 +192,16 @@ private:
     void DeliverBlocks(std::unique_lock<std::mutex>& lk);
     void CheckKey(std::unique_lock<std::mutex>& lk);
     void JoinClock(std::shared_ptr<Clock> clock);   // under m_mutex
-    // Tells the group's clock whether this port holds it (in a group,
-    // playing, and no picture ready: it waits for its decoder or for its next
-    // recording; not while it passes over its pictures to the key frame at
-    // the group's time) and where: within a second of what it shows from.
-    // Under m_mutex, after anything that changes that.
+    // Tells the group's clock whether this port holds it (in a group and
+    // playing: it may wait for its decoder or for its next recording, or be
+    // late showing what it has; not while it passes over its pictures to the
+    // key frame at the group's time) and where: within a second of what it
+    // shows from, or up to the next picture it has ready when that lies
+    // further. Under m_mutex, after anything that changes that.
     void UpdateClockHold();
+    // Recorder ms of the next picture decoded and not shown yet (INT64_MIN:
+    // none). Under m_mutex.
+    int64_t NextPictureT() const;
     void SetPausedLocked(bool paused);
     bool SetSpeedLocked(int speed, bool play, uint32_t outOfRange);
 
@@ -295,6 +302,7 @@ private:
     // Late, it passes over its pictures up to the key frame at the clock's
     // time: it has none of the time between to hold its group for.
     bool m_passingOver = false;
+    bool m_showHeld = false;   // a test holds the showing of frames
     std::condition_variable m_settledCv;
     uint64_t m_workerGeneration = ~0ull;
     int64_t m_idleSince = 0;

@@ -863,7 +863,10 @@ TEST_F(PlaybackInteractionTest, AStarvedWindowSyncedWhilePlayingKeepsTheGroupsTi
     std::string apart;
     int shownA = 0, shownB = 0;
     int64_t lastA = start, lastB = start;
-    for (int step = 1; step <= 280; ++step) {   // 2.8 s of the 3 s recording
+    // 2.7 s of the 3 s recording: its last two pictures come out of the
+    // decoder only once the window's reader has handed on the recording's
+    // end, which it does on a thread of its own, in real time.
+    for (int step = 1; step <= 270; ++step) {
         vintrel::AdvanceManualClock(10);
         const int64_t ta = ShownMs(a), tb = ShownMs(b);
         if (ta != lastA) ++shownA;
@@ -875,13 +878,13 @@ TEST_F(PlaybackInteractionTest, AStarvedWindowSyncedWhilePlayingKeepsTheGroupsTi
         lastB = tb;
     }
     EXPECT_EQ(apart, "");
-    EXPECT_EQ(lastA, start + 2800);
-    EXPECT_EQ(shownA, 28);
+    EXPECT_EQ(lastA, start + 2700);
+    EXPECT_EQ(shownA, 27);
     // 100 to 400 ms (20 to 80 ms late); 500 to 1100 ms dropped (100 to
     // 220 ms late); nothing decoded up to the key frame at 2 s (the one at
     // 1 s was already late), which is decoded 680 ms early, and the pictures
-    // after it up to 2.8 s, each decoded 20 ms less early.
-    EXPECT_EQ(shownB, 13);
+    // after it up to 2.7 s, each decoded 20 ms less early.
+    EXPECT_EQ(shownB, 12);
     ASSERT_TRUE(group.Stop());
     a.StopPlayback();
     b.StopPlayback();
@@ -997,6 +1000,71 @@ TEST_F(PlaybackInteractionTest, AStalledHandOverHoldsTheGroup) {
     EXPECT_EQ(leaps, "");
     EXPECT_EQ(apart, "");
     EXPECT_TRUE(shownSecondThree);
+    ASSERT_TRUE(group.Stop());
+    a.StopPlayback();
+    b.StopPlayback();
+}
+
+// Two windows in step on the clock turned by hand, the first one late
+// showing its pictures for three seconds of the clock (its decoder has them
+// ready, but its threads get no time, as on a machine loaded several times
+// over): the group waits for it. The other window never runs more than a
+// second ahead of the picture the late one shows, the late one's played time
+// is the picture it shows, and once it gets time again both go on together.
+TEST_F(PlaybackInteractionTest, AWindowLateShowingHoldsTheGroup) {
+    const vintrel::ScopedManualClock manual(9000000);
+    CPlayBackInteraction a, b;
+    SynPlaybackInteraction group;
+    ASSERT_NO_FATAL_FAILURE(PlayInStep(a, All(), b, group));
+    const int64_t t0 = int64_t(T) * 1000;
+    int64_t lastA = -1, lastB = -1;
+    std::string back, apart;
+    auto watch = [&] {
+        const int64_t ta = ShownMs(a), tb = ShownMs(b);
+        if (ta >= 0 && lastA >= 0 && ta < lastA) back += "a " + std::to_string(lastA - t0) + "->" + std::to_string(ta - t0) + " ";
+        if (tb >= 0 && lastB >= 0 && tb < lastB) back += "b " + std::to_string(lastB - t0) + "->" + std::to_string(tb - t0) + " ";
+        if (ta >= 0) lastA = ta;
+        if (tb >= 0) lastB = tb;
+        // A window between two recordings still shows the last picture it showed.
+        if (lastA >= 0 && lastB >= 0 &&
+            (std::llabs(lastA / 1000 - lastB / 1000) > 1 || std::llabs(lastA - lastB) >= 1000)) {
+            const std::string pair = std::to_string(lastA - t0) + "/" + std::to_string(lastB - t0) + " ";
+            if (apart.size() < pair.size() || apart.compare(apart.size() - pair.size(), pair.size(), pair) != 0)
+                apart += pair;
+        }
+    };
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(a) >= t0 && ShownMs(b) >= t0; }));
+    ASSERT_TRUE(AdvanceUntil([&] {
+        watch();
+        return lastA >= t0 + 1000;
+    }));
+    const int port = a.StreamPlayer().GetPlayer()->GetPort();
+    vintrel::HoldShowing(port, true);
+    struct Release {
+        int port;
+        ~Release() { vintrel::HoldShowing(port, false); }
+    } release{port};
+    const int64_t heldAt = lastA;
+    std::string played;
+    for (int step = 0; step < 300; ++step) {   // 3 s of the clock, 6 s of the recordings at 2x
+        vintrel::AdvanceManualClock(10);
+        watch();
+        const time_t reported = a.GetPlayedTime();
+        if (reported != -1 && int64_t(reported) != lastA / 1000 && played.size() < 64)
+            played += std::to_string(reported - T) + "/" + std::to_string(lastA - t0) + " ";
+    }
+    EXPECT_EQ(lastA, heldAt) << "the held window showed something";
+    EXPECT_EQ(played, "") << "played time reported / shown";
+    // The other window stood within a second of it.
+    EXPECT_GT(lastB, heldAt);
+    EXPECT_LT(lastB, heldAt + 1000);
+    vintrel::HoldShowing(port, false);
+    ASSERT_TRUE(AdvanceUntil([&] {
+        watch();
+        return lastA >= t0 + 2500 && lastB >= t0 + 2500;
+    }));
+    EXPECT_EQ(back, "");
+    EXPECT_EQ(apart, "") << "a/b apart (ms from the start)";
     ASSERT_TRUE(group.Stop());
     a.StopPlayback();
     b.StopPlayback();
