@@ -197,6 +197,15 @@ protected:
         return list;
     }
 
+    // Whether the second `b` one window showed, read between the readings
+    // `a1` and `a2` of another window's second, puts the two windows more
+    // than a second apart at the moment it was read: true at any speed, also
+    // when the test itself got no time between the readings (-1: no picture,
+    // nothing to compare).
+    static bool SecondsApart(time_t a1, time_t b, time_t a2) {
+        return a1 != -1 && b != -1 && a2 != -1 && (b + 1 < a1 || b > a2 + 1);
+    }
+
     // On the clock turned by hand: moves it on 10 ms at a time until `done`
     // holds (false when it still does not after the wait's guard).
     static bool AdvanceUntil(const std::function<bool()>& done) {
@@ -787,9 +796,8 @@ TEST_F(PlaybackInteractionTest, WindowsInAGroupAdvanceTogether) {
     for (int i = 0; i < 5; ++i) {
         const time_t ta = a.GetPlayedTime();
         const time_t tb = b.GetPlayedTime();
-        if (ta != -1 && tb != -1) {
-            EXPECT_LE(std::llabs(static_cast<long long>(ta - tb)), 1);
-        }
+        const time_t ta2 = a.GetPlayedTime();
+        EXPECT_FALSE(SecondsApart(ta, tb, ta2)) << ta - T << "/" << tb - T << "/" << ta2 - T;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 
@@ -907,11 +915,13 @@ TEST_F(PlaybackInteractionTest, AChannelOnTwoDisksStaysInStep) {
     ASSERT_TRUE(kel_test::WaitUntil([&] {
         const time_t ta = a.GetPlayedTime();
         const time_t tb = b.GetPlayedTime();
+        const time_t ta2 = a.GetPlayedTime();
         if (ta != -1 && lastA != -1 && ta < lastA)
             back += std::to_string(lastA - T) + "->" + std::to_string(ta - T) + " ";
         if (ta != -1) lastA = ta;
-        if (ta != -1 && tb != -1 && std::llabs(static_cast<long long>(ta - tb)) > 1) {
-            const std::string pair = std::to_string(ta - T) + "/" + std::to_string(tb - T) + " ";
+        if (SecondsApart(ta, tb, ta2)) {
+            const std::string pair =
+                std::to_string(ta - T) + "/" + std::to_string(tb - T) + "/" + std::to_string(ta2 - T) + " ";
             if (apart.size() < pair.size() || apart.compare(apart.size() - pair.size(), pair.size(), pair) != 0)
                 apart += pair;   // each distinct pair once
         }
@@ -1103,11 +1113,13 @@ TEST_F(PlaybackInteractionTest, APartlyOverlappingChannelShowsEachMomentOnceInSt
     ASSERT_TRUE(kel_test::WaitUntil([&] {
         const int64_t ta = ShownMs(a);
         const time_t tb = b.GetPlayedTime();
+        const int64_t ta2 = ShownMs(a);
         if (ta >= 0 && lastA >= 0 && ta < lastA)
             back += std::to_string(lastA - int64_t(T) * 1000) + "->" + std::to_string(ta - int64_t(T) * 1000) + " ";
         if (ta >= 0) lastA = ta;
-        if (ta >= 0 && tb != -1 && std::llabs(static_cast<long long>(ta / 1000 - tb)) > 1) {
-            const std::string pair = std::to_string(ta / 1000 - T) + "/" + std::to_string(tb - T) + " ";
+        if (ta >= 0 && ta2 >= 0 && SecondsApart(time_t(ta / 1000), tb, time_t(ta2 / 1000))) {
+            const std::string pair = std::to_string(ta / 1000 - T) + "/" + std::to_string(tb - T) + "/" +
+                                     std::to_string(ta2 / 1000 - T) + " ";
             if (apart.size() < pair.size() || apart.compare(apart.size() - pair.size(), pair.size(), pair) != 0)
                 apart += pair;
         }
