@@ -112,6 +112,11 @@ void Clock::ExpireHolds(int64_t wall) {
     FindLowestHold();
 }
 
+bool Clock::Holding(const void* member) {
+    std::lock_guard<std::mutex> lk(m);
+    return HoldsCount() && holds.count(member) > 0;
+}
+
 void Clock::LetGo() {
     const int64_t wall = NowMs();
     std::lock_guard<std::mutex> lk(m);
@@ -190,6 +195,9 @@ Pace Clock::Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frame
         return Pace::Show;
     }
     *waitMs = std::max<int64_t>(1, static_cast<int64_t>(ahead / rate));
+    // Beyond a hold the clock stands until another member moves it on: a
+    // look every few ms, not every one.
+    if (held && t > LowestHold()) *waitMs = std::max<int64_t>(*waitMs, 5);
     return Pace::Wait;
 }
 

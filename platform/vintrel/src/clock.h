@@ -51,6 +51,9 @@ public:
     // until the member moves its hold on; a hold behind the clock's time
     // holds it where it is (it never goes back).
     void SetHold(const void* member, int64_t t, int64_t wall, int64_t until = INT64_MAX);
+    // Whether `member` holds the clock (and its hold counts: it has others
+    // in its group).
+    bool Holding(const void* member);
     // The next frame shown anchors the clock.
     void LetGo();
     // A new stream: normal speed, anchored on its next frame shown.

@@ -164,14 +164,28 @@ void Port::UpdateClockHold() {
     constexpr int64_t kHoldAheadMs = 999;
     int64_t hold = INT64_MAX;
     if (m_group >= 0 && m_streamOpen && m_playing && !m_paused && !m_reverse && m_stepForward == 0 &&
-        m_openMode != OSTRUM_STREAM_LIVE && m_keyState == 0 && m_holdFrom != INT64_MIN && !m_passingOver) {
-        // Set as each picture is shown, the hold keeps the group within a
-        // second of it also while this port's threads get no time at all.
-        // A picture ready further on (after a gap in the recording, or key
-        // frames only) lets the group's time go up to it.
-        hold = m_holdFrom + kHoldAheadMs;
-        const int64_t next = NextPictureT();
-        if (next != INT64_MIN) hold = std::max(hold, next);
+        m_openMode != OSTRUM_STREAM_LIVE && m_keyState == 0 && m_holdFrom != INT64_MIN) {
+        // The newest picture decoded and not shown yet.
+        const int64_t ready = std::max(m_frames.BackT(), m_decodeTime.HeldT());
+        if (!m_passingOver) {
+            // Set as each picture is shown, the hold keeps the group within a
+            // second of it also while this port's threads get no time at all.
+            // A picture ready further on (after a gap in the recording, or key
+            // frames only) lets the group's time go up to it.
+            hold = m_holdFrom + kHoldAheadMs;
+            const int64_t next = NextPictureT();
+            if (next != INT64_MIN) hold = std::max(hold, next);
+            // In time (no picture dropped as late since the last one shown):
+            // the group's next second begins once this port has its first
+            // picture ready, so that every window changes seconds together
+            // although a key frame took longer than its time here.
+            const int64_t second = (m_holdFrom / 1000 + 1) * 1000;
+            if (m_lastDropBehind < 0 && ready < second) hold = std::min(hold, second - 1);
+        } else if (m_passOverTo != INT64_MIN && ready < m_passOverTo) {
+            // Passing over its pictures to a key frame it reaches in time:
+            // the group's time waits for that one.
+            hold = m_passOverTo - 1;
+        }
     }
     if (hold == INT64_MAX && m_clockHold != INT64_MAX && !m_playing && m_group >= 0 && !m_paused) {
         // Stopped while it held the group: a recording handing over to the
@@ -215,6 +229,7 @@ void Port::ClearQueues() {
     ++m_generation;
     m_skipRequested = false;
     m_passingOver = false;
+    m_passOverTo = INT64_MIN;
     m_lastDropBehind = -1;
     Poke();
 }
@@ -950,11 +965,19 @@ Pace Port::Due(const Frame& frame, int64_t now, int64_t* waitMs) {
 
 // Late: what is queued and not a key frame goes, and the decoder passes over
 // everything up to the first key frame not behind the clock. Under m_mutex.
-void Port::SkipToKeyFrame() {
+void Port::SkipToKeyFrame(const Frame& late) {
     m_frames.KeepKeyFramesOnly();
     m_lastDropBehind = -1;
     m_skipRequested = true;   // taken up by the decode thread
     m_passingOver = true;
+    // The first key frame not behind the clock, as far as the key frames
+    // before tell (not known: none).
+    m_passOverTo = INT64_MIN;
+    const int64_t now = m_clock->Now(NowMs());
+    if (late.keyInterval > 0 && now != INT64_MIN && now > late.keyT) {
+        const int64_t n = (now - late.keyT + late.keyInterval - 1) / late.keyInterval;
+        m_passOverTo = late.keyT + n * late.keyInterval;
+    }
     UpdateClockHold();
     Poke();
 }
@@ -1077,6 +1100,7 @@ void Port::Decoded(Frame frame, uint64_t generation) {
     m_dropBefore = INT64_MIN;
     // The key frame a skip went for (the decoder hands on nothing before it).
     m_passingOver = false;
+    m_passOverTo = INT64_MIN;
     // A frame held until its decoding time has passed is taken up by the
     // decode thread then; one held before goes on now.
     Frame earlier;
@@ -1102,6 +1126,7 @@ void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>
     if (!m_skipRequested && NextKeyOutOfReach(frame)) {
         m_skipRequested = true;   // taken up after this unit
         m_passingOver = true;
+        m_passOverTo = frame.keyT + frame.keyInterval;
     }
     if (m_frames.Empty() && !m_frames.InHand() && !m_paused && m_stepForward == 0 && !m_refit && !m_showHeld) {
         // A frame due when it comes, with none before it, is shown here:
@@ -1122,10 +1147,12 @@ void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>
         case Pace::Drop:
             av_frame_free(&frame.frame);
             return;
-        case Pace::Skip:
+        case Pace::Skip: {
+            const Frame late = frame;   // (its times; the picture goes)
             av_frame_free(&frame.frame);
-            SkipToKeyFrame();
+            SkipToKeyFrame(late);
             return;
+        }
         case Pace::Wait:
             break;
         }
@@ -1153,7 +1180,18 @@ bool Port::NextKeyOutOfReach(const Frame& frame) {
 bool Port::KeyFrameInReach(int64_t t) {
     std::lock_guard<std::mutex> lk(m_mutex);
     double left;
-    return !UsUntil(t, &left) || left >= m_decodeTime.KeyUs();
+    if (!UsUntil(t, &left) || left >= m_decodeTime.KeyUs()) return true;
+    // The key frame it goes for holds the group's time: the group waits
+    // for it.
+    if (t == m_passOverTo && m_clockHold < t && m_clock->Holding(this)) return true;
+    if (t >= m_passOverTo && m_passOverTo != INT64_MIN) {
+        // Too late for the one it went for: the next one (the group's time
+        // goes up to it meanwhile, as its other windows have pictures of it).
+        const int64_t interval = m_decoder.KeyInterval();
+        m_passOverTo = interval > 0 ? t + interval : INT64_MIN;
+        UpdateClockHold();
+    }
+    return false;
 }
 
 bool Port::UsUntil(int64_t t, double* us) {
@@ -1412,7 +1450,7 @@ void Port::RunPresenter() {
                     break;
                 case Pace::Skip:
                     m_frames.DropFront();
-                    SkipToKeyFrame();
+                    SkipToKeyFrame(head);
                     continue;
                 case Pace::Drop:
                     m_frames.DropFront();   // room for the next frame
