@@ -1080,6 +1080,48 @@ TEST_F(PlaybackInteractionTest, AWindowLateShowingHoldsTheGroup) {
     b.StopPlayback();
 }
 
+// Two windows in step on the clock turned by hand; the second one's decoder
+// stops (its machine gives it no time) after the pictures it has ready up to
+// the middle of a second, while the first one has the next second ready: the
+// windows change seconds together. The first one shows the end of the
+// second and waits there; once the second one decodes again both show the
+// next second.
+TEST_F(PlaybackInteractionTest, WindowsInStepChangeSecondsTogether) {
+    const vintrel::ScopedManualClock manual(10000000);
+    CPlayBackInteraction a, b;
+    SynPlaybackInteraction group;
+    ASSERT_NO_FATAL_FAILURE(PlayInStep(a, All(), b, group));
+    const int64_t t0 = int64_t(T) * 1000;
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(a) >= t0 && ShownMs(b) >= t0; }));
+    ASSERT_TRUE(AdvanceUntil([&] { return ShownMs(b) >= t0 + 1000; }));
+    const int port = b.StreamPlayer().GetPlayer()->GetPort();
+    vintrel::HoldDecoder(port, true);
+    struct Release {
+        int port;
+        ~Release() { vintrel::HoldDecoder(port, false); }
+    } release{port};
+    std::string early;
+    int64_t lastA = -1, lastB = -1;
+    for (int step = 0; step < 200; ++step) {   // 2 s of the clock
+        vintrel::AdvanceManualClock(10);
+        lastA = ShownMs(a);
+        lastB = ShownMs(b);
+        if (lastA / 1000 != lastB / 1000 && early.size() < 64)
+            early += std::to_string(lastA - t0) + "/" + std::to_string(lastB - t0) + " ";
+    }
+    EXPECT_EQ(early, "") << "a/b in ms from the start, seconds apart";
+    // Both stand at the end of the second (what the second window had
+    // ready), the first one at its last picture of it.
+    EXPECT_EQ(lastA, t0 + 1900);
+    EXPECT_LT(lastB, t0 + 2000);
+    vintrel::HoldDecoder(port, false);
+    ASSERT_TRUE(AdvanceUntil([&] { return ShownMs(a) >= t0 + 2000 && ShownMs(b) >= t0 + 2000; }));
+    EXPECT_EQ(ShownMs(a) / 1000, ShownMs(b) / 1000);
+    ASSERT_TRUE(group.Stop());
+    a.StopPlayback();
+    b.StopPlayback();
+}
+
 // Channel 1 on two disks whose recordings overlap by part of their length
 // (records as a search gives them, whole seconds with both ends included:
 // T to T+2 and T+1 to T+4), channel 2 on one, played in step: the first
