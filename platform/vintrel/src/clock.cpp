@@ -171,10 +171,12 @@ Pace Clock::Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frame
         return Pace::Wait;
     }
     const int64_t cur = NowLocked(wall);
-    // While a member holds the group, a frame far off the group's time is
-    // not a gap in the recording to jump over: the held member has pictures
-    // of the time between still to come.
-    const bool held = !solo && LowestHold() != INT64_MAX;
+    // While a member holds the group below this frame, a frame far off the
+    // group's time is not a gap in the recording to jump over: the holding
+    // member has pictures of the time between still to come. (A member in a
+    // gap of its own holds the group at its next picture: when every member
+    // does, the group jumps the gap.)
+    const bool held = !solo && LowestHold() < t;
     if (t <= cur) {
         const int64_t behind = cur - t;
         if (behind > kGapMs && (solo || wall - lastPresentWall > 1000) && !held) {
@@ -197,7 +199,7 @@ Pace Clock::Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frame
     *waitMs = std::max<int64_t>(1, static_cast<int64_t>(ahead / rate));
     // Beyond a hold the clock stands until another member moves it on: a
     // look every few ms, not every one.
-    if (held && t > LowestHold()) *waitMs = std::max<int64_t>(*waitMs, 5);
+    if (held) *waitMs = std::max<int64_t>(*waitMs, 5);
     return Pace::Wait;
 }
 

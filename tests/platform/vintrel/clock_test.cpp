@@ -158,6 +158,36 @@ TEST(VintrelClock, AnchorStaysWithinTheOthersHolds) {
     }
 }
 
+// A gap in the recordings of a group: a member whose next picture lies over
+// three seconds ahead holds the group at that picture. When the lowest hold
+// is that far too (every member is in the gap), the group goes over the gap
+// once nothing was shown for a second; while another member holds it below,
+// with pictures of the time between to come, the member waits.
+TEST(VintrelClock, AGroupJumpsAGapOnlyWhenNoMemberHasPicturesBefore) {
+    int self = 0, other = 0;
+    const int64_t next = kRec + 5000;   // after the gap
+    struct Case {
+        const char* what;
+        int64_t otherHold;
+        Pace pace;
+    } cases[] = {
+        {"every member in the gap", next + 200, Pace::Show},
+        {"another member has pictures before", kRec + 900, Pace::Wait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clock clock;
+        clock.Join(false, 0);
+        clock.Join(false, 0);
+        int64_t wait = -1, behind = -1;
+        ASSERT_EQ(clock.Decide(kRec, kWall, false, true, kInterval, &wait, &behind, &self), Pace::Show);
+        clock.SetHold(&self, next, kWall + 10);
+        clock.SetHold(&other, c.otherHold, kWall + 10);
+        EXPECT_STREQ(Name(clock.Decide(next, kWall + 1100, false, false, kInterval, &wait, &behind, &self)),
+                     Name(c.pace));
+    }
+}
+
 // Members move their holds on at every picture they show: the clock, running
 // at half speed below them, keeps its time exactly (it is not anchored again
 // each time, which would lose the part of a millisecond every time).
