@@ -52,6 +52,10 @@ void HoldDecoder(int port, bool hold) {
     if (std::shared_ptr<Port> p = FindPort(port)) p->HoldDecoder(hold);
 }
 
+void HoldShowing(int port, bool hold) {
+    if (std::shared_ptr<Port> p = FindPort(port)) p->HoldShowing(hold);
+}
+
 bool WaitsUntilTold(int port) {
     std::shared_ptr<Port> p = FindPort(port);
     return p && p->WaitsUntilTold();
@@ -84,6 +88,7 @@ bool FillTestSeam() {
     slot->setDecodeCost = SetDecodeCost;
     slot->holdDecoder = HoldDecoder;
     slot->waitsUntilTold = WaitsUntilTold;
+    slot->holdShowing = HoldShowing;
     slot->size = sizeof *slot;
     return true;
 }

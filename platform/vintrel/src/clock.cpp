@@ -73,8 +73,10 @@ void Clock::SetHold(const void* member, int64_t t, int64_t wall, int64_t until) 
     std::lock_guard<std::mutex> lk(m);
     ExpireHolds(wall);
     // The time reached so far stays: from here on the clock runs, or stands,
-    // by the new holds.
-    Rebase(wall);
+    // by the new holds. (Only while a hold keeps it back: a running clock
+    // is anchored once, not again at every hold its members move on, which
+    // would lose the part of a millisecond at slow speeds each time.)
+    if (HeldBack(wall)) Rebase(wall);
     if (t == INT64_MAX) {
         holds.erase(member);
     } else {
@@ -93,6 +95,14 @@ void Clock::FindLowestHold() {
     }
 }
 
+int64_t Clock::LowestHoldBut(const void* member) const {
+    int64_t lowest = INT64_MAX;
+    if (!HoldsCount()) return lowest;
+    for (const auto& h : holds)
+        if (h.first != member) lowest = std::min(lowest, h.second.t);
+    return lowest;
+}
+
 void Clock::ExpireHolds(int64_t wall) {
     if (nextExpiry == INT64_MAX) return;
     const int64_t real = MonotonicUs() / 1000;
@@ -100,6 +110,11 @@ void Clock::ExpireHolds(int64_t wall) {
     Rebase(wall);   // stood at the hold up to now
     for (auto it = holds.begin(); it != holds.end();) it = it->second.until <= real ? holds.erase(it) : std::next(it);
     FindLowestHold();
+}
+
+bool Clock::Holding(const void* member) {
+    std::lock_guard<std::mutex> lk(m);
+    return HoldsCount() && holds.count(member) > 0;
 }
 
 void Clock::LetGo() {
@@ -137,7 +152,7 @@ int64_t Clock::Now(int64_t wall, bool running) {
 }
 
 Pace Clock::Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frameInterval, int64_t* waitMs,
-                   int64_t* behindMs) {
+                   int64_t* behindMs, const void* member) {
     std::lock_guard<std::mutex> lk(m);
     ExpireHolds(wall);
     if (!valid) {
@@ -147,17 +162,21 @@ Pace Clock::Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frame
             *waitMs = 20;
             return Pace::Wait;
         }
-        Anchor(wall, t);
+        // The others' holds stand: a member late with its pictures keeps
+        // the group's new time within its reach as it kept the old one.
+        Anchor(wall, solo ? t : std::min(t, LowestHoldBut(member)));
     }
     if (!Running()) {
         *waitMs = 500;   // the group's clock stands: woken when it moves
         return Pace::Wait;
     }
     const int64_t cur = NowLocked(wall);
-    // While a member holds the group, a frame far off the group's time is
-    // not a gap in the recording to jump over: the held member has pictures
-    // of the time between still to come.
-    const bool held = !solo && LowestHold() != INT64_MAX;
+    // While a member holds the group below this frame, a frame far off the
+    // group's time is not a gap in the recording to jump over: the holding
+    // member has pictures of the time between still to come. (A member in a
+    // gap of its own holds the group at its next picture: when every member
+    // does, the group jumps the gap.)
+    const bool held = !solo && LowestHold() < t;
     if (t <= cur) {
         const int64_t behind = cur - t;
         if (behind > kGapMs && (solo || wall - lastPresentWall > 1000) && !held) {
@@ -178,6 +197,9 @@ Pace Clock::Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frame
         return Pace::Show;
     }
     *waitMs = std::max<int64_t>(1, static_cast<int64_t>(ahead / rate));
+    // Beyond a hold the clock stands until another member moves it on: a
+    // look every few ms, not every one.
+    if (held) *waitMs = std::max<int64_t>(*waitMs, 5);
     return Pace::Wait;
 }
 

@@ -4,10 +4,12 @@
 // by the ports of a sync group (the group's time). It runs while any of its
 // ports plays, at the rate of the speed step, and is anchored on the first
 // frame shown after it was let go (a new stream, a move, a new member). A
-// member that has pictures still to come and none ready (its decoder stalls,
-// or it waits to go on with its next recording) holds the group's time
-// within a second of its own: the group waits for it instead of leaving it
-// behind, to skip what it never showed once it comes back.
+// member that has pictures still to come holds the group's time within a
+// second of what it shows: one whose decoder stalls, one that waits to go on
+// with its next recording, and one that has its pictures ready but is late
+// showing them (its threads get no time on a busy machine). The group waits
+// for it instead of leaving it behind, to skip what it never showed once it
+// comes back; it gives up real time rather than falling apart.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -49,6 +51,9 @@ public:
     // until the member moves its hold on; a hold behind the clock's time
     // holds it where it is (it never goes back).
     void SetHold(const void* member, int64_t t, int64_t wall, int64_t until = INT64_MAX);
+    // Whether `member` holds the clock (and its hold counts: it has others
+    // in its group).
+    bool Holding(const void* member);
     // The next frame shown anchors the clock.
     void LetGo();
     // A new stream: normal speed, anchored on its next frame shown.
@@ -66,13 +71,21 @@ public:
     // second. `*waitMs`: how long a frame that is not due yet waits;
     // `*behindMs`: how late a frame to drop is. A clock let go is anchored
     // by the first frame of a port that started or moved (`moved`): the
-    // others of its group wait for that, for half a second at most.
+    // others of its group wait for that, for half a second at most. The
+    // anchor stays within the holds of the group's other members (`member`:
+    // the port that asks): a member that goes on with its next recording
+    // does not take its group past one that is late.
     Pace Decide(int64_t t, int64_t wall, bool solo, bool moved, int64_t frameInterval, int64_t* waitMs,
-                int64_t* behindMs);
+                int64_t* behindMs, const void* member = nullptr);
 
 private:
     bool Running() const { return pausedMembers < members || members == 0; }
-    int64_t LowestHold() const { return holds.empty() ? INT64_MAX : lowestHold; }
+    // Holds keep members together: a member alone in its group has none to
+    // wait for it (late, it drops and skips as a window of its own does).
+    bool HoldsCount() const { return members > 1 && !holds.empty(); }
+    int64_t LowestHold() const { return HoldsCount() ? lowestHold : INT64_MAX; }
+    // The lowest hold of the members other than `member`.
+    int64_t LowestHoldBut(const void* member) const;
     // Holds whose time is up go; the clock runs on from where it stood.
     void ExpireHolds(int64_t wall);
     void FindLowestHold();
@@ -93,6 +106,11 @@ private:
             anchorRec = NowLocked(wall);
             anchorWall = wall;
         }
+    }
+    // Whether a hold keeps the clock below where it would run by now.
+    bool HeldBack(int64_t wall) const {
+        return valid && Running() &&
+               LowestHold() < anchorRec + static_cast<int64_t>((wall - anchorWall) * rate);
     }
 
     std::mutex m;

@@ -55,6 +55,8 @@ public:
     // The held frame once clock ms `now` has reached its time.
     bool TakeDue(int64_t now, Frame* frame, uint64_t* generation);
     bool HasHeld() const { return m_held.frame != nullptr; }
+    // Recorder ms of the held frame (INT64_MIN: none).
+    int64_t HeldT() const { return m_held.frame ? m_held.t : INT64_MIN; }
     // Frees a held frame.
     void Clear();
 

@@ -83,6 +83,8 @@ public:
     bool HasCipherUnits() const { return !m_cipherUnits.empty(); }
     // The parser holds bytes not decoded yet.
     bool HasPending() const { return m_video.HasPending(); }
+    // Recorder ms between the last two key frames met (0: not known).
+    int64_t KeyInterval() const { return m_keyInterval; }
     // Decodes what the parser still holds (at the end of the data).
     void Drain(uint64_t generation);
     // Access units handed to the video decoder so far, and whether the last

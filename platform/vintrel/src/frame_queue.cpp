@@ -55,6 +55,11 @@ bool FrameQueue::PeekFront(Frame* frame) const {
     return true;
 }
 
+int64_t FrameQueue::BackT() const {
+    std::lock_guard<std::mutex> lk(m_lock);
+    return m_frames.empty() ? INT64_MIN : m_frames.back().t;
+}
+
 bool FrameQueue::TakeFront(Frame* frame) {
     std::lock_guard<std::mutex> lk(m_lock);
     if (m_frames.empty()) return false;

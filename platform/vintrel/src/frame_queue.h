@@ -50,6 +50,8 @@ public:
     void PushFront(const Frame& frame);
     // The oldest frame, still queued; false when there is none.
     bool PeekFront(Frame* frame) const;
+    // Recorder ms of the newest frame queued; INT64_MIN when there is none.
+    int64_t BackT() const;
     // Takes the oldest frame out (the caller owns it); false when none.
     bool TakeFront(Frame* frame);
     // Takes the oldest frame out for the screen: it is in hand from now on.

@@ -128,6 +128,12 @@ void Port::HoldDecoder(bool hold) {
     Poke();
 }
 
+void Port::HoldShowing(bool hold) {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    m_showHeld = hold;
+    Poke();
+}
+
 bool Port::WaitsUntilTold() {
     std::lock_guard<std::mutex> lk(m_mutex);
     return m_worker.joinable() && Rests(m_decode, m_frames.HasRoom()) && m_decode.untold &&
@@ -145,6 +151,12 @@ void Port::JoinClock(std::shared_ptr<Clock> clock) {
     m_clock->Join(m_paused, now);
 }
 
+int64_t Port::NextPictureT() const {
+    Frame head;
+    if (m_frames.PeekFront(&head)) return head.t;
+    return m_decodeTime.HeldT();
+}
+
 void Port::UpdateClockHold() {
     if (!m_clock) return;
     // A second less a millisecond: the held windows' seconds stay within one
@@ -152,9 +164,29 @@ void Port::UpdateClockHold() {
     constexpr int64_t kHoldAheadMs = 999;
     int64_t hold = INT64_MAX;
     if (m_group >= 0 && m_streamOpen && m_playing && !m_paused && !m_reverse && m_stepForward == 0 &&
-        m_openMode != OSTRUM_STREAM_LIVE && m_keyState == 0 && m_holdFrom != INT64_MIN && !m_passingOver &&
-        m_frames.Empty() && !m_frames.InHand())
-        hold = m_holdFrom + kHoldAheadMs;
+        m_openMode != OSTRUM_STREAM_LIVE && m_keyState == 0 && m_holdFrom != INT64_MIN) {
+        // The newest picture decoded and not shown yet.
+        const int64_t ready = std::max(m_frames.BackT(), m_decodeTime.HeldT());
+        if (!m_passingOver) {
+            // Set as each picture is shown, the hold keeps the group within a
+            // second of it also while this port's threads get no time at all.
+            // A picture ready further on (after a gap in the recording, or key
+            // frames only) lets the group's time go up to it.
+            hold = m_holdFrom + kHoldAheadMs;
+            const int64_t next = NextPictureT();
+            if (next != INT64_MIN) hold = std::max(hold, next);
+            // In time (no picture dropped as late since the last one shown):
+            // the group's next second begins once this port has its first
+            // picture ready, so that every window changes seconds together
+            // although a key frame took longer than its time here.
+            const int64_t second = (m_holdFrom / 1000 + 1) * 1000;
+            if (m_lastDropBehind < 0 && ready < second) hold = std::min(hold, second - 1);
+        } else if (m_passOverTo != INT64_MIN && ready < m_passOverTo) {
+            // Passing over its pictures to a key frame it reaches in time:
+            // the group's time waits for that one.
+            hold = m_passOverTo - 1;
+        }
+    }
     if (hold == INT64_MAX && m_clockHold != INT64_MAX && !m_playing && m_group >= 0 && !m_paused) {
         // Stopped while it held the group: a recording handing over to the
         // next one, whose stream opens in a moment. The hold stays a second
@@ -197,6 +229,7 @@ void Port::ClearQueues() {
     ++m_generation;
     m_skipRequested = false;
     m_passingOver = false;
+    m_passOverTo = INT64_MIN;
     m_lastDropBehind = -1;
     Poke();
 }
@@ -928,7 +961,7 @@ Pace Port::Due(const Frame& frame, int64_t now, int64_t* waitMs) {
         return Pace::Wait;
     }
     int64_t behind = 0;
-    Pace pace = m_clock->Decide(t, now, m_group < 0, m_moved, frame.interval, waitMs, &behind);
+    Pace pace = m_clock->Decide(t, now, m_group < 0, m_moved, frame.interval, waitMs, &behind, this);
     if (pace == Pace::Show) m_moved = false;
     if (pace == Pace::Drop) {
         // More than two frames late, and later than the frame dropped
@@ -944,11 +977,19 @@ Pace Port::Due(const Frame& frame, int64_t now, int64_t* waitMs) {
 
 // Late: what is queued and not a key frame goes, and the decoder passes over
 // everything up to the first key frame not behind the clock. Under m_mutex.
-void Port::SkipToKeyFrame() {
+void Port::SkipToKeyFrame(const Frame& late) {
     m_frames.KeepKeyFramesOnly();
     m_lastDropBehind = -1;
     m_skipRequested = true;   // taken up by the decode thread
     m_passingOver = true;
+    // The first key frame not behind the clock, as far as the key frames
+    // before tell (not known: none).
+    m_passOverTo = INT64_MIN;
+    const int64_t now = m_clock->Now(NowMs());
+    if (late.keyInterval > 0 && now != INT64_MIN && now > late.keyT) {
+        const int64_t n = (now - late.keyT + late.keyInterval - 1) / late.keyInterval;
+        m_passOverTo = late.keyT + n * late.keyInterval;
+    }
     UpdateClockHold();
     Poke();
 }
@@ -1071,6 +1112,7 @@ void Port::Decoded(Frame frame, uint64_t generation) {
     m_dropBefore = INT64_MIN;
     // The key frame a skip went for (the decoder hands on nothing before it).
     m_passingOver = false;
+    m_passOverTo = INT64_MIN;
     // A frame held until its decoding time has passed is taken up by the
     // decode thread then; one held before goes on now.
     Frame earlier;
@@ -1096,8 +1138,9 @@ void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>
     if (!m_skipRequested && NextKeyOutOfReach(frame)) {
         m_skipRequested = true;   // taken up after this unit
         m_passingOver = true;
+        m_passOverTo = frame.keyT + frame.keyInterval;
     }
-    if (m_frames.Empty() && !m_frames.InHand() && !m_paused && m_stepForward == 0 && !m_refit) {
+    if (m_frames.Empty() && !m_frames.InHand() && !m_paused && m_stepForward == 0 && !m_refit && !m_showHeld) {
         // A frame due when it comes, with none before it, is shown here:
         // handing it over would only have the picture read again from
         // another core's cache.
@@ -1116,15 +1159,18 @@ void Port::Accept(Frame frame, uint64_t generation, std::unique_lock<std::mutex>
         case Pace::Drop:
             av_frame_free(&frame.frame);
             return;
-        case Pace::Skip:
+        case Pace::Skip: {
+            const Frame late = frame;   // (its times; the picture goes)
             av_frame_free(&frame.frame);
-            SkipToKeyFrame();
+            SkipToKeyFrame(late);
             return;
+        }
         case Pace::Wait:
             break;
         }
     }
     m_frames.Push(frame);   // wakes the presenting thread waiting for a frame
+    UpdateClockHold();      // (a picture beyond the hold lets the group go up to it)
 }
 
 // A window of a group whose decoder is short of time passes over the rest of
@@ -1146,7 +1192,18 @@ bool Port::NextKeyOutOfReach(const Frame& frame) {
 bool Port::KeyFrameInReach(int64_t t) {
     std::lock_guard<std::mutex> lk(m_mutex);
     double left;
-    return !UsUntil(t, &left) || left >= m_decodeTime.KeyUs();
+    if (!UsUntil(t, &left) || left >= m_decodeTime.KeyUs()) return true;
+    // The key frame it goes for holds the group's time: the group waits
+    // for it.
+    if (t == m_passOverTo && m_clockHold < t && m_clock->Holding(this)) return true;
+    if (t >= m_passOverTo && m_passOverTo != INT64_MIN) {
+        // Too late for the one it went for: the next one (the group's time
+        // goes up to it meanwhile, as its other windows have pictures of it).
+        const int64_t interval = m_decoder.KeyInterval();
+        m_passOverTo = interval > 0 ? t + interval : INT64_MIN;
+        UpdateClockHold();
+    }
+    return false;
 }
 
 bool Port::UsUntil(int64_t t, double* us) {
@@ -1396,7 +1453,7 @@ void Port::RunPresenter() {
                 --m_stepForward;
                 show = true;
                 step = true;
-            } else if (!m_paused) {
+            } else if (!m_paused && !m_showHeld) {
                 switch (Due(head, now, &wait)) {
                 case Pace::Show:
                     show = true;
@@ -1405,7 +1462,7 @@ void Port::RunPresenter() {
                     break;
                 case Pace::Skip:
                     m_frames.DropFront();
-                    SkipToKeyFrame();
+                    SkipToKeyFrame(head);
                     continue;
                 case Pace::Drop:
                     m_frames.DropFront();   // room for the next frame

@@ -64,6 +64,9 @@ public:
     // whether both threads wait with no time limit.
     void SetDecodeCost(int64_t ms, int64_t keyMs);
     void HoldDecoder(bool hold);
+    // Test hook: while held, the port shows nothing (as if its threads got
+    // no time): decoded frames wait in the queue.
+    void HoldShowing(bool hold);
     bool WaitsUntilTold();
     size_t KeptPictureBytes() { return m_presenter.KeptBytes(); }
 
@@ -175,7 +178,8 @@ private:
     bool QueueFileData(std::vector<uint8_t>&& block);
     // When the frame at the head of the queue is due (under m_mutex).
     Pace Due(const Frame& frame, int64_t now, int64_t* waitMs);
-    void SkipToKeyFrame();   // decode thread, under m_mutex
+    // `late`: the frame found too late. Under m_mutex.
+    void SkipToKeyFrame(const Frame& late);
     // Whether decoding every frame up to the next key frame would make that
     // one late (under m_mutex).
     bool NextKeyOutOfReach(const Frame& frame);
@@ -190,12 +194,18 @@ private:
     void DeliverBlocks(std::unique_lock<std::mutex>& lk);
     void CheckKey(std::unique_lock<std::mutex>& lk);
     void JoinClock(std::shared_ptr<Clock> clock);   // under m_mutex
-    // Tells the group's clock whether this port holds it (in a group,
-    // playing, and no picture ready: it waits for its decoder or for its next
-    // recording; not while it passes over its pictures to the key frame at
-    // the group's time) and where: within a second of what it shows from.
-    // Under m_mutex, after anything that changes that.
+    // Tells the group's clock whether this port holds it (in a group and
+    // playing: it may wait for its decoder or for its next recording, or be
+    // late showing what it has) and where: within a second of what it shows
+    // from, or up to the next picture it has ready when that lies further;
+    // in time, before the next second until it has that second's first
+    // picture ready; passing over its pictures, before the key frame it goes
+    // for when it reaches that one in time, else nowhere. Under m_mutex,
+    // after anything that changes that.
     void UpdateClockHold();
+    // Recorder ms of the next picture decoded and not shown yet (INT64_MIN:
+    // none). Under m_mutex.
+    int64_t NextPictureT() const;
     void SetPausedLocked(bool paused);
     bool SetSpeedLocked(int speed, bool play, uint32_t outOfRange);
 
@@ -296,6 +306,10 @@ private:
     // Late, it passes over its pictures up to the key frame at the clock's
     // time: it has none of the time between to hold its group for.
     bool m_passingOver = false;
+    // ... to the key frame of this recorder ms, which it reaches in time
+    // (INT64_MIN: to the first one not behind the clock).
+    int64_t m_passOverTo = INT64_MIN;
+    bool m_showHeld = false;   // a test holds the showing of frames
     std::condition_variable m_settledCv;
     uint64_t m_workerGeneration = ~0ull;
     int64_t m_idleSince = 0;

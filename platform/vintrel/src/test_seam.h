@@ -22,6 +22,7 @@ struct VintrelTestSeam {
     void (*setDecodeCost)(int port, int64_t ms, int64_t keyMs);
     void (*holdDecoder)(int port, bool hold);
     bool (*waitsUntilTold)(int port);
+    void (*holdShowing)(int port, bool hold);
 };
 
 }  // extern "C"

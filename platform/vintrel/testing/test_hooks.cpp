@@ -39,5 +39,6 @@ size_t KeptPictureBytes(int port) { return Seam().keptPictureBytes(port); }
 void SetDecodeCost(int port, int64_t ms, int64_t keyMs) { Seam().setDecodeCost(port, ms, keyMs); }
 void HoldDecoder(int port, bool hold) { Seam().holdDecoder(port, hold); }
 bool WaitsUntilTold(int port) { return Seam().waitsUntilTold(port); }
+void HoldShowing(int port, bool hold) { Seam().holdShowing(port, hold); }
 
 }  // namespace vintrel

@@ -125,6 +125,84 @@ TEST(VintrelClock, AnchoringAfterItWasLetGo) {
     }
 }
 
+// A group's clock let go (a member goes on with its next recording) is
+// anchored within the holds of the other members: the first frame of the
+// member that moved does not take the group past one that is late with what
+// it shows. Its own hold, from before it moved, does not count.
+TEST(VintrelClock, AnchorStaysWithinTheOthersHolds) {
+    int self = 0, other = 0;
+    struct Case {
+        const char* what;
+        const void* holder;   // whose hold stands at kRec + 500
+        Pace pace;
+        int64_t now;          // the clock right after
+    } cases[] = {
+        {"another member holds", &other, Pace::Wait, kRec + 500},
+        {"its own hold from before", &self, Pace::Show, kRec + 1500},
+        {"no hold", nullptr, Pace::Show, kRec + 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clock clock;
+        clock.Join(false, kWall);
+        clock.Join(false, kWall);
+        if (c.holder) clock.SetHold(c.holder, kRec + 500, kWall);
+        int64_t wait = -1, behind = -1;
+        EXPECT_STREQ(Name(clock.Decide(kRec + 1500, kWall, false, true, kInterval, &wait, &behind, &self)),
+                     Name(c.pace));
+        EXPECT_EQ(clock.Now(kWall), c.now);
+        // The clock stands at that hold however long the member stays late.
+        if (c.holder == &other) {
+            EXPECT_EQ(clock.Now(kWall + 5000), kRec + 500);
+        }
+    }
+}
+
+// A gap in the recordings of a group: a member whose next picture lies over
+// three seconds ahead holds the group at that picture. When the lowest hold
+// is that far too (every member is in the gap), the group goes over the gap
+// once nothing was shown for a second; while another member holds it below,
+// with pictures of the time between to come, the member waits.
+TEST(VintrelClock, AGroupJumpsAGapOnlyWhenNoMemberHasPicturesBefore) {
+    int self = 0, other = 0;
+    const int64_t next = kRec + 5000;   // after the gap
+    struct Case {
+        const char* what;
+        int64_t otherHold;
+        Pace pace;
+    } cases[] = {
+        {"every member in the gap", next + 200, Pace::Show},
+        {"another member has pictures before", kRec + 900, Pace::Wait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clock clock;
+        clock.Join(false, 0);
+        clock.Join(false, 0);
+        int64_t wait = -1, behind = -1;
+        ASSERT_EQ(clock.Decide(kRec, kWall, false, true, kInterval, &wait, &behind, &self), Pace::Show);
+        clock.SetHold(&self, next, kWall + 10);
+        clock.SetHold(&other, c.otherHold, kWall + 10);
+        EXPECT_STREQ(Name(clock.Decide(next, kWall + 1100, false, false, kInterval, &wait, &behind, &self)),
+                     Name(c.pace));
+    }
+}
+
+// Members move their holds on at every picture they show: the clock, running
+// at half speed below them, keeps its time exactly (it is not anchored again
+// each time, which would lose the part of a millisecond every time).
+TEST(VintrelClock, HoldsMovedOnKeepASlowClocksTime) {
+    int member = 0;
+    Clock clock;
+    clock.Join(false, 0);
+    clock.Join(false, 0);
+    int64_t wait, behind;
+    ASSERT_EQ(clock.Decide(kRec, kWall, false, true, kInterval, &wait, &behind), Pace::Show);
+    clock.SetRate(0.5, kWall);
+    for (int i = 1; i <= 100; ++i) clock.SetHold(&member, kRec + 1000 + 17 * i, kWall + 33 * i);
+    EXPECT_EQ(clock.Now(kWall + 3300), kRec + 1650);
+}
+
 // The clock keeps its value when its rate changes and while it stands; a new
 // stream puts it back to normal speed.
 TEST(VintrelClock, RateChangesKeepTheClocksValue) {

@@ -188,6 +188,15 @@ protected:
         return list;
     }
 
+    // Whether the second `b` one window showed, read between the readings
+    // `a1` and `a2` of another window's second, puts the two windows more
+    // than a second apart at the moment it was read: true at any speed, also
+    // when the test itself got no time between the readings (-1: no picture,
+    // nothing to compare).
+    static bool SecondsApart(time_t a1, time_t b, time_t a2) {
+        return a1 != -1 && b != -1 && a2 != -1 && (b + 1 < a1 || b > a2 + 1);
+    }
+
     // On the clock turned by hand: moves it on 10 ms at a time until `done`
     // holds (false when it still does not after the wait's guard).
     static bool AdvanceUntil(const std::function<bool()>& done) {
@@ -778,9 +787,8 @@ TEST_F(PlaybackInteractionTest, WindowsInAGroupAdvanceTogether) {
     for (int i = 0; i < 5; ++i) {
         const time_t ta = a.GetPlayedTime();
         const time_t tb = b.GetPlayedTime();
-        if (ta != -1 && tb != -1) {
-            EXPECT_LE(std::llabs(static_cast<long long>(ta - tb)), 1);
-        }
+        const time_t ta2 = a.GetPlayedTime();
+        EXPECT_FALSE(SecondsApart(ta, tb, ta2)) << ta - T << "/" << tb - T << "/" << ta2 - T;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 
@@ -854,7 +862,10 @@ TEST_F(PlaybackInteractionTest, AStarvedWindowSyncedWhilePlayingKeepsTheGroupsTi
     std::string apart;
     int shownA = 0, shownB = 0;
     int64_t lastA = start, lastB = start;
-    for (int step = 1; step <= 280; ++step) {   // 2.8 s of the 3 s recording
+    // 2.7 s of the 3 s recording: its last two pictures come out of the
+    // decoder only once the window's reader has handed on the recording's
+    // end, which it does on a thread of its own, in real time.
+    for (int step = 1; step <= 270; ++step) {
         vintrel::AdvanceManualClock(10);
         const int64_t ta = ShownMs(a), tb = ShownMs(b);
         if (ta != lastA) ++shownA;
@@ -866,13 +877,13 @@ TEST_F(PlaybackInteractionTest, AStarvedWindowSyncedWhilePlayingKeepsTheGroupsTi
         lastB = tb;
     }
     EXPECT_EQ(apart, "");
-    EXPECT_EQ(lastA, start + 2800);
-    EXPECT_EQ(shownA, 28);
+    EXPECT_EQ(lastA, start + 2700);
+    EXPECT_EQ(shownA, 27);
     // 100 to 400 ms (20 to 80 ms late); 500 to 1100 ms dropped (100 to
     // 220 ms late); nothing decoded up to the key frame at 2 s (the one at
     // 1 s was already late), which is decoded 680 ms early, and the pictures
-    // after it up to 2.8 s, each decoded 20 ms less early.
-    EXPECT_EQ(shownB, 13);
+    // after it up to 2.7 s, each decoded 20 ms less early.
+    EXPECT_EQ(shownB, 12);
     ASSERT_TRUE(group.Stop());
     a.StopPlayback();
     b.StopPlayback();
@@ -895,11 +906,13 @@ TEST_F(PlaybackInteractionTest, AChannelOnTwoDisksStaysInStep) {
     ASSERT_TRUE(kel_test::WaitUntil([&] {
         const time_t ta = a.GetPlayedTime();
         const time_t tb = b.GetPlayedTime();
+        const time_t ta2 = a.GetPlayedTime();
         if (ta != -1 && lastA != -1 && ta < lastA)
             back += std::to_string(lastA - T) + "->" + std::to_string(ta - T) + " ";
         if (ta != -1) lastA = ta;
-        if (ta != -1 && tb != -1 && std::llabs(static_cast<long long>(ta - tb)) > 1) {
-            const std::string pair = std::to_string(ta - T) + "/" + std::to_string(tb - T) + " ";
+        if (SecondsApart(ta, tb, ta2)) {
+            const std::string pair =
+                std::to_string(ta - T) + "/" + std::to_string(tb - T) + "/" + std::to_string(ta2 - T) + " ";
             if (apart.size() < pair.size() || apart.compare(apart.size() - pair.size(), pair.size(), pair) != 0)
                 apart += pair;   // each distinct pair once
         }
@@ -993,12 +1006,123 @@ TEST_F(PlaybackInteractionTest, AStalledHandOverHoldsTheGroup) {
     b.StopPlayback();
 }
 
+// Two windows in step on the clock turned by hand, the first one late
+// showing its pictures for three seconds of the clock (its decoder has them
+// ready, but its threads get no time, as on a machine loaded several times
+// over): the group waits for it. The other window never runs more than a
+// second ahead of the picture the late one shows, the late one's played time
+// is the picture it shows, and once it gets time again both go on together.
+TEST_F(PlaybackInteractionTest, AWindowLateShowingHoldsTheGroup) {
+    const vintrel::ScopedManualClock manual(9000000);
+    CPlayBackInteraction a, b;
+    SynPlaybackInteraction group;
+    ASSERT_NO_FATAL_FAILURE(PlayInStep(a, All(), b, group));
+    const int64_t t0 = int64_t(T) * 1000;
+    int64_t lastA = -1, lastB = -1;
+    std::string back, apart;
+    auto watch = [&] {
+        const int64_t ta = ShownMs(a), tb = ShownMs(b);
+        if (ta >= 0 && lastA >= 0 && ta < lastA) back += "a " + std::to_string(lastA - t0) + "->" + std::to_string(ta - t0) + " ";
+        if (tb >= 0 && lastB >= 0 && tb < lastB) back += "b " + std::to_string(lastB - t0) + "->" + std::to_string(tb - t0) + " ";
+        if (ta >= 0) lastA = ta;
+        if (tb >= 0) lastB = tb;
+        // A window between two recordings still shows the last picture it showed.
+        if (lastA >= 0 && lastB >= 0 &&
+            (std::llabs(lastA / 1000 - lastB / 1000) > 1 || std::llabs(lastA - lastB) >= 1000)) {
+            const std::string pair = std::to_string(lastA - t0) + "/" + std::to_string(lastB - t0) + " ";
+            if (apart.size() < pair.size() || apart.compare(apart.size() - pair.size(), pair.size(), pair) != 0)
+                apart += pair;
+        }
+    };
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(a) >= t0 && ShownMs(b) >= t0; }));
+    ASSERT_TRUE(AdvanceUntil([&] {
+        watch();
+        return lastA >= t0 + 1000;
+    }));
+    const int port = a.StreamPlayer().GetPlayer()->GetPort();
+    vintrel::HoldShowing(port, true);
+    struct Release {
+        int port;
+        ~Release() { vintrel::HoldShowing(port, false); }
+    } release{port};
+    const int64_t heldAt = lastA;
+    std::string played;
+    for (int step = 0; step < 300; ++step) {   // 3 s of the clock, 6 s of the recordings at 2x
+        vintrel::AdvanceManualClock(10);
+        watch();
+        const time_t reported = a.GetPlayedTime();
+        if (reported != -1 && int64_t(reported) != lastA / 1000 && played.size() < 64)
+            played += std::to_string(reported - T) + "/" + std::to_string(lastA - t0) + " ";
+    }
+    EXPECT_EQ(lastA, heldAt) << "the held window showed something";
+    EXPECT_EQ(played, "") << "played time reported / shown";
+    // The other window stood within a second of it.
+    EXPECT_GT(lastB, heldAt);
+    EXPECT_LT(lastB, heldAt + 1000);
+    vintrel::HoldShowing(port, false);
+    ASSERT_TRUE(AdvanceUntil([&] {
+        watch();
+        return lastA >= t0 + 2500 && lastB >= t0 + 2500;
+    }));
+    EXPECT_EQ(back, "");
+    EXPECT_EQ(apart, "") << "a/b apart (ms from the start)";
+    ASSERT_TRUE(group.Stop());
+    a.StopPlayback();
+    b.StopPlayback();
+}
+
+// Two windows in step on the clock turned by hand; the second one's decoder
+// stops (its machine gives it no time) after the pictures it has ready up to
+// the middle of a second, while the first one has the next second ready: the
+// windows change seconds together. The first one shows the end of the
+// second and waits there; once the second one decodes again both show the
+// next second.
+TEST_F(PlaybackInteractionTest, WindowsInStepChangeSecondsTogether) {
+    const vintrel::ScopedManualClock manual(10000000);
+    CPlayBackInteraction a, b;
+    SynPlaybackInteraction group;
+    ASSERT_NO_FATAL_FAILURE(PlayInStep(a, All(), b, group));
+    const int64_t t0 = int64_t(T) * 1000;
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return ShownMs(a) >= t0 && ShownMs(b) >= t0; }));
+    ASSERT_TRUE(AdvanceUntil([&] { return ShownMs(b) >= t0 + 1000; }));
+    const int port = b.StreamPlayer().GetPlayer()->GetPort();
+    vintrel::HoldDecoder(port, true);
+    struct Release {
+        int port;
+        ~Release() { vintrel::HoldDecoder(port, false); }
+    } release{port};
+    std::string early;
+    int64_t lastA = -1, lastB = -1;
+    for (int step = 0; step < 200; ++step) {   // 2 s of the clock
+        vintrel::AdvanceManualClock(10);
+        lastA = ShownMs(a);
+        lastB = ShownMs(b);
+        if (lastA / 1000 != lastB / 1000 && early.size() < 64)
+            early += std::to_string(lastA - t0) + "/" + std::to_string(lastB - t0) + " ";
+    }
+    EXPECT_EQ(early, "") << "a/b in ms from the start, seconds apart";
+    // Both stand at the end of the second (what the second window had
+    // ready), the first one at its last picture of it.
+    EXPECT_EQ(lastA, t0 + 1900);
+    EXPECT_LT(lastB, t0 + 2000);
+    vintrel::HoldDecoder(port, false);
+    ASSERT_TRUE(AdvanceUntil([&] { return ShownMs(a) >= t0 + 2000 && ShownMs(b) >= t0 + 2000; }));
+    EXPECT_EQ(ShownMs(a) / 1000, ShownMs(b) / 1000);
+    ASSERT_TRUE(group.Stop());
+    a.StopPlayback();
+    b.StopPlayback();
+}
+
 // Channel 1 on two disks whose recordings overlap by part of their length
 // (records as a search gives them, whole seconds with both ends included:
 // T to T+2 and T+1 to T+4), channel 2 on one, played in step: the first
 // window shows each moment once (its time, to the millisecond, only ever
-// moves on), reaches the second disk's last seconds, and the two stay
-// within a second.
+// moves on), goes on with the second disk's seconds after the first one's
+// end, and the two stay within a second. (Whether it shows the very last
+// pictures depends on the machine: a window late on a busy one passes over
+// pictures to a key frame, and the recording may end before the next one;
+// its group waits for it meanwhile, so the key frame it goes for is at most
+// a second past what it showed.)
 TEST_F(PlaybackInteractionTest, APartlyOverlappingChannelShowsEachMomentOnceInStep) {
     const std::string other = folder + "_disk2";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(other)));
@@ -1026,11 +1150,13 @@ TEST_F(PlaybackInteractionTest, APartlyOverlappingChannelShowsEachMomentOnceInSt
     ASSERT_TRUE(kel_test::WaitUntil([&] {
         const int64_t ta = ShownMs(a);
         const time_t tb = b.GetPlayedTime();
+        const int64_t ta2 = ShownMs(a);
         if (ta >= 0 && lastA >= 0 && ta < lastA)
             back += std::to_string(lastA - int64_t(T) * 1000) + "->" + std::to_string(ta - int64_t(T) * 1000) + " ";
         if (ta >= 0) lastA = ta;
-        if (ta >= 0 && tb != -1 && std::llabs(static_cast<long long>(ta / 1000 - tb)) > 1) {
-            const std::string pair = std::to_string(ta / 1000 - T) + "/" + std::to_string(tb - T) + " ";
+        if (ta >= 0 && ta2 >= 0 && SecondsApart(time_t(ta / 1000), tb, time_t(ta2 / 1000))) {
+            const std::string pair = std::to_string(ta / 1000 - T) + "/" + std::to_string(tb - T) + "/" +
+                                     std::to_string(ta2 / 1000 - T) + " ";
             if (apart.size() < pair.size() || apart.compare(apart.size() - pair.size(), pair.size(), pair) != 0)
                 apart += pair;
         }
@@ -1038,7 +1164,7 @@ TEST_F(PlaybackInteractionTest, APartlyOverlappingChannelShowsEachMomentOnceInSt
     }));
     EXPECT_EQ(back, "");
     EXPECT_EQ(apart, "");
-    EXPECT_GE(lastA, int64_t(T + 4) * 1000 + 500);
+    EXPECT_GE(lastA, int64_t(T + 3) * 1000);
     ASSERT_TRUE(group.Stop());
     a.StopPlayback();
     b.StopPlayback();

@@ -45,6 +45,10 @@ void SetDecodeCost(int port, int64_t ms, int64_t keyMs = 0);
 // to the decoder, as if that unit took as long (it counts as waiting for
 // AdvanceManualClock).
 void HoldDecoder(int port, bool hold);
+// While held, the port shows nothing, as if its threads got no time on a
+// busy machine: what it decodes waits in its queue (it counts as waiting for
+// AdvanceManualClock).
+void HoldShowing(int port, bool hold);
 // Whether the port's decode thread waits with no time limit, until a call or
 // new data wakes it (false while it runs, waits for a time, or is not there).
 bool WaitsUntilTold(int port);
