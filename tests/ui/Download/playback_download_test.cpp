@@ -27,6 +27,7 @@
 #include "storage/Settings.h"
 #include "storage/OutputFileWriter.h"
 #include "kel_test/scoped_mount.h"
+#include "kel_test/short_recordings.h"
 #include "kel_test/test_support.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "recmedia/encoder.h"
@@ -62,7 +63,7 @@ using APT_QMR::DownloadStarted;
 
 // 2024-03-01 08:00:00 UTC; the tests run with TZ=UTC.
 const uint32_t T = 1709280000;
-const uint32_t kStarts[3] = {T, T + 3, T + 10};
+const std::array<uint32_t, 3> kStarts = kel_test::GappedStarts(T);
 
 QDateTime At(uint32_t t) { return QDateTime::fromSecsSinceEpoch(t); }
 
@@ -71,21 +72,11 @@ protected:
     void SetUp() override {
         const std::string folder = (kel_test::ProgramFolder() + "/rec").toStdString();
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        const auto recordings = kel_test::WriteGappedRecordings(folder, 1, T, 1);
+        ASSERT_FALSE(HasFailure());
         for (int i = 0; i < 3; ++i) {
-            recmedia::RecordingSpec spec;
-            spec.channel = 1;
-            spec.start = kStarts[i];
-            spec.seconds = 3;
-            spec.width = 160;
-            spec.height = 120;
-            spec.fps = 10;
-            spec.seed = static_cast<uint32_t>(i + 1);
-            spec.path = folder + "/" + TimeToString(spec.start) + "_" + TimeToString(spec.start + 3) + "_1.mp4";
-            std::string error;
-            ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
-            const auto size = static_cast<uint32_t>(QFileInfo(QString::fromStdString(spec.path)).size());
-            // As the search lists it: the seconds of the first and the last picture.
-            files[i].reset(new CSingleFile(spec.path, folder, size, spec.start, spec.start + spec.seconds - 1, 0, "DVR", 1));
+            const auto size = static_cast<uint32_t>(QFileInfo(QString::fromStdString(recordings[i].path)).size());
+            files[i] = kel_test::ListedFile(recordings[i], folder, size);
             list.push_back(files[i].get());
         }
         APT_QMR::CChannel channel;

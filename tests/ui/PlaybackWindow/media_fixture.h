@@ -6,9 +6,8 @@
 #include "storage/CommonHelpers.h"
 #include "storage/OutputFileWriter.h"
 #include "storage/Settings.h"
+#include "kel_test/short_recordings.h"
 #include "kel_test/test_support.h"
-#include "recmedia/encoder.h"
-#include "recmedia/track.h"
 #include "ziraz/dialogs.h"
 
 #include <QCoreApplication>
@@ -34,6 +33,19 @@ const uint32_t kSeconds = 30;
 // give whole seconds, both ends included).
 const uint32_t kLastSecond = T + kSeconds - 1;
 
+// The recording of `channel` in `folder` (vehicle data on channel 1).
+inline kel_test::ShortRecording Recording(const std::string& folder, int channel) {
+    kel_test::ShortRecording rec;
+    rec.channel = channel;
+    rec.start = T;
+    rec.seconds = kSeconds;
+    rec.seed = static_cast<uint32_t>(channel);
+    rec.fastRepeat = true;
+    rec.track = channel == 1;
+    rec.path = folder + "/" + kel_test::RecorderFileName(T, T + kSeconds, channel);
+    return rec;
+}
+
 // Folder of the recordings (one per channel 1..channels), written once per
 // test program.
 inline std::string RecordingFolder(int channels) {
@@ -42,28 +54,11 @@ inline std::string RecordingFolder(int channels) {
     static QTemporaryDir dir;
     folder = dir.path().toStdString();
     QDir().mkpath(QString::fromStdString(folder));
-    for (int ch = 1; ch <= channels; ++ch) {
-        recmedia::RecordingSpec spec;
-        spec.channel = ch;
-        spec.start = T;
-        spec.seconds = kSeconds;
-        spec.width = 160;
-        spec.height = 120;
-        spec.fps = 10;
-        spec.seed = static_cast<uint32_t>(ch);
-        spec.fastRepeat = true;
-        if (ch == 1) spec.track = recmedia::MakeTrack(1, spec.start, spec.seconds);
-        spec.path = folder + "/" + TimeToString(T) + "_" + TimeToString(T + kSeconds) + "_" + std::to_string(ch) + ".mp4";
-        std::string error;
-        if (!recmedia::EncodeRecording(spec, &error)) ADD_FAILURE() << error;
-    }
+    for (int ch = 1; ch <= channels; ++ch) EXPECT_TRUE(kel_test::Encode(Recording(folder, ch)));
     return folder;
 }
 
-inline std::string RecordingPath(int channel) {
-    return RecordingFolder(0) + "/" + TimeToString(T) + "_" + TimeToString(T + kSeconds) + "_" +
-           std::to_string(channel) + ".mp4";
-}
+inline std::string RecordingPath(int channel) { return Recording(RecordingFolder(0), channel).path; }
 
 // A record of one channel as the search panel hands it out (the caller owns
 // it and its file record).
@@ -76,8 +71,10 @@ inline ChannelFiles* Record(int channel) {
     r->ChannelInfo.SetRbs(true);
     r->StartTime = QDateTime::fromSecsSinceEpoch(T).date();
     r->EndTime = r->StartTime;
-    r->SingleFileList.push_back(new APT_QMR::CSingleFile(RecordingPath(channel), RecordingFolder(0), 1000, T,
-                                                         kLastSecond, 1, "DVR", channel));
+    std::unique_ptr<APT_QMR::CSingleFile> file =
+        kel_test::ListedFile(Recording(RecordingFolder(0), channel), RecordingFolder(0), 1000);
+    file->FileType = 1;
+    r->SingleFileList.push_back(file.release());
     return r;
 }
 

@@ -10,6 +10,7 @@
 #include "recstream/stream_join.h"
 #include "storage/Settings.h"
 #include "storage/CommonHelpers.h"
+#include "kel_test/short_recordings.h"
 #include "kel_test/test_support.h"
 #include "module/Playback/stream_frame_times.h"
 #include "platform/fallowin/mp4_probe.h"
@@ -129,8 +130,8 @@ using kel_test::Civil;
 // Three recordings of channel 1: [T, T+3), [T+3, T+6) and, after a gap,
 // [T+10, T+13).
 const uint32_t T = Civil(2024, 3, 1, 8, 0, 0);
-const uint32_t kStarts[3] = {T, T + 3, T + 10};
-const uint32_t kSeconds = 3;
+const std::array<uint32_t, 3> kStarts = kel_test::GappedStarts(T);
+const uint32_t kSeconds = kel_test::kGappedSeconds;
 
 QString Home() { return kel_test::ProgramFolder(); }
 
@@ -192,25 +193,13 @@ protected:
     void SetUp() override {
         folder = (Home() + "/rec").toStdString();
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        // The direct reader takes a file's own span from its name.
+        const auto recordings = kel_test::WriteGappedRecordings(folder, 1, T, 1);
+        ASSERT_FALSE(HasFailure());
         for (int i = 0; i < 3; ++i) {
-            recmedia::RecordingSpec spec;
-            spec.channel = 1;
-            spec.start = kStarts[i];
-            spec.seconds = kSeconds;
-            spec.width = 160;
-            spec.height = 120;
-            spec.fps = 10;
-            spec.seed = static_cast<uint32_t>(i + 1);
-            // The direct reader takes the file's own span from its name.
-            spec.path = folder + "/" + TimeToString(spec.start) + "_" + TimeToString(spec.start + kSeconds) + "_1.mp4";
-            std::string error;
-            ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
-            paths[i] = spec.path;
-            source[i] = Read(QString::fromStdString(spec.path));
-            // As the search lists it: the seconds of its first and its last
-            // picture, both included.
-            files[i].reset(new CSingleFile(spec.path, folder, static_cast<uint32_t>(source[i].size()), spec.start,
-                                           spec.start + kSeconds - 1, 0, "DVR", 1));
+            paths[i] = recordings[i].path;
+            source[i] = Read(QString::fromStdString(paths[i]));
+            files[i] = kel_test::ListedFile(recordings[i], folder, static_cast<uint32_t>(source[i].size()));
             files[i]->SubFileType = 7;
         }
         auto* s = CSettingsStore::GetInstance();

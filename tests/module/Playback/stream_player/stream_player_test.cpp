@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Playback/StreamPlayer.h"
 
+#include "kel_test/short_recordings.h"
 #include "kel_test/test_support.h"
 #include "module/Playback/stream_frame_times.h"
 #include "recmedia/encoder.h"
@@ -150,18 +151,15 @@ class StreamPlayerTest : public ::testing::TestWithParam<bool> {
 protected:
     // A small recording of channel 1 over `span`.
     static ::testing::AssertionResult Encode(const Span& span, uint32_t seed, const std::string& path) {
-        recmedia::RecordingSpec spec;
-        spec.channel = 1;
-        spec.start = span.start;
-        spec.seconds = span.seconds;
-        spec.width = 160;
-        spec.height = 120;
-        spec.fps = 10;
-        spec.seed = seed;
-        spec.path = path;
-        std::string error;
-        if (recmedia::EncodeRecording(spec, &error)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << error;
+        return kel_test::Encode(Recording(span, seed, path));
+    }
+    static kel_test::ShortRecording Recording(const Span& span, uint32_t seed, const std::string& path) {
+        kel_test::ShortRecording rec;
+        rec.start = span.start;
+        rec.seconds = span.seconds;
+        rec.seed = seed;
+        rec.path = path;
+        return rec;
     }
 
     // Each test has a fresh program folder, so the recordings are made per test.
@@ -177,8 +175,7 @@ protected:
         window.show();
         // As the search lists them: the seconds of the first and the last picture.
         for (int i = 0; i < 3; ++i)
-            files[i].reset(new CSingleFile(paths[i], Folder(), 0, kSpans[i].start, kSpans[i].start + kSpans[i].seconds - 1,
-                                           0, "DVR", 1));
+            files[i] = kel_test::ListedFile(Recording(kSpans[i], static_cast<uint32_t>(i + 1), paths[i]), Folder(), 0);
     }
 
     // Window, list and route; the caller's records are freed right away: the
