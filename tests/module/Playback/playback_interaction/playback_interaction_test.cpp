@@ -8,6 +8,7 @@
 #include "storage/CommonHelpers.h"
 #include "Playback/PlaybackGlobals.h"
 #include "storage/Settings.h"
+#include "kel_test/short_recordings.h"
 #include "kel_test/test_support.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "recmedia/encoder.h"
@@ -45,8 +46,7 @@ using kel_test::Civil;
 
 // Per channel 1 and 2: [T, T+3), [T+3, T+6) and, after a gap, [T+10, T+13).
 const uint32_t T = Civil(2024, 3, 1, 8, 0, 0);
-const uint32_t kStarts[3] = {T, T + 3, T + 10};
-const uint32_t kSeconds = 3;
+const uint32_t kSeconds = kel_test::kGappedSeconds;
 
 CChannel Channel(int number) {
     CChannel c;
@@ -100,25 +100,12 @@ protected:
     void SetUp() override {
         folder = (kel_test::ProgramFolder() + "/local").toStdString();
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-        for (int ch = 1; ch <= 2; ++ch) {
-            for (int i = 0; i < 3; ++i) {
-                recmedia::RecordingSpec spec;
-                spec.channel = ch;
-                spec.start = kStarts[i];
-                spec.seconds = kSeconds;
-                spec.width = 160;
-                spec.height = 120;
-                spec.fps = 10;
-                spec.seed = static_cast<uint32_t>(ch * 10 + i);
-                if (ch == 1) spec.track = recmedia::MakeTrack(1, spec.start, spec.seconds);
-                spec.path = folder + "/" + TimeToString(spec.start) + "_" + TimeToString(spec.start + kSeconds) + "_" +
-                            std::to_string(ch) + ".mp4";
-                std::string error;
-                ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
-                // As the search lists it: the seconds of its first and its last picture.
-                files.emplace_back(new CSingleFile(spec.path, folder, 1000, spec.start, spec.start + kSeconds - 1, 0, "DVR", ch));
-            }
-        }
+        // Channel 1 with vehicle data.
+        for (int ch = 1; ch <= 2; ++ch)
+            for (const kel_test::ShortRecording& r :
+                 kel_test::WriteGappedRecordings(folder, ch, T, static_cast<uint32_t>(ch * 10), ch == 1))
+                files.push_back(kel_test::ListedFile(r, folder, 1000));
+        ASSERT_FALSE(HasFailure());
         auto* s = CSettingsStore::GetInstance();
         s->SetValueText(SettingKey::ClipSavePath, kel_test::ProgramFolder() + "/clips/");
         s->SetValueText(SettingKey::DownloadVideoType, "0");
@@ -167,21 +154,10 @@ protected:
         const std::string mirror = folder + "_disk2";
         EXPECT_TRUE(QDir().mkpath(QString::fromStdString(mirror)));
         std::vector<CSingleFile*> list;
-        for (int i = 0; i < 3; ++i) {
-            recmedia::RecordingSpec spec;
-            spec.channel = 1;
-            spec.start = kStarts[i];
-            spec.seconds = kSeconds;
-            spec.width = 160;
-            spec.height = 120;
-            spec.fps = 10;
-            spec.seed = static_cast<uint32_t>(50 + i);
-            spec.path = mirror + "/" + TimeToString(spec.start) + "_" + TimeToString(spec.start + kSeconds) + "_1.mp4";
-            std::string error;
-            EXPECT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
-            copies->emplace_back(
-                new CSingleFile(spec.path, mirror, 1000, spec.start, spec.start + kSeconds - 1, 0, "DVR", 1));
-            list.push_back(files[static_cast<size_t>(i)].get());
+        const std::vector<kel_test::ShortRecording> recs = kel_test::WriteGappedRecordings(mirror, 1, T, 50);
+        for (size_t i = 0; i < recs.size(); ++i) {
+            copies->push_back(kel_test::ListedFile(recs[i], mirror, 1000));
+            list.push_back(files[i].get());
             list.push_back(copies->back().get());
         }
         for (size_t i = 3; i < files.size(); ++i) list.push_back(files[i].get());   // channel 2
