@@ -424,12 +424,13 @@ TEST_P(StreamPlayerTest, AChannelOnTwoDisksPlaysEachMomentOnce) {
                                        second[i].start + second[i].seconds - 1, 0, "DVR", 1));
     }
     // In time order, as the search lists a channel of two disks.
+    const vintrel::ScopedManualClock manual(1000000);
     CStreamPlayer player;
     Prepare(player, {files[0].get(), other[0].get(), files[1].get(), other[1].get(), files[2].get()});
     ShownFrames shown(player);
     ASSERT_TRUE(player.StartPlayByTime(0));
     EXPECT_EQ(player.SetSpeed(2), 2);
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return player.IsEndOfList(); }));
+    ASSERT_TRUE(PlayOutByHand(player));
 
     const std::vector<ShownFrames::Frame> frames = shown.Frames();
     ASSERT_FALSE(frames.empty());
