@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QToolButton>
 #include <QUrl>
 #include <memory>
@@ -185,6 +186,11 @@ TEST(VehicleStatusPanel, StartsAtRest) {
     EXPECT_EQ(child(&panel, "satelliteCountLabel")->text(), "00");
     EXPECT_EQ(child(&panel, "locationModelLabel")->text(), "N");
     EXPECT_EQ(child(&panel, "thermometerLabel")->text(), "--C/--F");
+    // The fixed captions of the GPS block and the thermometer's tip.
+    EXPECT_EQ(child(&panel, "label_2")->text(), "SatelliteCount:");
+    EXPECT_EQ(child(&panel, "label_4")->text(), "long:");
+    EXPECT_EQ(child(&panel, "label_6")->text(), "lat:");
+    EXPECT_EQ(panel.findChild<QSlider*>("termmometerBtn")->toolTip(), "ThermoToolTip");
     EXPECT_EQ(child(&panel, "longValue")->text(), "000.00'00.00\"");
     EXPECT_EQ(child(&panel, "latValue")->text(), "000.00'00.00\"");
     EXPECT_EQ(child<QToolButton>(&panel, "signalbutton")->styleSheet(), picture("satellite/Satellite_0.png"));

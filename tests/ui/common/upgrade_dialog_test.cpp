@@ -61,8 +61,8 @@ TEST(UpgradeTool, ReadsTheFileAndLaysOutTheDialog) {
     EXPECT_EQ(dialog.confirmButton()->text(), "Upgrade");
     EXPECT_EQ(dialog.findChild<QLabel*>("label_2")->text(), "New version found");
     EXPECT_EQ(dialog.form()->versionLabel->text(), "V1.0.0");
-    EXPECT_EQ(dialog.form()->checkBox->text(), "No Prompt");
-    EXPECT_FALSE(dialog.form()->checkBox->isChecked());
+    EXPECT_EQ(dialog.form()->noPromptBox->text(), "No Prompt");
+    EXPECT_FALSE(dialog.form()->noPromptBox->isChecked());
     EXPECT_FALSE(dialog.form()->iconLabel->pixmap(Qt::ReturnByValue).isNull());
 }
 
@@ -110,10 +110,10 @@ TEST(UpgradeTool, NoNewerVersionLeavesTheTexts) {
 TEST(UpgradeTool, NoPromptCheckBoxWritesThePreference) {
     WriteUpgradeFile("http://en.invalid/", "1");
     UpgradeTool dialog(Installed());
-    dialog.form()->checkBox->setChecked(true);
+    dialog.form()->noPromptBox->setChecked(true);
     EXPECT_EQ(PromptValue(), "0");
     EXPECT_TRUE(dialog.isNoPrompt());
-    dialog.form()->checkBox->setChecked(false);
+    dialog.form()->noPromptBox->setChecked(false);
     EXPECT_EQ(PromptValue(), "1");
     EXPECT_FALSE(dialog.isNoPrompt());
     // The rest of the file stays.
@@ -123,7 +123,7 @@ TEST(UpgradeTool, NoPromptCheckBoxWritesThePreference) {
 
     // A file without the node gets it.
     ASSERT_TRUE(kel_test::WriteFile(UpgradeFile(), "<Upgrade/>"));
-    dialog.form()->checkBox->setChecked(true);
+    dialog.form()->noPromptBox->setChecked(true);
     EXPECT_EQ(PromptValue(), "0");
 }
 

@@ -12,9 +12,29 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/FormParts.h"
 #include "common/InterfaceHelpers.h"
 
 namespace Ui {
+
+namespace {
+
+// A borderless row frame of the extension panel: its buttons packed to the
+// left (spacing 1) before an expanding spacer; `trim` adjusts the default
+// margins.
+template <class Trim>
+QHBoxLayout* PanelRow(QFrame* frame, const char* name, Trim trim) {
+    frame->setStyleSheet(QStringLiteral("QFrame\n{\nborder:none;\n}"));
+    auto* row = Named(new QHBoxLayout(frame), name);
+    row->setSpacing(1);
+    QMargins m = row->contentsMargins();
+    trim(m);
+    row->setContentsMargins(m);
+    row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    return row;
+}
+
+}  // namespace
 
 void CUiPlayerWndBottom::setupUi(QFrame* form) {
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("CUiPlayerWndBottom"));
@@ -53,8 +73,8 @@ void CUiPlayerWndBottom::setupUi(QFrame* form) {
     hlayoutToolBtns = new QHBoxLayout();
     hlayoutToolBtns->setObjectName(QStringLiteral("hlayoutToolBtns"));
     hlayoutToolBtns->setSpacing(2);
-    horizontalSpacer = new QSpacerItem(3000, 11, QSizePolicy::Preferred, QSizePolicy::Minimum);
-    hlayoutToolBtns->addItem(horizontalSpacer);
+    toolRowStretch = new QSpacerItem(3000, 11, QSizePolicy::Preferred, QSizePolicy::Minimum);
+    hlayoutToolBtns->addItem(toolRowStretch);
     m_pBtnExtend = new QToolButton(m_pFrameToolBtns);
     m_pBtnExtend->setObjectName(QStringLiteral("m_pBtnExtend"));
     m_pBtnExtend->setFixedWidth(10);
@@ -74,34 +94,11 @@ void CUiPlayerWndBottom::setupUi(QFrame* form) {
     extendColumn->setSpacing(0);
     extendColumn->setContentsMargins(0, 0, 0, 0);
 
-    m_pFrameExtendTop = new QFrame(m_pFrameExtend);
-    m_pFrameExtendTop->setObjectName(QStringLiteral("m_pFrameExtendTop"));
-    m_pFrameExtendTop->setStyleSheet(QStringLiteral("QFrame\n{\nborder:none;\n}"));
-    hlayoutExtendTop = new QHBoxLayout(m_pFrameExtendTop);
-    hlayoutExtendTop->setObjectName(QStringLiteral("hlayoutExtendTop"));
-    hlayoutExtendTop->setSpacing(1);
-    {
-        QMargins m = hlayoutExtendTop->contentsMargins();
-        m.setBottom(2);
-        hlayoutExtendTop->setContentsMargins(m);
-    }
-    spacerExtendTop = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hlayoutExtendTop->addItem(spacerExtendTop);
+    m_pFrameExtendTop = Named(new QFrame(m_pFrameExtend), "m_pFrameExtendTop");
+    hlayoutExtendTop = PanelRow(m_pFrameExtendTop, "hlayoutExtendTop", [](QMargins& m) { m.setBottom(2); });
     extendColumn->addWidget(m_pFrameExtendTop);
-
-    m_pFrameExtendBottom = new QFrame(m_pFrameExtend);
-    m_pFrameExtendBottom->setObjectName(QStringLiteral("m_pFrameExtendBottom"));
-    m_pFrameExtendBottom->setStyleSheet(QStringLiteral("QFrame\n{\nborder:none;\n}"));
-    hlayoutExtendBottom = new QHBoxLayout(m_pFrameExtendBottom);
-    hlayoutExtendBottom->setObjectName(QStringLiteral("hlayoutExtendBottom"));
-    hlayoutExtendBottom->setSpacing(1);
-    {
-        QMargins m = hlayoutExtendBottom->contentsMargins();
-        m.setTop(0);
-        hlayoutExtendBottom->setContentsMargins(m);
-    }
-    spacerExtendBottom = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    hlayoutExtendBottom->addItem(spacerExtendBottom);
+    m_pFrameExtendBottom = Named(new QFrame(m_pFrameExtend), "m_pFrameExtendBottom");
+    hlayoutExtendBottom = PanelRow(m_pFrameExtendBottom, "hlayoutExtendBottom", [](QMargins& m) { m.setTop(0); });
     extendColumn->addWidget(m_pFrameExtendBottom);
     gridLayout->addWidget(m_pFrameExtend, 1, 0, 1, 1);
 
@@ -179,7 +176,7 @@ void CPlayWndBottom::updateLayout() {
         }
     }
     ui.hlayoutToolBtns->removeWidget(ui.m_pBtnExtend);
-    ui.hlayoutToolBtns->removeItem(ui.horizontalSpacer);
+    ui.hlayoutToolBtns->removeItem(ui.toolRowStretch);
     ui.hlayoutToolBtns->setSpacing(10);
 
     const int available = width() - 18;
@@ -210,7 +207,7 @@ void CPlayWndBottom::updateLayout() {
         }
         break;
     }
-    ui.hlayoutToolBtns->addItem(ui.horizontalSpacer);
+    ui.hlayoutToolBtns->addItem(ui.toolRowStretch);
     if (result < 0) {
         for (int j = 0; j < R; ++j) {
             QWidget* widget = m_rightGroup[j];

@@ -16,19 +16,20 @@ class QToolButton;
 namespace Ui {
 class CUiPlayerWndBottom {
 public:
+    // What the bar lays out again on each resize. The two column layouts
+    // and the panel rows' end spacers belong to the form through Qt
+    // parenthood and keep their object names.
     QGridLayout* gridLayout = nullptr;
     QFrame* m_pFrameToolBtns = nullptr;
     QSlider* m_pSliderPlay = nullptr;
     QHBoxLayout* hlayoutToolBtns = nullptr;
-    QSpacerItem* horizontalSpacer = nullptr;
+    QSpacerItem* toolRowStretch = nullptr;  // between the left and the right group
     QToolButton* m_pBtnExtend = nullptr;
     QFrame* m_pFrameExtend = nullptr;
     QFrame* m_pFrameExtendTop = nullptr;
     QHBoxLayout* hlayoutExtendTop = nullptr;
-    QSpacerItem* spacerExtendTop = nullptr;
     QFrame* m_pFrameExtendBottom = nullptr;
     QHBoxLayout* hlayoutExtendBottom = nullptr;
-    QSpacerItem* spacerExtendBottom = nullptr;
 
     void setupUi(QFrame* form);
     void retranslateUi(QFrame* form);

@@ -11,19 +11,19 @@ void InquiryIfUpdatePromptDialog::Form::setupUi(QWidget* widget) {
     widget->resize(464, 176);
     widget->setMinimumSize(464, 0);
     widget->setMaximumSize(464, 16777215);
-    horizontalLayout = new QHBoxLayout(widget);
-    horizontalLayout->setObjectName("horizontalLayout");
-    horizontalLayout->setSpacing(20);
-    horizontalLayout->setContentsMargins(66, 70, 56, 58);
+    auto* row = new QHBoxLayout(widget);
+    row->setObjectName("horizontalLayout");
+    row->setSpacing(20);
+    row->setContentsMargins(66, 70, 56, 58);
     iconLabel = new QLabel(widget);
     iconLabel->setObjectName("iconLabel");
     iconLabel->setFixedSize(48, 48);
-    horizontalLayout->addWidget(iconLabel);
+    row->addWidget(iconLabel);
     textLabel = new QLabel(widget);
     textLabel->setObjectName("textLabel");
     textLabel->setMinimumWidth(274);
     textLabel->setWordWrap(true);
-    horizontalLayout->addWidget(textLabel);
+    row->addWidget(textLabel);
     widget->setWindowTitle(QCoreApplication::translate("InquiryIfUpdatePromptDialog", "InquiryIfUpdatePromptDialog"));
 }
 

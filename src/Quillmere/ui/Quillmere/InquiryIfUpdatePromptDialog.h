@@ -4,7 +4,6 @@
 // own: accepted on "Enable", rejected on "Disable".
 #include "ziraz/dialogs.h"
 
-class QHBoxLayout;
 class QLabel;
 
 class InquiryIfUpdatePromptDialog : public ziraz::BaseDialog {
@@ -17,8 +16,8 @@ public:
     QLabel* textLabel() const { return m_form->textLabel; }
 
 private:
+    // The icon and the question; their row belongs to the form's widget.
     struct Form {
-        QHBoxLayout* horizontalLayout = nullptr;
         QLabel* iconLabel = nullptr;
         QLabel* textLabel = nullptr;
         void setupUi(QWidget* widget);

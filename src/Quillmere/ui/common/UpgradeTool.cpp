@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "common/FormParts.h"
 #include "ziraz/genericds.h"
 #include "ziraz/ziraz.h"
 
@@ -41,6 +42,15 @@ ziraz::GenericDS ValueNode(ziraz::GenericDS& doc, const QString& node, bool crea
 }  // namespace
 
 namespace Ui {
+
+namespace {
+
+// The form's fixed label (translation context "UpgradeToolClass").
+constexpr FormCaption kCaptions[] = {
+    {"label_2", QT_TRANSLATE_NOOP("UpgradeToolClass", "New version found")},
+};
+
+}  // namespace
 
 void UpgradeToolClass::setupUi(QWidget* form) {
     if (form->objectName().isEmpty()) form->setObjectName(QStringLiteral("UpgradeToolClass"));
@@ -78,9 +88,9 @@ void UpgradeToolClass::setupUi(QWidget* form) {
     column->addItem(new QSpacerItem(20, 29, QSizePolicy::Minimum, QSizePolicy::Expanding));
     auto* promptRow = new QHBoxLayout();
     promptRow->setObjectName(QStringLiteral("horizontalLayout_2"));
-    checkBox = new QCheckBox(frame);
-    checkBox->setObjectName(QStringLiteral("checkBox"));
-    promptRow->addWidget(checkBox);
+    noPromptBox = new QCheckBox(frame);
+    noPromptBox->setObjectName(QStringLiteral("checkBox"));
+    promptRow->addWidget(noPromptBox);
     promptRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     column->addLayout(promptRow);
     formLayout->addWidget(frame);
@@ -89,10 +99,9 @@ void UpgradeToolClass::setupUi(QWidget* form) {
 
 void UpgradeToolClass::retranslateUi(QWidget* form) {
     form->setWindowTitle(QCoreApplication::translate("UpgradeToolClass", "UpgradeTool"));
-    if (auto* found = form->findChild<QLabel*>(QStringLiteral("label_2")))
-        found->setText(QCoreApplication::translate("UpgradeToolClass", "New version found"));
+    SetCaptionTexts(form, "UpgradeToolClass", kCaptions);
     versionLabel->setText(QCoreApplication::translate("UpgradeToolClass", "V1.0.0"));
-    checkBox->setText(QCoreApplication::translate("UpgradeToolClass", "No Prompt"));
+    noPromptBox->setText(QCoreApplication::translate("UpgradeToolClass", "No Prompt"));
 }
 
 }  // namespace Ui
@@ -104,7 +113,7 @@ UpgradeTool::UpgradeTool(const upgrade::tagAppProperty& property, QWidget* paren
     setCenterWidget(center);
     setCenterMargin(0);
     setup();
-    connect(m_ui.checkBox, &QCheckBox::stateChanged, this, &UpgradeTool::onCheckBoxStateChange);
+    connect(m_ui.noPromptBox, &QCheckBox::stateChanged, this, &UpgradeTool::onCheckBoxStateChange);
 }
 
 UpgradeTool::~UpgradeTool() {

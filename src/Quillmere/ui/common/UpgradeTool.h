@@ -26,7 +26,7 @@ public:
     // "New version found" label belong to the form through Qt parenthood.
     QLabel* iconLabel = nullptr;
     QLabel* versionLabel = nullptr;
-    QCheckBox* checkBox = nullptr;
+    QCheckBox* noPromptBox = nullptr;  // "No Prompt" (object name "checkBox")
 
     void setupUi(QWidget* form);
     void retranslateUi(QWidget* form);

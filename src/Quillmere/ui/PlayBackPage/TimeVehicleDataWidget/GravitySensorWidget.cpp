@@ -23,26 +23,29 @@ void GravitySensorWidget::setupUi() {
     resize(938, 115);
     setMinimumSize(0, 115);
     setMaximumSize(16777215, 115);
-    ui.horizontalLayout = new QHBoxLayout(this);
-    ui.horizontalLayout->setObjectName("horizontalLayout");
-    ui.horizontalLayout->setSpacing(17);
-    ui.horizontalLayout->setContentsMargins(17, 0, 0, 0);
-    QCustomPlot** plots[] = {&ui.widgetX, &ui.widgetY, &ui.widgetZ, &ui.widgetSpeed};
-    const char* names[] = {"widgetX", "widgetY", "widgetZ", "widgetSpeed"};
-    for (int i = 0; i < 4; ++i) {
-        *plots[i] = new QCustomPlot(this);
-        (*plots[i])->setObjectName(names[i]);
-        ui.horizontalLayout->addWidget(*plots[i]);
+    auto* row = new QHBoxLayout(this);
+    row->setObjectName("horizontalLayout");
+    row->setSpacing(17);
+    row->setContentsMargins(17, 0, 0, 0);
+    const struct {
+        QCustomPlot** plot;
+        const char* name;
+    } plots[] = {
+        {&ui.xPlot, "widgetX"}, {&ui.yPlot, "widgetY"}, {&ui.zPlot, "widgetZ"}, {&ui.speedPlot, "widgetSpeed"}};
+    for (const auto& p : plots) {
+        *p.plot = new QCustomPlot(this);
+        (*p.plot)->setObjectName(p.name);
+        row->addWidget(*p.plot);
     }
     setWindowTitle(tr("GravitySensorWidget"));
 }
 
 void GravitySensorWidget::initPlot() {
-    stylePlot(ui.widgetX, tr("X"));
-    stylePlot(ui.widgetY, tr("Y"));
-    stylePlot(ui.widgetZ, tr("Z"));
-    stylePlot(ui.widgetSpeed, tr("Speed"));
-    for (QCustomPlot* plot : {ui.widgetX, ui.widgetY, ui.widgetZ, ui.widgetSpeed}) plot->addGraph();
+    stylePlot(ui.xPlot, tr("X"));
+    stylePlot(ui.yPlot, tr("Y"));
+    stylePlot(ui.zPlot, tr("Z"));
+    stylePlot(ui.speedPlot, tr("Speed"));
+    for (QCustomPlot* plot : {ui.xPlot, ui.yPlot, ui.zPlot, ui.speedPlot}) plot->addGraph();
 }
 
 void GravitySensorWidget::stylePlot(QCustomPlot* plot, const QString& title) {
@@ -100,10 +103,10 @@ void GravitySensorWidget::addSpeedSample(int speed) {
     const auto [lo, hi] = std::minmax_element(m_speed.values.cbegin(), m_speed.values.cend());
     const double lower = static_cast<int>(*lo);
     const double upper = static_cast<int>(*hi / 10 + 1) * 10;
-    ui.widgetSpeed->yAxis->setRange(lower, upper);
-    showSeries(ui.widgetSpeed, m_speed);
-    ui.widgetSpeed->xAxis->setLabel(tr("Speed : %1 KPH").arg(speed, 3, 10, QChar('0')));
-    ui.widgetSpeed->replot(QCustomPlot::rpRefreshHint);
+    ui.speedPlot->yAxis->setRange(lower, upper);
+    showSeries(ui.speedPlot, m_speed);
+    ui.speedPlot->xAxis->setLabel(tr("Speed : %1 KPH").arg(speed, 3, 10, QChar('0')));
+    ui.speedPlot->replot(QCustomPlot::rpRefreshHint);
 }
 
 void GravitySensorWidget::onUpdateVehicleGSData(VEH_META_INFO vehInfo) {
@@ -113,12 +116,12 @@ void GravitySensorWidget::onUpdateVehicleGSData(VEH_META_INFO vehInfo) {
     // would be infinite or undefined, so only the speed is drawn.
     if (divisor != 0) {
         const double d = divisor;
-        for (int i = 0; i < 9; ++i) addGSample(ui.widgetX, m_x, run.gSensorX[i] / d, tr("X : "));
-        for (int i = 0; i < 9; ++i) addGSample(ui.widgetY, m_y, run.gSensorY[i] / d, tr("Y : "));
-        for (int i = 0; i < 9; ++i) addGSample(ui.widgetZ, m_z, run.gSensorZ[i] / d, tr("Z : "));
+        for (int i = 0; i < 9; ++i) addGSample(ui.xPlot, m_x, run.gSensorX[i] / d, tr("X : "));
+        for (int i = 0; i < 9; ++i) addGSample(ui.yPlot, m_y, run.gSensorY[i] / d, tr("Y : "));
+        for (int i = 0; i < 9; ++i) addGSample(ui.zPlot, m_z, run.gSensorZ[i] / d, tr("Z : "));
         // One replot per chart and record: the nine samples of a record are
         // shown together, so drawing each of them would only cost time.
-        for (QCustomPlot* plot : {ui.widgetX, ui.widgetY, ui.widgetZ}) plot->replot(QCustomPlot::rpRefreshHint);
+        for (QCustomPlot* plot : {ui.xPlot, ui.yPlot, ui.zPlot}) plot->replot(QCustomPlot::rpRefreshHint);
     }
     addSpeedSample(static_cast<int>(run.speed / 100000u));
 }

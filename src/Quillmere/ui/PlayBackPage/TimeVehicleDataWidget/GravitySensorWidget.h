@@ -9,7 +9,6 @@
 #include "ziraz/controls.h"
 
 class QCustomPlot;
-class QHBoxLayout;
 
 class GravitySensorWidget : public ziraz::Widget {
     Q_OBJECT
@@ -19,10 +18,10 @@ public:
 
     static constexpr int kWindowSize = 150;
 
-    QCustomPlot* plotX() const { return ui.widgetX; }
-    QCustomPlot* plotY() const { return ui.widgetY; }
-    QCustomPlot* plotZ() const { return ui.widgetZ; }
-    QCustomPlot* plotSpeed() const { return ui.widgetSpeed; }
+    QCustomPlot* plotX() const { return ui.xPlot; }
+    QCustomPlot* plotY() const { return ui.yPlot; }
+    QCustomPlot* plotZ() const { return ui.zPlot; }
+    QCustomPlot* plotSpeed() const { return ui.speedPlot; }
 
 signals:
     // Declared for the panel's users; nothing emits it.
@@ -47,12 +46,13 @@ private:
     void addGSample(QCustomPlot* plot, Series& series, double value, const QString& prefix);
     void addSpeedSample(int speed);
 
+    // The four charts, left to right (object names "widgetX", "widgetY",
+    // "widgetZ", "widgetSpeed"); their row belongs to the widget.
     struct Form {
-        QHBoxLayout* horizontalLayout = nullptr;
-        QCustomPlot* widgetX = nullptr;
-        QCustomPlot* widgetY = nullptr;
-        QCustomPlot* widgetZ = nullptr;
-        QCustomPlot* widgetSpeed = nullptr;
+        QCustomPlot* xPlot = nullptr;
+        QCustomPlot* yPlot = nullptr;
+        QCustomPlot* zPlot = nullptr;
+        QCustomPlot* speedPlot = nullptr;
     } ui;
 
     Series m_x;

@@ -11,7 +11,10 @@
 #include <QSpacerItem>
 #include <QToolButton>
 
+#include <initializer_list>
+
 #include "PlayBackPage/TimeVehicleDataWidget/PlateWidgets.h"
+#include "common/FormParts.h"
 #include "storage/Settings.h"
 #include "ziraz/dialogs.h"
 
@@ -45,6 +48,16 @@ QSpacerItem* hSpacer(int w, int h, QSizePolicy::Policy policy = QSizePolicy::Fix
 
 QSpacerItem* vSpacer(int w, int h) { return new QSpacerItem(w, h, QSizePolicy::Minimum, QSizePolicy::Expanding); }
 
+// A row named `name` holding `widgets` between two expanding gaps of `gap`.
+QHBoxLayout* centredRow(const char* name, int gap, std::initializer_list<QWidget*> widgets) {
+    auto* row = new QHBoxLayout();
+    row->setObjectName(name);
+    row->addItem(hSpacer(gap, 20, QSizePolicy::Expanding));
+    for (QWidget* widget : widgets) row->addWidget(widget);
+    row->addItem(hSpacer(gap, 20, QSizePolicy::Expanding));
+    return row;
+}
+
 QGridLayout* bareGrid(QWidget* host) {
     auto* layout = new QGridLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,6 +68,15 @@ QGridLayout* bareGrid(QWidget* host) {
 bool readSetting(SettingKey key, QString* value) { return CSettingsStore::GetInstance()->GetValueText(key, value); }
 
 QString threeDigits(long long value) { return QString("%1").arg(value, 3, 10, QChar('0')); }
+
+// The fixed labels of the lamp and GPS blocks (translation context
+// "VehicleDataAnalysisWidget").
+constexpr FormCaption kCaptions[] = {
+    {"label_2", QT_TRANSLATE_NOOP("VehicleDataAnalysisWidget", "SatelliteCount:")},
+    {"label_4", QT_TRANSLATE_NOOP("VehicleDataAnalysisWidget", "long:")},
+    {"label_6", QT_TRANSLATE_NOOP("VehicleDataAnalysisWidget", "lat:")},
+    {"thermometerLabel", QT_TRANSLATE_NOOP("VehicleDataAnalysisWidget", "--C/--F")},
+};
 
 // The alarm sound that cannot play is told once per run of the program.
 bool g_alarmSoundFailureTold = false;
@@ -76,120 +98,97 @@ VehicleDataAnalysisWidget::~VehicleDataAnalysisWidget() = default;
 void VehicleDataAnalysisWidget::setupUi() {
     if (objectName().isEmpty()) setObjectName("VehicleDataAnalysisWidget");
     resize(1038, 268);
-    ui.gridLayout = new QGridLayout(this);
-    ui.gridLayout->setObjectName("gridLayout");
-    ui.gridLayout->setSpacing(0);
-    ui.gridLayout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QGridLayout(this);
+    row->setObjectName("gridLayout");
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
 
-    ui.speedAndRotateWidget = makeContainer(this, "speedAndRotateWidget", 243, 115);
-    ui.vehicleStateWidget = makeContainer(this, "vehicleStateWidget", 160, 115);
-    ui.XWidget = makeContainer(this, "XWidget", 96, 96);
-    ui.YWidget = makeContainer(this, "YWidget", 96, 96);
-    ui.ZWidget = makeContainer(this, "ZWidget", 96, 96);
-    ui.VWidget = makeContainer(this, "VWidget", 96, 96);
-    ui.gpsWidget = makeContainer(this, "widget_7", 110, 115);
+    ui.speedPlateBox = makeContainer(this, "speedAndRotateWidget", 243, 115);
+    QWidget* lampBox = makeContainer(this, "vehicleStateWidget", 160, 115);
+    ui.xPlateBox = makeContainer(this, "XWidget", 96, 96);
+    ui.yPlateBox = makeContainer(this, "YWidget", 96, 96);
+    ui.zPlateBox = makeContainer(this, "ZWidget", 96, 96);
+    ui.headingPlateBox = makeContainer(this, "VWidget", 96, 96);
+    QWidget* gpsBox = makeContainer(this, "widget_7", 110, 115);
 
     // In the narrowest window (1280 pixels) the row is a little wider than
     // the page: the gaps give way first, then the lamp block down to what
     // its rows need, so that the GPS block stays in view whole.
-    ui.vehicleStateWidget->setMinimumWidth(146);
-    ui.gridLayout->addItem(hSpacer(8, 20, QSizePolicy::Preferred), 0, 0);
-    ui.gridLayout->addWidget(ui.speedAndRotateWidget, 0, 1);
-    ui.gridLayout->addWidget(ui.vehicleStateWidget, 0, 2);
-    ui.gridLayout->addWidget(ui.XWidget, 0, 3);
-    ui.gridLayout->addItem(hSpacer(6, 20, QSizePolicy::Preferred), 0, 4);
-    ui.gridLayout->addWidget(ui.YWidget, 0, 5);
-    ui.gridLayout->addItem(hSpacer(6, 20, QSizePolicy::Preferred), 0, 6);
-    ui.gridLayout->addWidget(ui.ZWidget, 0, 7);
-    ui.gridLayout->addItem(hSpacer(6, 20, QSizePolicy::Preferred), 0, 8);
-    ui.gridLayout->addWidget(ui.VWidget, 0, 9);
-    ui.gridLayout->addItem(hSpacer(4, 20, QSizePolicy::Preferred), 0, 10);
-    ui.gridLayout->addWidget(ui.gpsWidget, 0, 11);
-    ui.gridLayout->addItem(hSpacer(8, 20, QSizePolicy::Preferred), 0, 12);
+    lampBox->setMinimumWidth(146);
+    // The row left to right: each block after the gap before it.
+    const struct {
+        int gap;  // 0: none
+        QWidget* block;
+    } blocks[] = {{8, ui.speedPlateBox},   {0, lampBox}, {0, ui.xPlateBox}, {6, ui.yPlateBox}, {6, ui.zPlateBox},
+                  {6, ui.headingPlateBox}, {4, gpsBox}};
+    int column = 0;
+    for (const auto& b : blocks) {
+        if (b.gap) row->addItem(hSpacer(b.gap, 20, QSizePolicy::Preferred), 0, column++);
+        row->addWidget(b.block, 0, column++);
+    }
+    row->addItem(hSpacer(8, 20, QSizePolicy::Preferred), 0, column);
 
     // Lamps, speed text and the (unused) thermometer.
-    auto* stateGrid = new QGridLayout(ui.vehicleStateWidget);
+    auto* stateGrid = new QGridLayout(lampBox);
     stateGrid->setObjectName("gridLayout_2");
     stateGrid->setSpacing(6);
     stateGrid->setContentsMargins(0, 10, 0, 10);
-    auto* row0 = new QHBoxLayout();
-    row0->setObjectName("horizontalLayout_3");
-    ui.leftTurnBtn = makeButton(ui.vehicleStateWidget, "leftTurnBtn", 20, 18);
-    ui.brakeBtn = makeButton(ui.vehicleStateWidget, "brakeBtn", 32, 22);
-    ui.stopBtn = makeButton(ui.vehicleStateWidget, "stopBtn", 32, 22);
-    ui.rightTurnBtn = makeButton(ui.vehicleStateWidget, "rightTurnBtn", 20, 18);
-    row0->addItem(hSpacer(10, 20, QSizePolicy::Expanding));
-    row0->addWidget(ui.leftTurnBtn);
-    row0->addWidget(ui.brakeBtn);
-    row0->addWidget(ui.stopBtn);
-    row0->addWidget(ui.rightTurnBtn);
-    row0->addItem(hSpacer(10, 20, QSizePolicy::Expanding));
-    stateGrid->addLayout(row0, 0, 0);
-    auto* row1 = new QHBoxLayout();
-    row1->setObjectName("horizontalLayout_5");
-    ui.backCarBtn = makeButton(ui.vehicleStateWidget, "backCarBtn", 32, 32);
-    ui.speedLabel = makeLabel(ui.vehicleStateWidget, "speedLabel");
+    ui.leftTurnBtn = makeButton(lampBox, "leftTurnBtn", 20, 18);
+    ui.brakeBtn = makeButton(lampBox, "brakeBtn", 32, 22);
+    ui.stopBtn = makeButton(lampBox, "stopBtn", 32, 22);
+    ui.rightTurnBtn = makeButton(lampBox, "rightTurnBtn", 20, 18);
+    stateGrid->addLayout(
+        centredRow("horizontalLayout_3", 10, {ui.leftTurnBtn, ui.brakeBtn, ui.stopBtn, ui.rightTurnBtn}), 0, 0);
+    ui.backCarBtn = makeButton(lampBox, "backCarBtn", 32, 32);
+    ui.speedLabel = makeLabel(lampBox, "speedLabel");
     ui.speedLabel->setAlignment(Qt::AlignCenter);
-    ui.alarmBtn = makeButton(ui.vehicleStateWidget, "alarmBtn", 32, 32);
-    row1->addItem(hSpacer(4, 20, QSizePolicy::Expanding));
-    row1->addWidget(ui.backCarBtn);
-    row1->addWidget(ui.speedLabel);
-    row1->addWidget(ui.alarmBtn);
-    row1->addItem(hSpacer(4, 20, QSizePolicy::Expanding));
-    stateGrid->addLayout(row1, 1, 0);
-    auto* row2 = new QHBoxLayout();
-    row2->setObjectName("horizontalLayout_4");
-    ui.termmometerBtn = new QSlider(Qt::Horizontal, ui.vehicleStateWidget);
-    ui.termmometerBtn->setObjectName("termmometerBtn");
-    ui.termmometerBtn->setFixedSize(97, 12);
-    ui.thermometerLabel = makeLabel(ui.vehicleStateWidget, "thermometerLabel");
-    row2->addItem(hSpacer(4, 20, QSizePolicy::Expanding));
-    row2->addWidget(ui.termmometerBtn);
-    row2->addWidget(ui.thermometerLabel);
-    row2->addItem(hSpacer(4, 20, QSizePolicy::Expanding));
-    stateGrid->addLayout(row2, 2, 0);
+    ui.alarmBtn = makeButton(lampBox, "alarmBtn", 32, 32);
+    stateGrid->addLayout(centredRow("horizontalLayout_5", 4, {ui.backCarBtn, ui.speedLabel, ui.alarmBtn}), 1, 0);
+    auto* thermometer = new QSlider(Qt::Horizontal, lampBox);
+    thermometer->setObjectName("termmometerBtn");
+    thermometer->setFixedSize(97, 12);
+    thermometer->setToolTip(tr("ThermoToolTip"));
+    QLabel* thermometerText = makeLabel(lampBox, "thermometerLabel");
+    stateGrid->addLayout(centredRow("horizontalLayout_4", 4, {thermometer, thermometerText}), 2, 0);
 
     // GPS block.
-    auto* gpsGrid = new QGridLayout(ui.gpsWidget);
+    auto* gpsGrid = new QGridLayout(gpsBox);
     gpsGrid->setObjectName("gridLayout_3");
     gpsGrid->setSpacing(0);
     gpsGrid->setContentsMargins(0, 0, 0, 0);
     auto* gpsRow0 = new QHBoxLayout();
     gpsRow0->setObjectName("horizontalLayout");
-    ui.signalbutton = makeButton(ui.gpsWidget, "signalbutton", 65, 19);
-    ui.locationModelLabel = makeLabel(ui.gpsWidget, "locationModelLabel");
+    ui.signalButton = makeButton(gpsBox, "signalbutton", 65, 19);
+    ui.locationModelLabel = makeLabel(gpsBox, "locationModelLabel");
     ui.locationModelLabel->setFixedSize(12, 12);
     ui.locationModelLabel->setAlignment(Qt::AlignCenter);
-    gpsRow0->addWidget(ui.signalbutton);
+    gpsRow0->addWidget(ui.signalButton);
     gpsRow0->addItem(hSpacer(13, 5));
     gpsRow0->addWidget(ui.locationModelLabel);
     gpsGrid->addLayout(gpsRow0, 0, 0);
     gpsGrid->addItem(vSpacer(20, 4), 1, 0);
     auto* gpsRow2 = new QHBoxLayout();
     gpsRow2->setObjectName("horizontalLayout_2");
-    ui.satelliteCountCaption = makeLabel(ui.gpsWidget, "label_2");
-    ui.satelliteCountLabel = makeLabel(ui.gpsWidget, "satelliteCountLabel");
-    gpsRow2->addWidget(ui.satelliteCountCaption);
+    gpsRow2->addWidget(makeLabel(gpsBox, "label_2"));
+    ui.satelliteCountLabel = makeLabel(gpsBox, "satelliteCountLabel");
     gpsRow2->addWidget(ui.satelliteCountLabel);
     gpsGrid->addLayout(gpsRow2, 2, 0);
     gpsGrid->addItem(vSpacer(20, 4), 3, 0);
-    ui.longCaption = makeLabel(ui.gpsWidget, "label_4");
-    ui.longValue = makeLabel(ui.gpsWidget, "longValue");
-    ui.latCaption = makeLabel(ui.gpsWidget, "label_6");
-    ui.latValue = makeLabel(ui.gpsWidget, "latValue");
-    gpsGrid->addWidget(ui.longCaption, 4, 0);
+    gpsGrid->addWidget(makeLabel(gpsBox, "label_4"), 4, 0);
+    ui.longValue = makeLabel(gpsBox, "longValue");
     gpsGrid->addWidget(ui.longValue, 5, 0);
-    gpsGrid->addWidget(ui.latCaption, 6, 0);
+    gpsGrid->addWidget(makeLabel(gpsBox, "label_6"), 6, 0);
+    ui.latValue = makeLabel(gpsBox, "latValue");
     gpsGrid->addWidget(ui.latValue, 7, 0);
 
     // The lamp buttons show only their pictures; the plate containers carry
     // the faces behind the needles (a round face per G-force and heading
     // plate, and the dial's two pivots).
-    for (QWidget* face : {ui.speedAndRotateWidget, ui.XWidget, ui.YWidget, ui.ZWidget, ui.VWidget})
+    for (QWidget* face : {ui.speedPlateBox, ui.xPlateBox, ui.yPlateBox, ui.zPlateBox, ui.headingPlateBox})
         face->setAttribute(Qt::WA_StyledBackground, true);
     // The lamps and the GPS block sit on the same dark face as the dial, so
     // that their dim "off" pictures and light texts can be seen.
-    for (QWidget* face : {ui.vehicleStateWidget, ui.gpsWidget}) face->setAttribute(Qt::WA_StyledBackground, true);
+    for (QWidget* face : {lampBox, gpsBox}) face->setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(
         "QToolButton { border: none; background: transparent; }\n"
         "#XWidget, #YWidget, #ZWidget, #VWidget { border: 2px solid rgba(90, 176, 238, 0.35);"
@@ -202,13 +201,10 @@ void VehicleDataAnalysisWidget::setupUi() {
         "#widget_7 QLabel, QLabel#thermometerLabel { font-size: 11px; }");
 
     setWindowTitle(tr("VehicleDataAnalysisWidget"));
-    ui.signalbutton->setToolTip(tr("Signal"));
+    ui.signalButton->setToolTip(tr("Signal"));
     ui.locationModelLabel->setToolTip(tr("SatellitesLocateMode"));
-    ui.satelliteCountCaption->setText(tr("SatelliteCount:"));
     ui.satelliteCountLabel->setText(tr("00"));
-    ui.longCaption->setText(tr("long:"));
     ui.longValue->setText(tr("000 00 00 00 N"));
-    ui.latCaption->setText(tr("lat:"));
     ui.latValue->setText(tr("000 00 00 00"));
     ui.leftTurnBtn->setToolTip(tr("LeftLightToolTip"));
     ui.brakeBtn->setToolTip(tr("BrakeLightToolTip"));
@@ -217,13 +213,12 @@ void VehicleDataAnalysisWidget::setupUi() {
     ui.backCarBtn->setToolTip(tr("ReserverLightToolTip"));
     ui.speedLabel->setToolTip(tr("SpeedLblToolTip"));
     ui.alarmBtn->setToolTip(tr("AlarmLightToolTip"));
-    ui.termmometerBtn->setToolTip(tr("ThermoToolTip"));
-    ui.thermometerLabel->setText(tr("--C/--F"));
+    SetCaptionTexts(this, "VehicleDataAnalysisWidget", kCaptions);
 }
 
 void VehicleDataAnalysisWidget::initUi() {
     m_speedPlate = new SpeedAndRotatePlateWidget();
-    bareGrid(ui.speedAndRotateWidget)->addWidget(m_speedPlate);
+    bareGrid(ui.speedPlateBox)->addWidget(m_speedPlate);
     m_speedPlate->setToolTip(tr("SpeedMeterToolTip"));
 
     struct PlateSetup {
@@ -234,9 +229,9 @@ void VehicleDataAnalysisWidget::initUi() {
         QString tip;
     };
     const PlateSetup plates[] = {
-        {&m_xPlate, ui.XWidget, tr("Left/Right"), "XPlateWidget", tr("LeftRightGForceToolTip")},
-        {&m_yPlate, ui.YWidget, tr("Front/Rear"), "YPlateWidget", tr("FrontRearGForceToolTip")},
-        {&m_zPlate, ui.ZWidget, tr("Up/Down"), "ZPlateWidget", tr("UpDownGForceToolTip")},
+        {&m_xPlate, ui.xPlateBox, tr("Left/Right"), "XPlateWidget", tr("LeftRightGForceToolTip")},
+        {&m_yPlate, ui.yPlateBox, tr("Front/Rear"), "YPlateWidget", tr("FrontRearGForceToolTip")},
+        {&m_zPlate, ui.zPlateBox, tr("Up/Down"), "ZPlateWidget", tr("UpDownGForceToolTip")},
     };
     for (const PlateSetup& setup : plates) {
         // The containers are not laid out yet, so this is the plate's centre.
@@ -249,7 +244,7 @@ void VehicleDataAnalysisWidget::initUi() {
     }
 
     m_headingPlate = new VehiclePlateWidget();
-    bareGrid(ui.VWidget)->addWidget(m_headingPlate);
+    bareGrid(ui.headingPlateBox)->addWidget(m_headingPlate);
     m_headingPlate->setToolTip(tr("CompassToolTip"));
 
     resetDisplay();
@@ -279,7 +274,7 @@ void VehicleDataAnalysisWidget::resetDisplay() {
     ui.locationModelLabel->setToolTip(tr("SatellitesLocateMode"));
     ui.speedLabel->setText(tr("%1 KPH").arg(threeDigits(0)));
     ui.speedLabel->setToolTip(tr("SpeedLblToolTip"));
-    ui.signalbutton->setStyleSheet(PictureStyle("satellite/Satellite_0.png"));
+    ui.signalButton->setStyleSheet(PictureStyle("satellite/Satellite_0.png"));
     // Every lamp shows its "off" picture until a record lights it.
     ui.leftTurnBtn->setStyleSheet(PictureStyle("left_off.png"));
     ui.rightTurnBtn->setStyleSheet(PictureStyle("right_off.png"));
@@ -381,7 +376,7 @@ void VehicleDataAnalysisWidget::onUpdateVehicleData1(VEH_META_INFO vehInfo) {
 
     int satellites = run.satelliteCount;
     if (satellites > 24) satellites = 24;
-    ui.signalbutton->setStyleSheet(
+    ui.signalButton->setStyleSheet(
         PictureStyle(QString("satellite/Satellite_%1.png").arg(satellites > 12 ? 12 : satellites)));
     ui.satelliteCountLabel->setText(QString("%1").arg(satellites, 2, 10, QChar('0')));
 

@@ -9,10 +9,8 @@
 #include "Playback/VehicleData.h"
 #include "ziraz/controls.h"
 
-class QGridLayout;
 class QLabel;
 class QMediaPlayer;
-class QSlider;
 class QToolButton;
 class SpeedAndRotatePlateWidget;
 class XYZPlateWidget;
@@ -69,15 +67,15 @@ private:
     VehiclePlateWidget* m_headingPlate = nullptr;
     const double m_mileFactor = 1.6093343496322632;
 
+    // The widgets the panel fills in. The lamp and GPS blocks, the
+    // thermometer row and the fixed labels belong to the panel through Qt
+    // parenthood and keep their object names.
     struct Form {
-        QGridLayout* gridLayout = nullptr;
-        QWidget* speedAndRotateWidget = nullptr;
-        QWidget* vehicleStateWidget = nullptr;
-        QWidget* XWidget = nullptr;
-        QWidget* YWidget = nullptr;
-        QWidget* ZWidget = nullptr;
-        QWidget* VWidget = nullptr;
-        QWidget* gpsWidget = nullptr;  // the GPS block
+        QWidget* speedPlateBox = nullptr;    // "speedAndRotateWidget", holds the dial
+        QWidget* xPlateBox = nullptr;        // "XWidget"
+        QWidget* yPlateBox = nullptr;        // "YWidget"
+        QWidget* zPlateBox = nullptr;        // "ZWidget"
+        QWidget* headingPlateBox = nullptr;  // "VWidget"
         QToolButton* leftTurnBtn = nullptr;
         QToolButton* brakeBtn = nullptr;
         QToolButton* stopBtn = nullptr;
@@ -85,15 +83,10 @@ private:
         QToolButton* backCarBtn = nullptr;
         QLabel* speedLabel = nullptr;
         QToolButton* alarmBtn = nullptr;
-        QSlider* termmometerBtn = nullptr;
-        QLabel* thermometerLabel = nullptr;
-        QToolButton* signalbutton = nullptr;
+        QToolButton* signalButton = nullptr;  // satellite signal, object name "signalbutton"
         QLabel* locationModelLabel = nullptr;
-        QLabel* satelliteCountCaption = nullptr;
         QLabel* satelliteCountLabel = nullptr;
-        QLabel* longCaption = nullptr;
         QLabel* longValue = nullptr;
-        QLabel* latCaption = nullptr;
         QLabel* latValue = nullptr;
     } ui;
 
