@@ -21,7 +21,15 @@ std::string FolderOf(const void* anchor) {
 void* OpenPlayer(const void* anchor, std::string* why) {
     const std::string folder = FolderOf(anchor);
     if (!folder.empty()) {
-        if (void* library = dlopen((folder + VINTREL_LIBRARY_NAME).c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+        // Beside it (the disk library), then where the programs' run paths
+        // lead: "lib/" below an installed program, "../lib/" from a program
+        // of the build. Tried by name because a run path is not always
+        // followed: a program built with a sanitizer has dlopen called from
+        // the sanitizer's run-time, which has none.
+        for (const char* below : {"", "lib/", "../lib/"}) {
+            const std::string path = folder + below + VINTREL_LIBRARY_NAME;
+            if (void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+        }
     }
     // Called from this file's code, which is linked into the caller's own
     // module: the search follows that module's run path.

@@ -3,6 +3,7 @@
 
 #include "wincompat/drives.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <errno.h>
 #include <pthread.h>
@@ -64,14 +65,16 @@ ZUN_THREAD ZUN_Thread_Create(ZUN_THREAD_PROC proc, void* arg, int stackSize, int
 uint32_t ZUN_Thread_GetSelfId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
 
 bool ZUN_Thread_Background() {
-    // Linux gives each thread its own nice value: this one alone gets a
-    // tenth of the weight of a thread at 0.
-    constexpr int kBackgroundNice = 10;
+    // Linux gives each thread its own nice value: this one alone gets about
+    // a tenth of the weight of the threads beside it, whatever nice value
+    // the program was started with (up to the lowest weight there is).
+    constexpr int kBackgroundStep = 10;
+    constexpr int kLowest = 19;
     const id_t self = static_cast<id_t>(syscall(SYS_gettid));
     errno = 0;
     const int now = getpriority(PRIO_PROCESS, self);
     if (errno != 0) return false;
-    return now >= kBackgroundNice || setpriority(PRIO_PROCESS, self, kBackgroundNice) == 0;
+    return now >= kLowest || setpriority(PRIO_PROCESS, self, std::min(now + kBackgroundStep, kLowest)) == 0;
 }
 
 int ZUN_Thread_Wait(ZUN_THREAD thread) {

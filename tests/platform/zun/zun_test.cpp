@@ -58,7 +58,8 @@ TEST(ZunThread, BackgroundLowersOnlyTheCallingThread) {
     });
     worker.join();
     EXPECT_TRUE(lowered);
-    EXPECT_GT(inThread, before);
+    // (A program started at the lowest weight stays there.)
+    if (before < 19) EXPECT_GT(inThread, before);
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(ZUN_Thread_GetSelfId())), before);
 }
 

@@ -576,11 +576,7 @@ TEST_P(StreamPlayerTest, AMirrorGoesOnInsideASecondFromItsKeyFrame) {
     Prepare(player, {rec[0].get(), rec[1].get()});
     ShownFrames shown(player);
     ASSERT_TRUE(player.StartPlayByTime(0));
-    ASSERT_TRUE(kel_test::WaitUntil([&] {
-        if (player.IsEndOfList()) return true;
-        vintrel::AdvanceManualClock(10);
-        return player.IsEndOfList();
-    }));
+    ASSERT_TRUE(PlayOutByHand(player));
     // (The list may end before its very last picture, T+3.9, is shown.)
     const std::vector<ShownFrames::Frame> frames = shown.Frames();
     std::string times;

@@ -19,8 +19,8 @@
 namespace vintrel_loader {
 
 // Opens the player library (VINTREL_LIBRARY_NAME): beside the file that holds
-// the code at `anchor` (an address in the caller's own library or program)
-// first, then along the library search path, which for a program's code
+// the code at `anchor` (an address in the caller's own library or program),
+// in its "lib/" and "../lib/" folders, then along the library search path, which for a program's code
 // includes the program's run path. When the process holds the player already
 // (a program linked with it), that one is returned. The library stays loaded
 // for the rest of the process: its threads and ports outlive any one call.
