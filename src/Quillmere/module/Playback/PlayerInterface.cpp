@@ -442,19 +442,25 @@ int64_t CPlayerInterface::GetShownMs() {
     return RecorderMs(shown);
 }
 
-bool CPlayerInterface::SeekFileAfter(int64_t ms) {
-    if (!m_fileRoute || ms < 0) return false;
+namespace {
+// The player's time of the millisecond after `ms` (recorder time).
+OSTRUM_FILE_TIME FileTimeAfter(int64_t ms) {
     const int64_t next = ms + 1;
     OSTRUM_FILE_TIME target = RecorderFileTime(static_cast<time_t>(next / 1000));
     target.millisecond = static_cast<int>(next % 1000);
+    return target;
+}
+}  // namespace
+
+bool CPlayerInterface::SeekFileAfter(int64_t ms) {
+    if (!m_fileRoute || ms < 0) return false;
+    OSTRUM_FILE_TIME target = FileTimeAfter(ms);
     return Ostrum_SetPlayedTime(m_port, &target) != 0;
 }
 
 bool CPlayerInterface::ShowStreamAfter(int64_t ms) {
     if (!m_streamOpen || ms < 0) return false;
-    const int64_t next = ms + 1;
-    OSTRUM_FILE_TIME target = RecorderFileTime(static_cast<time_t>(next / 1000));
-    target.millisecond = static_cast<int>(next % 1000);
+    OSTRUM_FILE_TIME target = FileTimeAfter(ms);
     return Ostrum_SetStreamShowFrom(m_port, &target) != 0;
 }
 

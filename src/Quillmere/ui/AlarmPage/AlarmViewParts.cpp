@@ -21,7 +21,14 @@ QGridLayout* TightGrid(QWidget* on, const char* name, const QMargins& margins) {
     return grid;
 }
 
-void AddTitleAndDownload(QWidget* top, QHBoxLayout* row, QLabel** title, QToolButton** download) {
+QWidget* MakeTopBar(QWidget* form, const char* gridName, int rowSpacing, QLabel** title, QToolButton** download) {
+    auto* top = new QWidget(form);
+    top->setObjectName(QStringLiteral("m_pTopWidget"));
+    top->setFixedHeight(44);
+    QGridLayout* grid = TightGrid(top, gridName);
+    auto* row = new QHBoxLayout();
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    if (rowSpacing >= 0) row->setSpacing(rowSpacing);
     *title = new QLabel(top);
     (*title)->setObjectName(QStringLiteral("m_pTitleLabel"));
     (*title)->setMinimumSize(240, 20);
@@ -35,6 +42,8 @@ void AddTitleAndDownload(QWidget* top, QHBoxLayout* row, QLabel** title, QToolBu
     (*download)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     row->addWidget(*download);
     // The viewers set the button's text later; they widen it to that text.
+    grid->addLayout(row, 0, 0, 1, 1);
+    return top;
 }
 
 QHBoxLayout* MakePlayTimes(QWidget* parent, const char* rowName, const char* separatorName, QLabel** elapsed,

@@ -15,9 +15,10 @@ QGridLayout* MakeGrid(QWidget* on, const char* name);
 // The same without spacing, with `margins` (none by default).
 QGridLayout* TightGrid(QWidget* on, const char* name, const QMargins& margins = QMargins());
 
-// The viewers' title row: the title label, a stretch and the download button,
-// made in `top` and added to `row`.
-void AddTitleAndDownload(QWidget* top, QHBoxLayout* row, QLabel** title, QToolButton** download);
+// The viewers' top bar m_pTopWidget, 44 high, made in `form`: in a grid named
+// `gridName`, the title row (spacing `rowSpacing`, the style's own when
+// negative) with the title label, a stretch and the download button.
+QWidget* MakeTopBar(QWidget* form, const char* gridName, int rowSpacing, QLabel** title, QToolButton** download);
 
 // A clip's times, elapsed "/" total: the labels m_pProcessTime, the separator
 // `separatorName` and m_pEndTime, made in `parent`, in a row named `rowName`.

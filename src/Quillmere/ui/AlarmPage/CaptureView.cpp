@@ -83,16 +83,7 @@ void CCaptureViewUI::setupUi(QWidget* form) {
         QMargins m = column->contentsMargins();
         column->setContentsMargins(16, 12, 16, m.bottom());
     }
-    auto* top = new QWidget(form);
-    top->setObjectName(QStringLiteral("m_pTopWidget"));
-    top->setFixedHeight(44);
-    QGridLayout* topGrid = TightGrid(top, "gridLayout_2");
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setObjectName(QStringLiteral("horizontalLayout"));
-    titleRow->setSpacing(0);
-    AddTitleAndDownload(top, titleRow, &m_pTitleLabel, &m_pDownloadBtn);
-    topGrid->addLayout(titleRow, 0, 0, 1, 1);
-    column->addWidget(top);
+    column->addWidget(MakeTopBar(form, "gridLayout_2", 0, &m_pTitleLabel, &m_pDownloadBtn));
 
     m_pShowPicStackedWidget = new QStackedWidget(form);
     m_pShowPicStackedWidget->setObjectName(QStringLiteral("m_pShowPicStackedWidget"));

@@ -56,15 +56,7 @@ void CVideoViewClass::setupUi(QWidget* form) {
         QMargins m = column->contentsMargins();
         column->setContentsMargins(16, m.top(), 16, m.bottom());
     }
-    auto* top = new QWidget(form);
-    top->setObjectName(QStringLiteral("m_pTopWidget"));
-    top->setFixedHeight(44);
-    QGridLayout* topGrid = TightGrid(top, "gridLayout");
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setObjectName(QStringLiteral("horizontalLayout"));
-    AddTitleAndDownload(top, titleRow, &m_pTitleLabel, &m_pDownloadBtn);
-    topGrid->addLayout(titleRow, 0, 0, 1, 1);
-    column->addWidget(top);
+    column->addWidget(MakeTopBar(form, "gridLayout", -1, &m_pTitleLabel, &m_pDownloadBtn));
 
     m_pVideoPlayFrame = new CCustomPlayerFrame(form);
     m_pVideoPlayFrame->setObjectName(QStringLiteral("m_pVideoPlayFrame"));
