@@ -59,7 +59,9 @@ TEST(ZunThread, BackgroundLowersOnlyTheCallingThread) {
     worker.join();
     EXPECT_TRUE(lowered);
     // (A program started at the lowest weight stays there.)
-    if (before < 19) EXPECT_GT(inThread, before);
+    if (before < 19) {
+        EXPECT_GT(inThread, before);
+    }
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(ZUN_Thread_GetSelfId())), before);
 }
 

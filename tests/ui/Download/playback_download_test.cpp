@@ -32,6 +32,7 @@
 #include "platform/fallowin/mp4_probe.h"
 #include "recmedia/encoder.h"
 #include "recstream/recstream.h"
+#include "module/Playback/kept_prefix.h"
 #include "module/Playback/stream_frame_times.h"
 #include "ziraz/controls.h"
 #include "ziraz/datetimeedit.h"
@@ -100,6 +101,25 @@ protected:
         for (const auto& c : calls)
             if (c.kind == ziraz::DialogKind::Warning) out << c.text;
         return out;
+    }
+
+    // The first listed recording written anew, three seconds of 25 pictures
+    // at `width` x `height` (seed `seed`); its bytes.
+    QByteArray EncodeFirstRecording(int width, int height, int seed) {
+        recmedia::RecordingSpec spec;
+        spec.channel = 1;
+        spec.start = kStarts[0];
+        spec.seconds = 3;
+        spec.width = width;
+        spec.height = height;
+        spec.fps = 25;
+        spec.seed = seed;
+        spec.path = files[0]->FileName;
+        std::string error;
+        EXPECT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
+        const QByteArray source = kel_test::ReadFile(QString::fromStdString(spec.path));
+        files[0]->FileSize = static_cast<uint32_t>(source.size());
+        return source;
     }
 
     void SetPeriod(int p, uint32_t start, uint32_t end) {
@@ -373,22 +393,11 @@ TEST_F(PlaybackDownload, ARecordingCutShortIsMarkedIncomplete) {
 // is kept, by its name, and that it is incomplete; the row says so.
 TEST_F(PlaybackDownload, AFullDriveKeepsWhatWasSavedAndSaysSo) {
     // A recording large enough to fill half a small drive.
-    recmedia::RecordingSpec spec;
-    spec.channel = 1;
-    spec.start = kStarts[0];
-    spec.seconds = 3;
-    spec.width = 640;
-    spec.height = 480;
-    spec.fps = 25;
-    spec.seed = 7;
-    spec.path = files[0]->FileName;
-    std::string error;
-    ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
-    const QByteArray source = kel_test::ReadFile(QString::fromStdString(spec.path));
-    files[0]->FileSize = static_cast<uint32_t>(source.size());
+    const QByteArray source = EncodeFirstRecording(640, 480, 7);
+    ASSERT_FALSE(HasFailure());
     const std::vector<int64_t> pictures = kel_test::StreamFrameTimes(source);
     ASSERT_EQ(pictures.size(), 75u);
-    const kel_test::Mp4Probe sourceProbe = kel_test::ProbeMp4(spec.path, true, true);
+    const kel_test::Mp4Probe sourceProbe = kel_test::ProbeMp4(files[0]->FileName, true, true);
     ASSERT_EQ(sourceProbe.pictureHashes.size(), 75u);
     const unsigned long room = (static_cast<unsigned long>(source.size()) / 2) & ~4095ul;
     ASSERT_GE(room, 8192ul);
@@ -423,28 +432,8 @@ TEST_F(PlaybackDownload, AFullDriveKeepsWhatWasSavedAndSaysSo) {
         const QString kept = folder + all[0];
         // Decoded: the first pictures of the recording, in order, each at its
         // recorder time; the name gives the seconds of the first and the last.
-        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, !converted);
-        ASSERT_TRUE(probe.opened);
-        EXPECT_EQ(probe.decodeErrors, 0);
-        const size_t held = probe.pictureHashes.size();
+        const size_t held = kel_test::ExpectKeptPrefix(kept, all[0], converted, sourceProbe, pictures);
         ASSERT_GT(held, 0u);
-        ASSERT_LT(held, pictures.size());
-        EXPECT_EQ(probe.pictureHashes, std::vector<uint64_t>(sourceProbe.pictureHashes.begin(),
-                                                             sourceProbe.pictureHashes.begin() + static_cast<long>(held)));
-        if (converted) {
-            const int64_t created = kel_test::CreationSeconds(probe.creationTime);
-            EXPECT_EQ((created * 1000 + std::llround(probe.firstTime * 1000)), pictures.front());
-            EXPECT_EQ((created * 1000 + std::llround(probe.lastTime * 1000)), pictures[held - 1]);
-            // The container says as much: its length is that of the pictures kept.
-            EXPECT_EQ(probe.logErrors, 0);
-            EXPECT_NEAR(probe.duration, held * 0.04, 0.05);
-        } else {
-            EXPECT_EQ(kel_test::StreamFrameTimes(kel_test::ReadFile(kept)),
-                      std::vector<int64_t>(pictures.begin(), pictures.begin() + static_cast<long>(held)));
-        }
-        EXPECT_EQ(all[0], QString("ch01_%1_%2_partial.mp4")
-                              .arg(QString::fromStdString(TimeToString(time_t(pictures.front() / 1000))),
-                                   QString::fromStdString(TimeToString(time_t(pictures[held - 1] / 1000)))));
         std::printf("full download drive, type %s: pictures of the recording %zu, kept and decoded %zu\n", videoType,
                     pictures.size(), held);
 
@@ -467,19 +456,8 @@ TEST_F(PlaybackDownload, AFullDriveKeepsWhatWasSavedAndSaysSo) {
 // name and that it is incomplete, and the row stays ticked.
 TEST_F(PlaybackDownload, AFailedWriteIsNoCompletedFile) {
     CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, "0");
-    recmedia::RecordingSpec spec;
-    spec.channel = 1;
-    spec.start = kStarts[0];
-    spec.seconds = 3;
-    spec.width = 160;
-    spec.height = 120;
-    spec.fps = 25;
-    spec.seed = 9;
-    spec.path = files[0]->FileName;
-    std::string error;
-    ASSERT_TRUE(recmedia::EncodeRecording(spec, &error)) << error;
-    const QByteArray source = kel_test::ReadFile(QString::fromStdString(spec.path));
-    files[0]->FileSize = static_cast<uint32_t>(source.size());
+    const QByteArray source = EncodeFirstRecording(160, 120, 9);
+    ASSERT_FALSE(HasFailure());
     const std::vector<int64_t> pictures = kel_test::StreamFrameTimes(source);
     ASSERT_EQ(pictures.size(), 75u);
     dialog->InitDownloadFiles();

@@ -8,6 +8,7 @@
 #include "platform/fallowin/mp4_probe.h"
 #include "kel_test/scoped_mount.h"
 #include "storage/OutputFileWriter.h"
+#include "module/Playback/kept_prefix.h"
 #include "module/Playback/stream_frame_times.h"
 
 #include <QComboBox>
@@ -516,25 +517,8 @@ TEST_F(AllWindowsClipTest, AFullDriveKeepsWhatWasClippedAndSaysSo) {
         const QString kept = small + "/CAR9/" + all[0];
         // Decoded: the first pictures of the recording, in order, each at its
         // recorder time; the name gives the seconds of the first and the last.
-        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, !converted);
-        ASSERT_TRUE(probe.opened);
-        EXPECT_EQ(probe.decodeErrors, 0);
-        const size_t held = probe.pictureHashes.size();
+        const size_t held = kel_test::ExpectKeptPrefix(kept, all[0], converted, sourceProbe, pictures);
         ASSERT_GT(held, 0u);
-        ASSERT_LT(held, pictures.size());
-        EXPECT_EQ(probe.pictureHashes, std::vector<uint64_t>(sourceProbe.pictureHashes.begin(),
-                                                             sourceProbe.pictureHashes.begin() + static_cast<long>(held)));
-        if (converted) {
-            const int64_t created = kel_test::CreationSeconds(probe.creationTime);
-            EXPECT_EQ(created * 1000 + std::llround(probe.firstTime * 1000), pictures.front());
-            EXPECT_EQ(created * 1000 + std::llround(probe.lastTime * 1000), pictures[held - 1]);
-        } else {
-            EXPECT_EQ(kel_test::StreamFrameTimes(kel_test::ReadFile(kept)),
-                      std::vector<int64_t>(pictures.begin(), pictures.begin() + static_cast<long>(held)));
-        }
-        EXPECT_EQ(all[0], QStringLiteral("ch01_%1_%2_partial.mp4")
-                              .arg(QString::fromStdString(TimeToString(time_t(pictures.front() / 1000))),
-                                   QString::fromStdString(TimeToString(time_t(pictures[held - 1] / 1000)))));
         std::printf("full clip drive, type %s: pictures of the recording %zu, kept and decoded %zu\n", videoType,
                     pictures.size(), held);
 

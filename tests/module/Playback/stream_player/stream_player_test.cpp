@@ -135,6 +135,28 @@ bool PlayOutByHand(CStreamPlayer& player) {
     });
 }
 
+// Breaks the recording at `path` off before its first video pack whose clock
+// (90 kHz from the recording's start) is at `pts` or later; the number of
+// bytes kept, 0 when no such pack was found or the file could not be
+// written.
+size_t BreakOffAt(const std::string& path, uint64_t pts) {
+    QByteArray bytes = kel_test::ReadFile(QString::fromStdString(path));
+    recstream::StreamHeader header;
+    if (!recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header)) return 0;
+    recstream::PacketScanner scanner(header.startTime, false);
+    scanner.Feed(bytes.constData() + 40, static_cast<size_t>(bytes.size()) - 40);
+    scanner.Finish();
+    recstream::Packet packet;
+    size_t cut = 0;
+    while (cut == 0 && scanner.Next(&packet)) {
+        for (const recstream::Pes& pes : packet.pes)
+            if (pes.streamId == recstream::kStreamVideo && pes.hasPts && pes.pts >= pts) cut = 40 + packet.offset;
+    }
+    if (cut <= 40) return 0;
+    bytes.truncate(static_cast<int>(cut));
+    return kel_test::WriteFile(QString::fromStdString(path), bytes) ? cut : 0;
+}
+
 // Pictures not later than the one shown before them, as "before->after "
 // in milliseconds from T; empty when every picture follows the one before.
 template <typename Frames>
@@ -502,22 +524,7 @@ TEST_P(StreamPlayerTest, AMirrorGoesOnWhereARecordingBreaksOff) {
         }
         // Disk 1's recording ends with the last pack before T+2 (a key
         // frame begins each second).
-        QByteArray bytes = kel_test::ReadFile(QString::fromStdString(rec[0]->FileName));
-        recstream::StreamHeader header;
-        ASSERT_TRUE(recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header));
-        recstream::PacketScanner scanner(header.startTime, false);
-        scanner.Feed(bytes.constData() + 40, static_cast<size_t>(bytes.size()) - 40);
-        scanner.Finish();
-        recstream::Packet packet;
-        size_t cut = 0;
-        while (cut == 0 && scanner.Next(&packet)) {
-            for (const recstream::Pes& pes : packet.pes)
-                if (pes.streamId == recstream::kStreamVideo && pes.hasPts && pes.pts >= 2 * 90000)
-                    cut = 40 + packet.offset;
-        }
-        ASSERT_GT(cut, 40u);
-        bytes.truncate(static_cast<int>(cut));
-        ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(rec[0]->FileName), bytes));
+        ASSERT_GT(BreakOffAt(rec[0]->FileName, 2 * 90000), 0u);
 
         const vintrel::ScopedManualClock manual(1000000);
         CStreamPlayer player;
@@ -554,22 +561,8 @@ TEST_P(StreamPlayerTest, AMirrorGoesOnInsideASecondFromItsKeyFrame) {
         rec[i].reset(new CSingleFile(path, Folder() + std::to_string(i + 1), 0, span.start,
                                      span.start + span.seconds - 1, 0, "DVR", 1));
     }
-    QByteArray bytes = kel_test::ReadFile(QString::fromStdString(rec[0]->FileName));
-    recstream::StreamHeader header;
-    ASSERT_TRUE(recstream::ParseHeader(bytes.constData(), static_cast<size_t>(bytes.size()), &header));
-    recstream::PacketScanner scanner(header.startTime, false);
-    scanner.Feed(bytes.constData() + 40, static_cast<size_t>(bytes.size()) - 40);
-    scanner.Finish();
-    recstream::Packet packet;
-    size_t cut = 0;
-    while (cut == 0 && scanner.Next(&packet)) {
-        for (const recstream::Pes& pes : packet.pes)
-            if (pes.streamId == recstream::kStreamVideo && pes.hasPts && pes.pts >= 15 * 9000) cut = 40 + packet.offset;
-    }
-    ASSERT_GT(cut, 40u);
-    bytes.truncate(static_cast<int>(cut));
-    ASSERT_TRUE(kel_test::WriteFile(QString::fromStdString(rec[0]->FileName), bytes));
-    ASSERT_EQ(kel_test::StreamFrameTimes(bytes).size(), 15u);
+    ASSERT_GT(BreakOffAt(rec[0]->FileName, 15 * 9000), 0u);
+    ASSERT_EQ(kel_test::StreamFrameTimes(kel_test::ReadFile(QString::fromStdString(rec[0]->FileName))).size(), 15u);
 
     const vintrel::ScopedManualClock manual(2000000);
     CStreamPlayer player;
