@@ -595,6 +595,56 @@ TEST(Notices, SnapshotNoticeNamesThePathAndNoticesDoNotCoverEachOther) {
     QFile::remove(path);
 }
 
+// More notices than the screen holds: the oldest give way to one notice
+// that counts them. Closed by the operator, that notice stays closed while
+// the others stay, and the count starts again with the next one to give way.
+TEST(Notices, TheCountClosedByTheOperatorStaysClosedAndStartsAgain) {
+    QWidget parent;
+    parent.resize(800, 600);
+    parent.show();
+    auto count = [] () -> ziraz::InformationDlg* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ziraz_NoticeCount") && w->isVisible())
+                return qobject_cast<ziraz::InformationDlg*>(w);
+        return nullptr;
+    };
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        }
+    };
+    QList<QPointer<ziraz::InformationDlg>> notes;
+    int shown = 0;
+    while (!count() && shown < 200) {
+        notes << ziraz::InformationDlg::ShowInformationAtScreenRightBottom(QStringLiteral("notice %1").arg(++shown),
+                                                                          &parent, false, true, false);
+        settle();
+    }
+    ASSERT_NE(count(), nullptr) << shown << " notices";
+    auto counted = [&count] { return count()->text().section(QLatin1Char(' '), 0, 0).toInt(); };
+    const int before = counted();
+    EXPECT_EQ(count()->text(), QStringLiteral("%1 earlier notices").arg(before));
+    EXPECT_GT(before, 0);
+    count()->close();
+    settle();
+    EXPECT_EQ(count(), nullptr);
+    // Until the screen is full again: the count starts from none.
+    int more = 0;
+    while (!count() && more < 200) {
+        notes << ziraz::InformationDlg::ShowInformationAtScreenRightBottom(QStringLiteral("more %1").arg(++more),
+                                                                          &parent, false, true, false);
+        settle();
+    }
+    ASSERT_NE(count(), nullptr);
+    EXPECT_LE(counted(), before) << more << " more notices";
+    EXPECT_LE(counted(), more);
+    for (const auto& n : notes)
+        if (n) n->close();
+    settle();
+    EXPECT_EQ(count(), nullptr);
+}
+
 // The notice of a saved file shows the file's name whole, whatever the
 // length of the path: only the folder is shortened, and a name wider than a
 // line goes on over the next lines. Each line fits the notice.

@@ -143,10 +143,16 @@ QRect PlaceNotice(const QSize& size, const QRect& area, const QVector<QRect>& wi
 
 void StackNotices();
 
+// Set on the count notice when the code closes it.
+constexpr char kLetGo[] = "ziraz_letGo";
+
 void ShowMergedCount() {
     QPointer<InformationDlg>& note = CountNotice();
     if (MergedNotices() <= 0) {
-        if (note) note->close();
+        if (note) {
+            note->setProperty(kLetGo, true);
+            note->close();
+        }
         note = nullptr;
         return;
     }
@@ -154,9 +160,11 @@ void ShowMergedCount() {
         note = new InformationDlg(nullptr);
         note->setObjectName(QStringLiteral("ziraz_NoticeCount"));
         note->setAttribute(Qt::WA_DeleteOnClose);
-        // Closed by the operator: the count starts again.
-        QObject::connect(note.data(), &QObject::destroyed, [] {
-            if (!CountNotice()) MergedNotices() = 0;
+        // Closed by the operator (not let go above): the count starts again.
+        // Asked of the object itself: while it is being destroyed it is a
+        // dialog no more, and the pointer to it is not yet cleared.
+        QObject::connect(note.data(), &QObject::destroyed, [](QObject* gone) {
+            if (!gone->property(kLetGo).toBool()) MergedNotices() = 0;
             QTimer::singleShot(0, [] { StackNotices(); });
         });
     }
