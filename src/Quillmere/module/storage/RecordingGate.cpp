@@ -215,7 +215,10 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
         held.key = timeline::StartsKeyFrame(packet);
         held.stamped = stamped;
         held.frameTicks = frameTicks;
-        for (const recstream::Pes& pes : packet.pes) held.frame = held.frame || (IsVideo(pes.streamId) && pes.hasPts);
+        for (const recstream::Pes& pes : packet.pes) {
+            held.video = held.video || IsVideo(pes.streamId);
+            held.frame = held.frame || (IsVideo(pes.streamId) && pes.hasPts);
+        }
         if (m_deciding) {
             // Judged both ways until the first picture later than the last
             // one taken shows where the recording starts.
@@ -354,8 +357,15 @@ bool RecordingGate::Decide(bool ended, const Sink& sink) {
     if (ok && !sink(nullptr, 0)) ok = false;
     if (keyHeld) {
         m_resume.Begin(timeline::kNothingTaken);   // nothing passed over is missing
-        for (size_t i = k; i < incoming.size(); ++i)
+        // From its key frame on; what it puts ahead of that picture for the
+        // key frame's moment and later (its stream's system header, its
+        // vehicle data of that second: packs of no picture) goes with it, as
+        // the earlier one's packs of those moments were dropped.
+        for (size_t i = 0; i < incoming.size(); ++i) {
+            const HeldPacket& p = incoming[i];
+            if (i < k && !(p.pack && !p.video && p.ticks >= dropFrom)) continue;
             if (ok && !Commit(std::move(incoming[i]), sink)) ok = false;
+        }
     } else {
         for (HeldPacket& p : incoming)
             if (ok && p.taken && !Commit(std::move(p), sink)) ok = false;

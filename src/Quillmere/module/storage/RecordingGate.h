@@ -131,6 +131,7 @@ private:
         bool pack = false;
         bool key = false;
         bool frame = false;         // carries the start of a picture
+        bool video = false;         // carries any part of a picture
         bool stamped = false;       // its picture's time stamp is known
         uint64_t frameTicks = 0;    // that time stamp
         bool taken = false;         // by the rule of TimeLineResume.h

@@ -1081,6 +1081,75 @@ TEST(SavedFilesAcrossDisks, AHandOverInsideASecondLosesNothing) {
     }
 }
 
+// Two recordings of a channel one after the other (the later one begins in
+// the second after the earlier one's last picture), saved by time over both
+// into one raw file: the file holds every pack of both, in order, only the
+// later recording's stream header left out - the packs the later recording
+// puts ahead of its first key frame too (its stream's system header and its
+// vehicle data of that second).
+TEST(SavedFilesAcrossDisks, AJoinKeepsEveryPackOfTheLaterRecording) {
+    auto* settings = CSettingsStore::GetInstance();
+    settings->SetValueText(SettingKey::SecretKey, "");
+    settings->SetValueText(SettingKey::DownloadVideoType, "0");
+    const QString out = kel_test::ProgramFolder() + "/join_out";
+    settings->SetValueText(SettingKey::DownloadSavePath, out + "/dl");
+    QDir(out).removeRecursively();
+    storage_test::MediaSet media;
+    storage_test::Medium* m = media.Add(2, 1, 2, 5, 0, [](recmedia::MediaSpec& spec) {
+        spec.fast = false;
+        spec.width = 176;
+        spec.height = 144;
+        spec.vehicleFiles = true;
+        spec.firstSecond = 8 * 3600;
+    });
+    ASSERT_NE(m, nullptr);
+    QorAutoStorage::GetInstance()->JudgeDiskTypes({m->root});
+    ASSERT_EQ(m->info.recordings.size(), 2u);
+    QByteArray expected;
+    for (size_t i = 0; i < 2; ++i) {
+        const QByteArray bytes =
+            kel_test::ReadFile(QString::fromStdString(m->folder + "/" + m->info.recordings[i].relPath));
+        ASSERT_GT(bytes.size(), 40);
+        expected += i == 0 ? bytes : bytes.mid(40);
+    }
+    std::vector<std::shared_ptr<CSingleFile>> found;
+    StorageOper oper;
+    for (const FoundDataRecord& r : storage_test::SearchDay(oper, m->root, m->info.firstDay))
+        if (r.channel == 1) found.push_back(storage_test::FileOf(r, m->root));
+    ASSERT_EQ(found.size(), 2u);
+    const int64_t day = int64_t(m->info.firstDay);
+    CStreamDownloader d;
+    d.SetDiskKind(0);
+    d.SetDownLoadFileType(0);
+    ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
+    std::vector<int> codes;
+    QObject context;
+    QObject::connect(&d, &CStreamDownloader::DownloadSignal, &context,
+                     [&](int code, int, int) { codes.push_back(code); });
+    std::vector<CSingleFile*> list;
+    for (const auto& f : found) list.push_back(f.get());
+    ASSERT_TRUE(d.DownloadByTime(list, static_cast<time_t>(day + 8 * 3600), static_cast<time_t>(day + 8 * 3600 + 9)));
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); }, 120));
+    EXPECT_EQ(codes.back(), DownloadAllDone);
+    QStringList made;
+    for (QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) made << it.next();
+    ASSERT_EQ(made.size(), 1) << made.join(", ").toStdString();
+    const QByteArray saved = kel_test::ReadFile(made[0]);
+    const std::vector<PackAt> want = PacksOf(expected), got = PacksOf(saved);
+    std::printf("two recordings joined: packs expected %zu, saved %zu; bytes expected %d, saved %d\n", want.size(),
+                got.size(), expected.size(), saved.size());
+    ASSERT_EQ(got.size(), want.size());
+    // (The later recording's clocks go on from the earlier one's: the packs
+    // are compared by size and what they carry.)
+    for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(got[i].size, want[i].size) << "pack " << i;
+        EXPECT_EQ(got[i].video, want[i].video) << "pack " << i;
+        EXPECT_EQ(got[i].key, want[i].key) << "pack " << i;
+    }
+    EXPECT_EQ(saved.size(), expected.size());
+}
+
 // Recordings converted before (.mp4 files read straight from a folder) of
 // one channel on two disks whose recordings partly overlap (disk M from
 // second 0 to 5, disk P from second 4 on; and, as before, mirrored or
