@@ -951,6 +951,37 @@ TEST(SavedFilesAcrossDisks, AChannelOnTwoDisksIsSavedOncePerMoment) {
     }
 }
 
+// What a by-time save of a channel's recordings reported: the codes of its
+// end signal, in order, and the files it announced, each once.
+struct ByTimeSave {
+    std::vector<int> codes;
+    std::vector<QString> paths;
+    bool ended = false;   // with "all done" or "failed"
+};
+
+// Saves the recordings of `found` by time from `from` to `to` into one file
+// (raw or .mp4 as the settings say) and waits for the end.
+ByTimeSave SaveByTime(const std::vector<std::shared_ptr<CSingleFile>>& found, time_t from, time_t to) {
+    ByTimeSave run;
+    CStreamDownloader d;
+    d.SetDiskKind(0);
+    d.SetDownLoadFileType(0);
+    if (!d.SetParam(new CStreamDownloaderParam(1))) return run;
+    QObject context;
+    QObject::connect(&d, &CStreamDownloader::DownloadFiles, &context, [&run](QString p) {
+        if (!p.isEmpty() && std::find(run.paths.begin(), run.paths.end(), p) == run.paths.end()) run.paths.push_back(p);
+    });
+    QObject::connect(&d, &CStreamDownloader::DownloadSignal, &context,
+                     [&run](int code, int, int) { run.codes.push_back(code); });
+    std::vector<CSingleFile*> list;
+    for (const auto& f : found) list.push_back(f.get());
+    if (!d.DownloadByTime(list, from, to)) return run;
+    run.ended = kel_test::WaitUntil(
+        [&] { return !run.codes.empty() && (run.codes.back() == DownloadAllDone || run.codes.back() == DownloadFailed); },
+        120);
+    return run;
+}
+
 // A hand-over inside a second. Disk T's recording breaks off after
 // 08:00:39.48; disk S records from 08:00:39.00 with a key frame each second.
 // Saved by time, 08:00:30-08:00:50 over T then S, into one file, raw and
@@ -1038,25 +1069,11 @@ TEST(SavedFilesAcrossDisks, AHandOverInsideASecondLosesNothing) {
             SCOPED_TRACE(mp4 ? ".mp4" : "raw");
             QDir(out).removeRecursively();
             settings->SetValueText(SettingKey::DownloadVideoType, mp4 ? "1" : "0");
-            CStreamDownloader d;
-            d.SetDiskKind(0);
-            d.SetDownLoadFileType(0);
-            ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
-            std::vector<QString> paths;
-            std::vector<int> codes;
-            QObject context;
-            QObject::connect(&d, &CStreamDownloader::DownloadFiles, &context, [&](QString p) {
-                if (!p.isEmpty() && std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
-            });
-            QObject::connect(&d, &CStreamDownloader::DownloadSignal, &context,
-                             [&](int code, int, int) { codes.push_back(code); });
-            std::vector<CSingleFile*> list;
-            for (const auto& f : found) list.push_back(f.get());
-            ASSERT_TRUE(d.DownloadByTime(list, static_cast<time_t>(day + 8 * 3600 + 30),
-                                         static_cast<time_t>(day + 8 * 3600 + 50)));
-            ASSERT_TRUE(kel_test::WaitUntil(
-                [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); },
-                120));
+            const ByTimeSave run = SaveByTime(found, static_cast<time_t>(day + 8 * 3600 + 30),
+                                              static_cast<time_t>(day + 8 * 3600 + 50));
+            ASSERT_TRUE(run.ended);
+            const std::vector<int>& codes = run.codes;
+            const std::vector<QString>& paths = run.paths;
             EXPECT_EQ(codes.back(), DownloadAllDone);
             EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete), gap ? 1 : 0);
             QStringList made;
@@ -1118,20 +1135,10 @@ TEST(SavedFilesAcrossDisks, AJoinKeepsEveryPackOfTheLaterRecording) {
         if (r.channel == 1) found.push_back(storage_test::FileOf(r, m->root));
     ASSERT_EQ(found.size(), 2u);
     const int64_t day = int64_t(m->info.firstDay);
-    CStreamDownloader d;
-    d.SetDiskKind(0);
-    d.SetDownLoadFileType(0);
-    ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
-    std::vector<int> codes;
-    QObject context;
-    QObject::connect(&d, &CStreamDownloader::DownloadSignal, &context,
-                     [&](int code, int, int) { codes.push_back(code); });
-    std::vector<CSingleFile*> list;
-    for (const auto& f : found) list.push_back(f.get());
-    ASSERT_TRUE(d.DownloadByTime(list, static_cast<time_t>(day + 8 * 3600), static_cast<time_t>(day + 8 * 3600 + 9)));
-    ASSERT_TRUE(kel_test::WaitUntil(
-        [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); }, 120));
-    EXPECT_EQ(codes.back(), DownloadAllDone);
+    const ByTimeSave run =
+        SaveByTime(found, static_cast<time_t>(day + 8 * 3600), static_cast<time_t>(day + 8 * 3600 + 9));
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.codes.back(), DownloadAllDone);
     QStringList made;
     for (QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) made << it.next();
     ASSERT_EQ(made.size(), 1) << made.join(", ").toStdString();
