@@ -6,8 +6,6 @@
 
 namespace fallowin {
 
-namespace {
-
 uint32_t Be32(const uint8_t* p) {
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
            (static_cast<uint32_t>(p[2]) << 8) | p[3];
@@ -24,8 +22,6 @@ void PutBe64(uint8_t* p, uint64_t v) {
     PutBe32(p + 4, static_cast<uint32_t>(v));
 }
 
-// One box header at `pos` of a region ending at `end`: header length and
-// whole size. False when it does not fit.
 bool ReadBox(const uint8_t* data, uint64_t pos, uint64_t end, uint32_t* type, uint64_t* headerSize,
              uint64_t* size) {
     if (end < pos || end - pos < 8) return false;
@@ -45,12 +41,14 @@ bool ReadBox(const uint8_t* data, uint64_t pos, uint64_t end, uint32_t* type, ui
 }
 
 bool IsContainer(uint32_t type) {
-    static const uint32_t kContainers[] = {FourCC("moov"), FourCC("trak"), FourCC("mdia"), FourCC("minf"),
-                                           FourCC("stbl")};
+    static const uint32_t kContainers[] = {FourCC("moov"), FourCC("trak"), FourCC("edts"), FourCC("mdia"),
+                                           FourCC("minf"), FourCC("stbl")};
     for (uint32_t c : kContainers)
         if (c == type) return true;
     return false;
 }
+
+namespace {
 
 // The largest 32-bit chunk offset ("stco") in the boxes of [begin, end).
 bool LargestShortOffset(const uint8_t* data, uint64_t begin, uint64_t end, uint64_t* largest) {

@@ -33,4 +33,19 @@ constexpr uint32_t FourCC(const char (&s)[5]) {
            (static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8) | static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
 }
 
+// Big-endian fields of the boxes.
+uint32_t Be32(const uint8_t* p);
+uint64_t Be64(const uint8_t* p);
+void PutBe32(uint8_t* p, uint32_t v);
+void PutBe64(uint8_t* p, uint64_t v);
+
+// One box header at `pos` of a region ending at `end`: its type, header
+// length and whole size (a size of 0 runs to the end). False when it does
+// not fit.
+bool ReadBox(const uint8_t* data, uint64_t pos, uint64_t end, uint32_t* type, uint64_t* headerSize, uint64_t* size);
+
+// Whether a box of `type` holds boxes (the movie box and those down to the
+// sample tables).
+bool IsContainer(uint32_t type);
+
 }  // namespace fallowin

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <vector>
 
-#include "storage/Mp4HeadCut.h"
+#include "fallowin/mp4_head_cut.h"
 #include "storage/Settings.h"
 #include "savefile/savefile.h"
 #include "storage/KelLogging.h"
@@ -698,8 +698,8 @@ bool CStreamFileWriter::KeepConverted(uint64_t* frames, int64_t* firstMs, int64_
     uint64_t limit = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), m_bodyBytes);
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::vector<uint8_t> cutHead;
-        Mp4HeadCut cut;
-        if (!CutMp4Head(head, limit, &cutHead, &cut)) return false;
+        fallowin::Mp4HeadCut cut;
+        if (!fallowin::CutMp4Head(head, limit, &cutHead, &cut)) return false;
         if (::ftruncate(fd, static_cast<off_t>(cut.bodyBytes)) != 0) return false;
         // The head takes room of its own in front of the body: the samples
         // at the end make way for it where the drive has none.

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/Mp4HeadCut.h"
+#include "fallowin/mp4_head_cut.h"
 #include "storage/OutputFileWriter.h"
 #include "storage/Settings.h"
 #include "kel_test/scoped_mount.h"
@@ -671,21 +671,21 @@ TEST(OutputWriter, AConvertedHeadCutToItsMediaData) {
     const uint64_t body = file.size() - head.size();
 
     Bytes cutHead;
-    Mp4HeadCut cut;
-    ASSERT_TRUE(CutMp4Head(head, body + 1000, &cutHead, &cut));
+    fallowin::Mp4HeadCut cut;
+    ASSERT_TRUE(fallowin::CutMp4Head(head, body + 1000, &cutHead, &cut));
     EXPECT_EQ(cutHead, head);
     EXPECT_EQ(cut.bodyBytes, body);
     EXPECT_EQ(cut.videoSamples, 40u);
     EXPECT_EQ(cut.videoSpanMs, 3900);
-    ASSERT_TRUE(CutMp4Head(head, body / 2, &cutHead, &cut));
+    ASSERT_TRUE(fallowin::CutMp4Head(head, body / 2, &cutHead, &cut));
     EXPECT_EQ(cutHead.size(), head.size());
     EXPECT_LE(cut.bodyBytes, body / 2);
     EXPECT_GT(cut.videoSamples, 0u);
     EXPECT_LT(cut.videoSamples, 40u);
     EXPECT_EQ(cut.videoSpanMs, int64_t(cut.videoSamples - 1) * 100);
-    EXPECT_FALSE(CutMp4Head(head, 0, &cutHead, &cut));
-    EXPECT_FALSE(CutMp4Head(Bytes(head.begin(), head.end() - 9), body, &cutHead, &cut));
-    EXPECT_FALSE(CutMp4Head(Bytes(), body, &cutHead, &cut));
+    EXPECT_FALSE(fallowin::CutMp4Head(head, 0, &cutHead, &cut));
+    EXPECT_FALSE(fallowin::CutMp4Head(Bytes(head.begin(), head.end() - 9), body, &cutHead, &cut));
+    EXPECT_FALSE(fallowin::CutMp4Head(Bytes(), body, &cutHead, &cut));
 }
 
 // ---- saves of one name -------------------------------------------------------------

@@ -4,7 +4,8 @@
 // program folder and named in a test drive table (KEL_DRIVES) for the
 // lifetime of the set: each as "disk <N>" ("\\.\PHYSICALDRIVE<N>") and,
 // given a letter, as that removable drive. The tests of each layer say what
-// their media hold (the spec); the writing and the table are here.
+// their media hold (a recmedia::MediaSpec); the writing and the table are
+// here.
 #include <QString>
 
 #include <memory>

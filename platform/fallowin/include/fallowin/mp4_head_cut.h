@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace fallowin {
+
 struct Mp4HeadCut {
     // Bytes of the media data the samples kept use (the file's body is cut
     // to them).
@@ -25,3 +27,5 @@ struct Mp4HeadCut {
 
 // False when the head does not parse, or keeps no video sample.
 bool CutMp4Head(const std::vector<uint8_t>& head, uint64_t bodyLimit, std::vector<uint8_t>* out, Mp4HeadCut* cut);
+
+}  // namespace fallowin

@@ -1,29 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "storage/Mp4HeadCut.h"
+#include "fallowin/mp4_head_cut.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <limits>
 
+#include "mp4_boxes.h"
+
+namespace fallowin {
+
 namespace {
 
-constexpr uint32_t Type(const char (&s)[5]) {
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 |
-           uint32_t(uint8_t(s[3]));
-}
-
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint64_t Read64(const uint8_t* p) { return uint64_t(Read32(p)) << 32 | Read32(p + 4); }
-void Set32(uint8_t* p, uint64_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
-}
-void Set64(uint8_t* p, uint64_t v) {
-    Set32(p, v >> 32);
-    Set32(p + 4, v & 0xFFFFFFFFu);
-}
+// A 32-bit field set from a count or a length kept within it.
+void Set32(uint8_t* p, uint64_t v) { PutBe32(p, static_cast<uint32_t>(v)); }
 void Put32(std::vector<uint8_t>* out, uint32_t v) {
     uint8_t b[4];
-    Set32(b, v);
+    PutBe32(b, v);
     out->insert(out->end(), b, b + 4);
 }
 
@@ -34,35 +26,21 @@ struct Box {
     std::vector<Box> children;   // a container's boxes
 };
 
-bool IsContainer(uint32_t type) {
-    return type == Type("moov") || type == Type("trak") || type == Type("edts") || type == Type("mdia") ||
-           type == Type("minf") || type == Type("stbl");
-}
-
 bool Parse(const uint8_t* p, size_t size, std::vector<Box>* out) {
-    size_t at = 0;
-    while (at < size) {
-        if (size - at < 8) return false;
-        uint64_t length = Read32(p + at);
-        size_t header = 8;
-        if (length == 1) {
-            if (size - at < 16) return false;
-            length = Read64(p + at + 8);
-            header = 16;
-        } else if (length == 0) {
-            length = size - at;
-        }
-        if (length < header || length > size - at) return false;
+    for (uint64_t at = 0; at < size;) {
+        uint32_t type = 0;
+        uint64_t header = 0, length = 0;
+        if (!ReadBox(p, at, size, &type, &header, &length)) return false;
         Box box;
-        box.type = Read32(p + at + 4);
-        box.container = IsContainer(box.type);
+        box.type = type;
+        box.container = IsContainer(type);
         if (box.container) {
-            if (!Parse(p + at + header, static_cast<size_t>(length) - header, &box.children)) return false;
+            if (!Parse(p + at + header, static_cast<size_t>(length - header), &box.children)) return false;
         } else {
             box.data.assign(p + at + header, p + at + length);
         }
         out->push_back(std::move(box));
-        at += static_cast<size_t>(length);
+        at += length;
     }
     return true;
 }
@@ -101,40 +79,40 @@ struct TrackCut {
 // Cuts one track's sample tables to its samples that end at or before file
 // offset `bound`.
 bool CutTrack(Box& trak, uint64_t bound, TrackCut* cut) {
-    Box* mdia = Find(trak.children, Type("mdia"));
+    Box* mdia = Find(trak.children, FourCC("mdia"));
     if (!mdia) return false;
-    Box* mdhd = Find(mdia->children, Type("mdhd"));
-    Box* hdlr = Find(mdia->children, Type("hdlr"));
-    Box* minf = Find(mdia->children, Type("minf"));
-    Box* stbl = minf ? Find(minf->children, Type("stbl")) : nullptr;
+    Box* mdhd = Find(mdia->children, FourCC("mdhd"));
+    Box* hdlr = Find(mdia->children, FourCC("hdlr"));
+    Box* minf = Find(mdia->children, FourCC("minf"));
+    Box* stbl = minf ? Find(minf->children, FourCC("stbl")) : nullptr;
     if (!Holds(mdhd, 20) || !Holds(hdlr, 8) || !stbl) return false;
-    cut->video = Read32(hdlr->data.data() + 8) == Type("vide");
+    cut->video = Be32(hdlr->data.data() + 8) == FourCC("vide");
     const bool mdhdLong = mdhd->data[0] == 1;
     if (mdhdLong && !Holds(mdhd, 32)) return false;
-    cut->timescale = Read32(mdhd->data.data() + (mdhdLong ? 20 : 12));
+    cut->timescale = Be32(mdhd->data.data() + (mdhdLong ? 20 : 12));
 
-    Box* stsz = Find(stbl->children, Type("stsz"));
-    Box* stsc = Find(stbl->children, Type("stsc"));
-    Box* stco = Find(stbl->children, Type("stco"));
-    Box* co64 = Find(stbl->children, Type("co64"));
-    Box* stts = Find(stbl->children, Type("stts"));
+    Box* stsz = Find(stbl->children, FourCC("stsz"));
+    Box* stsc = Find(stbl->children, FourCC("stsc"));
+    Box* stco = Find(stbl->children, FourCC("stco"));
+    Box* co64 = Find(stbl->children, FourCC("co64"));
+    Box* stts = Find(stbl->children, FourCC("stts"));
     Box* chunks = stco ? stco : co64;
     if (!Holds(stsz, 8) || !Holds(stsc, 4) || !Holds(chunks, 4) || !Holds(stts, 4)) return false;
 
     // Sizes, chunks and their samples.
     const uint8_t* z = stsz->data.data();
-    const uint32_t constantSize = Read32(z + 4);
-    const uint32_t count = Read32(z + 8);
+    const uint32_t constantSize = Be32(z + 4);
+    const uint32_t count = Be32(z + 8);
     if (constantSize == 0 && stsz->data.size() < 12 + uint64_t(count) * 4) return false;
-    const uint32_t chunkCount = Read32(chunks->data.data() + 4);
+    const uint32_t chunkCount = Be32(chunks->data.data() + 4);
     const size_t chunkEntry = co64 && !stco ? 8 : 4;
     if (chunks->data.size() < 8 + uint64_t(chunkCount) * chunkEntry) return false;
-    const uint32_t runs = Read32(stsc->data.data() + 4);
+    const uint32_t runs = Be32(stsc->data.data() + 4);
     if (stsc->data.size() < 8 + uint64_t(runs) * 12) return false;
-    auto sizeOf = [&](uint32_t s) { return constantSize ? constantSize : Read32(z + 12 + size_t(s) * 4); };
+    auto sizeOf = [&](uint32_t s) { return constantSize ? constantSize : Be32(z + 12 + size_t(s) * 4); };
     auto chunkOffset = [&](uint32_t c) {
         const uint8_t* e = chunks->data.data() + 8 + size_t(c) * chunkEntry;
-        return chunkEntry == 8 ? Read64(e) : uint64_t(Read32(e));
+        return chunkEntry == 8 ? Be64(e) : uint64_t(Be32(e));
     };
 
     uint32_t kept = 0, lastChunk = 0, inLastChunk = 0;
@@ -142,8 +120,8 @@ bool CutTrack(Box& trak, uint64_t bound, TrackCut* cut) {
     bool beyond = false;
     uint32_t run = 0;
     for (uint32_t c = 0; c < chunkCount && kept < count && !beyond; ++c) {
-        while (run + 1 < runs && Read32(stsc->data.data() + 8 + size_t(run + 1) * 12) <= c + 1) ++run;
-        const uint32_t perChunk = runs ? Read32(stsc->data.data() + 8 + size_t(run) * 12 + 4) : 0;
+        while (run + 1 < runs && Be32(stsc->data.data() + 8 + size_t(run + 1) * 12) <= c + 1) ++run;
+        const uint32_t perChunk = runs ? Be32(stsc->data.data() + 8 + size_t(run) * 12 + 4) : 0;
         uint64_t at = chunkOffset(c);
         for (uint32_t k = 0; k < perChunk && kept < count; ++k) {
             const uint64_t next = at + sizeOf(kept);
@@ -173,10 +151,10 @@ bool CutTrack(Box& trak, uint64_t bound, TrackCut* cut) {
     uint32_t newRunCount = 0;
     for (uint32_t r = 0; r < runs && kept; ++r) {
         const uint8_t* e = stsc->data.data() + 8 + size_t(r) * 12;
-        const uint32_t first = Read32(e);
+        const uint32_t first = Be32(e);
         if (first > chunksKept) break;
-        const uint32_t nextFirst = r + 1 < runs ? Read32(e + 12) : std::numeric_limits<uint32_t>::max();
-        const uint32_t perChunk = Read32(e + 4);
+        const uint32_t nextFirst = r + 1 < runs ? Be32(e + 12) : std::numeric_limits<uint32_t>::max();
+        const uint32_t perChunk = Be32(e + 4);
         if (nextFirst > chunksKept && perChunk != inLastChunk) {
             // The run reaches the last chunk, which now holds fewer samples.
             if (first < chunksKept) {
@@ -200,15 +178,15 @@ bool CutTrack(Box& trak, uint64_t bound, TrackCut* cut) {
     std::vector<int64_t> decode;
     decode.reserve(kept);
     {
-        const uint32_t entries = Read32(stts->data.data() + 4);
+        const uint32_t entries = Be32(stts->data.data() + 4);
         if (stts->data.size() < 8 + uint64_t(entries) * 8) return false;
         std::vector<uint8_t> cutRuns;
         uint32_t cutCount = 0;
         uint64_t t = 0;
         for (uint32_t e = 0; e < entries && decode.size() < kept; ++e) {
             const uint8_t* p = stts->data.data() + 8 + size_t(e) * 8;
-            const uint32_t n = std::min<uint32_t>(Read32(p), kept - static_cast<uint32_t>(decode.size()));
-            const uint32_t delta = Read32(p + 4);
+            const uint32_t n = std::min<uint32_t>(Be32(p), kept - static_cast<uint32_t>(decode.size()));
+            const uint32_t delta = Be32(p + 4);
             for (uint32_t i = 0; i < n; ++i) {
                 decode.push_back(static_cast<int64_t>(t));
                 t += delta;
@@ -226,17 +204,17 @@ bool CutTrack(Box& trak, uint64_t bound, TrackCut* cut) {
         stts->data.insert(stts->data.end(), cutRuns.begin(), cutRuns.end());
     }
     std::vector<int64_t> present = decode;
-    if (Box* ctts = Find(stbl->children, Type("ctts"))) {
+    if (Box* ctts = Find(stbl->children, FourCC("ctts"))) {
         if (!Holds(ctts, 4)) return false;
-        const uint32_t entries = Read32(ctts->data.data() + 4);
+        const uint32_t entries = Be32(ctts->data.data() + 4);
         if (ctts->data.size() < 8 + uint64_t(entries) * 8) return false;
         std::vector<uint8_t> cutRuns;
         uint32_t cutCount = 0;
         size_t s = 0;
         for (uint32_t e = 0; e < entries && s < kept; ++e) {
             const uint8_t* p = ctts->data.data() + 8 + size_t(e) * 8;
-            const uint32_t n = std::min<uint32_t>(Read32(p), kept - static_cast<uint32_t>(s));
-            const int32_t offset = static_cast<int32_t>(Read32(p + 4));
+            const uint32_t n = std::min<uint32_t>(Be32(p), kept - static_cast<uint32_t>(s));
+            const int32_t offset = static_cast<int32_t>(Be32(p + 4));
             for (uint32_t i = 0; i < n; ++i) present[s++] += offset;
             if (n) {
                 Put32(&cutRuns, n);
@@ -253,27 +231,27 @@ bool CutTrack(Box& trak, uint64_t bound, TrackCut* cut) {
         cut->spanTicks = *range.second - *range.first;
     }
     // Key frames, sample dependencies and sample groups of the samples kept.
-    if (Box* stss = Find(stbl->children, Type("stss"))) {
+    if (Box* stss = Find(stbl->children, FourCC("stss"))) {
         if (!Holds(stss, 4)) return false;
-        const uint32_t entries = Read32(stss->data.data() + 4);
+        const uint32_t entries = Be32(stss->data.data() + 4);
         if (stss->data.size() < 8 + uint64_t(entries) * 4) return false;
         uint32_t n = 0;
-        while (n < entries && Read32(stss->data.data() + 8 + size_t(n) * 4) <= kept) ++n;
+        while (n < entries && Be32(stss->data.data() + 8 + size_t(n) * 4) <= kept) ++n;
         Set32(stss->data.data() + 4, n);
         stss->data.resize(8 + size_t(n) * 4);
     }
-    if (Box* sdtp = Find(stbl->children, Type("sdtp")))
+    if (Box* sdtp = Find(stbl->children, FourCC("sdtp")))
         if (sdtp->data.size() > 4 + size_t(kept)) sdtp->data.resize(4 + size_t(kept));
     for (Box& box : stbl->children) {
-        if (box.type != Type("sbgp") || !Holds(&box, 8)) continue;
+        if (box.type != FourCC("sbgp") || !Holds(&box, 8)) continue;
         const size_t at = box.data[0] == 1 ? 12 : 8;   // the entry count
         if (box.data.size() < at + 4) return false;
-        const uint32_t entries = Read32(box.data.data() + at);
+        const uint32_t entries = Be32(box.data.data() + at);
         if (box.data.size() < at + 4 + uint64_t(entries) * 8) return false;
         uint32_t left = kept, n = 0;
         for (; n < entries && left > 0; ++n) {
             uint8_t* p = box.data.data() + at + 4 + size_t(n) * 8;
-            const uint32_t samples = std::min(Read32(p), left);
+            const uint32_t samples = std::min(Be32(p), left);
             Set32(p, samples);
             left -= samples;
         }
@@ -282,10 +260,10 @@ bool CutTrack(Box& trak, uint64_t bound, TrackCut* cut) {
     }
 
     // The track's length.
-    const uint64_t length = mdhdLong ? Read64(mdhd->data.data() + 24) : Read32(mdhd->data.data() + 16);
+    const uint64_t length = mdhdLong ? Be64(mdhd->data.data() + 24) : Be32(mdhd->data.data() + 16);
     if (kept == count) return true;   // nothing cut: the lengths stay as the muxer gave them
     cut->removed = length > cut->duration ? length - cut->duration : 0;
-    if (mdhdLong) Set64(mdhd->data.data() + 24, cut->duration);
+    if (mdhdLong) PutBe64(mdhd->data.data() + 24, cut->duration);
     else Set32(mdhd->data.data() + 16, cut->duration);
     return true;
 }
@@ -293,26 +271,26 @@ bool CutTrack(Box& trak, uint64_t bound, TrackCut* cut) {
 // Shortens a track's length in its header and its last edit by `removed`
 // (movie timescale); gives the length it then has.
 bool ShortenTrack(Box& trak, uint64_t removed, uint64_t* length) {
-    Box* tkhd = Find(trak.children, Type("tkhd"));
+    Box* tkhd = Find(trak.children, FourCC("tkhd"));
     if (!Holds(tkhd, 20)) return false;
     const bool longHeader = tkhd->data[0] == 1;
     if (longHeader && !Holds(tkhd, 32)) return false;
     uint8_t* field = tkhd->data.data() + (longHeader ? 28 : 20);
-    const uint64_t before = longHeader ? Read64(field) : Read32(field);
+    const uint64_t before = longHeader ? Be64(field) : Be32(field);
     *length = before > removed ? before - removed : 0;
-    if (longHeader) Set64(field, *length);
+    if (longHeader) PutBe64(field, *length);
     else Set32(field, *length);
-    Box* edts = Find(trak.children, Type("edts"));
-    Box* elst = edts ? Find(edts->children, Type("elst")) : nullptr;
+    Box* edts = Find(trak.children, FourCC("edts"));
+    Box* elst = edts ? Find(edts->children, FourCC("elst")) : nullptr;
     if (!Holds(elst, 4)) return true;
     const bool longEntries = elst->data[0] == 1;
     const size_t entry = longEntries ? 20 : 12;
-    const uint32_t entries = Read32(elst->data.data() + 4);
+    const uint32_t entries = Be32(elst->data.data() + 4);
     if (entries == 0 || elst->data.size() < 8 + uint64_t(entries) * entry) return true;
     uint8_t* last = elst->data.data() + 8 + size_t(entries - 1) * entry;
-    const uint64_t span = longEntries ? Read64(last) : Read32(last);
+    const uint64_t span = longEntries ? Be64(last) : Be32(last);
     const uint64_t rest = span > removed ? span - removed : 0;
-    if (longEntries) Set64(last, rest);
+    if (longEntries) PutBe64(last, rest);
     else Set32(last, rest);
     return true;
 }
@@ -325,26 +303,26 @@ Outcome CutOnce(const std::vector<uint8_t>& head, uint64_t bodyLimit, std::vecto
     std::vector<std::pair<size_t, size_t>> others;   // boxes between the movie box and the media data
     bool haveMoov = false, haveMdat = false;
     while (head.size() - at >= 8) {
-        uint64_t length = Read32(head.data() + at);
-        const uint32_t type = Read32(head.data() + at + 4);
+        uint64_t length = Be32(head.data() + at);
+        const uint32_t type = Be32(head.data() + at + 4);
         size_t header = 8;
         if (length == 1) {
             if (head.size() - at < 16) return Outcome::Failed;
-            length = Read64(head.data() + at + 8);
+            length = Be64(head.data() + at + 8);
             header = 16;
         }
-        if (type == Type("mdat")) {
+        if (type == FourCC("mdat")) {
             haveMdat = true;
             mdatAt = at;
             mdatHeader = header;
             break;
         }
         if (length < header || length > head.size() - at) return Outcome::Failed;
-        if (type == Type("moov")) {
+        if (type == FourCC("moov")) {
             haveMoov = true;
             moovAt = at;
             moovLength = static_cast<size_t>(length);
-        } else if (haveMoov && type != Type("free") && type != Type("skip") && type != Type("wide")) {
+        } else if (haveMoov && type != FourCC("free") && type != FourCC("skip") && type != FourCC("wide")) {
             others.emplace_back(at, static_cast<size_t>(length));
         }
         at += static_cast<size_t>(length);
@@ -354,11 +332,11 @@ Outcome CutOnce(const std::vector<uint8_t>& head, uint64_t bodyLimit, std::vecto
     std::vector<Box> top;
     if (!Parse(head.data() + moovAt, moovLength, &top) || top.size() != 1) return Outcome::Failed;
     Box& moov = top[0];
-    Box* mvhd = Find(moov.children, Type("mvhd"));
+    Box* mvhd = Find(moov.children, FourCC("mvhd"));
     if (!Holds(mvhd, 16)) return Outcome::Failed;
     const bool mvhdLong = mvhd->data[0] == 1;
     if (mvhdLong && !Holds(mvhd, 28)) return Outcome::Failed;
-    const uint32_t movieScale = Read32(mvhd->data.data() + (mvhdLong ? 20 : 12));
+    const uint32_t movieScale = Be32(mvhd->data.data() + (mvhdLong ? 20 : 12));
     if (movieScale == 0) return Outcome::Failed;
 
     const uint64_t bodyStart = head.size();
@@ -367,7 +345,7 @@ Outcome CutOnce(const std::vector<uint8_t>& head, uint64_t bodyLimit, std::vecto
     bool shortened = false;
     Mp4HeadCut cut;
     for (Box& box : moov.children) {
-        if (box.type != Type("trak")) continue;
+        if (box.type != FourCC("trak")) continue;
         TrackCut track;
         if (!CutTrack(box, bound, &track) || track.timescale == 0) return Outcome::Failed;
         // What was cut off, in the movie's timescale (never more).
@@ -382,7 +360,7 @@ Outcome CutOnce(const std::vector<uint8_t>& head, uint64_t bodyLimit, std::vecto
         }
     }
     if (cut.videoSamples == 0) return Outcome::Failed;
-    if (shortened && mvhdLong) Set64(mvhd->data.data() + 24, movieLength);
+    if (shortened && mvhdLong) PutBe64(mvhd->data.data() + 24, movieLength);
     else if (shortened) Set32(mvhd->data.data() + 16, movieLength);
     cut.bodyBytes = end - bodyStart;
 
@@ -408,7 +386,7 @@ Outcome CutOnce(const std::vector<uint8_t>& head, uint64_t bodyLimit, std::vecto
                         head.begin() + static_cast<std::ptrdiff_t>(box.first + box.second));
         if (gap > 0) {
             Put32(out, static_cast<uint32_t>(gap));
-            Put32(out, Type("free"));
+            Put32(out, FourCC("free"));
             out->resize(out->size() + gap - 8, 0);
         }
         out->insert(out->end(), head.begin() + static_cast<std::ptrdiff_t>(mdatAt), head.end());
@@ -416,7 +394,7 @@ Outcome CutOnce(const std::vector<uint8_t>& head, uint64_t bodyLimit, std::vecto
     if (out->size() != head.size()) return Outcome::Failed;
     const size_t mdat = mdatAt;
     if (mdatHeader == 16) {
-        Set64(out->data() + mdat + 8, 16 + cut.bodyBytes);
+        PutBe64(out->data() + mdat + 8, 16 + cut.bodyBytes);
     } else {
         if (8 + cut.bodyBytes > std::numeric_limits<uint32_t>::max()) return Outcome::Failed;
         Set32(out->data() + mdat, 8 + cut.bodyBytes);
@@ -444,3 +422,5 @@ bool CutMp4Head(const std::vector<uint8_t>& head, uint64_t bodyLimit, std::vecto
     out->clear();
     return false;
 }
+
+}  // namespace fallowin
