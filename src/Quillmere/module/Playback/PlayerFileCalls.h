@@ -4,6 +4,7 @@
 // pictures, cuts of recordings converted before), reached through a table
 // filled the first time they are needed: the downloader, and with it the
 // batch downloader, links no player and loads it only for such a cut.
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -13,6 +14,11 @@ namespace APT_QMR {
 
 // The player library's fields of a recorder time (millisecond 0).
 OSTRUM_FILE_TIME RecorderFileTime(time_t t);
+// The same of recorder milliseconds.
+OSTRUM_FILE_TIME RecorderFileTimeMs(int64_t ms);
+// Recorder milliseconds of the library's fields (the recorder's clock
+// counted as if it were UTC); -1 when they are no time.
+int64_t RecorderMs(const OSTRUM_FILE_TIME& t);
 
 #define QMR_PLAYER_FILE_CALLS(X)                                                                                       \
     X(GetPort)                                                                                                         \

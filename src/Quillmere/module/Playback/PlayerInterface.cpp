@@ -216,20 +216,6 @@ bool Before(const OSTRUM_FILE_TIME& a, const OSTRUM_FILE_TIME& b) {
            std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second, b.millisecond);
 }
 
-// Recorder milliseconds of the library's fields (the recorder's clock
-// counted as if it were UTC); -1 when they are no time.
-int64_t RecorderMs(const OSTRUM_FILE_TIME& t) {
-    recstream::CivilTime c;
-    c.year = t.year;
-    c.month = t.month;
-    c.day = t.day;
-    c.hour = t.hour;
-    c.minute = t.minute;
-    c.second = t.second;
-    int64_t seconds = 0;
-    if (!recstream::CivilToSeconds(c, &seconds)) return -1;
-    return seconds * 1000 + std::min(std::max(t.millisecond, 0), 999);
-}
 }  // namespace
 
 bool CPlayerInterface::OpenFile(const std::string& path, void* window, time_t start) {
@@ -442,25 +428,15 @@ int64_t CPlayerInterface::GetShownMs() {
     return RecorderMs(shown);
 }
 
-namespace {
-// The player's time of the millisecond after `ms` (recorder time).
-OSTRUM_FILE_TIME FileTimeAfter(int64_t ms) {
-    const int64_t next = ms + 1;
-    OSTRUM_FILE_TIME target = RecorderFileTime(static_cast<time_t>(next / 1000));
-    target.millisecond = static_cast<int>(next % 1000);
-    return target;
-}
-}  // namespace
-
 bool CPlayerInterface::SeekFileAfter(int64_t ms) {
     if (!m_fileRoute || ms < 0) return false;
-    OSTRUM_FILE_TIME target = FileTimeAfter(ms);
+    const OSTRUM_FILE_TIME target = RecorderFileTimeMs(ms + 1);
     return Ostrum_SetPlayedTime(m_port, &target) != 0;
 }
 
 bool CPlayerInterface::ShowStreamAfter(int64_t ms) {
     if (!m_streamOpen || ms < 0) return false;
-    OSTRUM_FILE_TIME target = FileTimeAfter(ms);
+    const OSTRUM_FILE_TIME target = RecorderFileTimeMs(ms + 1);
     return Ostrum_SetStreamShowFrom(m_port, &target) != 0;
 }
 

@@ -83,21 +83,6 @@ bool FilePictureMs(const std::string& path, int64_t* first, int64_t* last) {
     return *last >= *first;
 }
 
-// The recorder time of `ms` (recorder milliseconds) as the player library
-// takes it, and back.
-OSTRUM_FILE_TIME FileTimeOfMs(int64_t ms) {
-    const time_t second = static_cast<time_t>(ms / 1000);
-    OSTRUM_FILE_TIME t = RecorderFileTime(second);
-    t.millisecond = static_cast<int32_t>(ms - int64_t(second) * 1000);
-    return t;
-}
-
-int64_t MsOfFileTime(const OSTRUM_FILE_TIME& t) {
-    const time_t second = RecorderSecondsOf(t.year, t.month, t.day, t.hour, t.minute, t.second);
-    if (second < 0) return -1;
-    return int64_t(second) * 1000 + std::clamp(t.millisecond, 0, 999);
-}
-
 // Cuts `source` to `to` into a new file claimed under `path` (or the next
 // free name): from the key frame at or before the first picture at or after
 // `from`; where `afterMs` is a time (not timeline::kNothingTaken), from the
@@ -128,7 +113,7 @@ std::string CutIntoNewFile(const std::string& source, const OSTRUM_FILE_TIME& fr
     if (afterMs == timeline::kNothingTaken) {
         cut = player->CutFile(source.c_str(), &from, &to, part.c_str()) != 0;
     } else {
-        const OSTRUM_FILE_TIME after = FileTimeOfMs(afterMs);
+        const OSTRUM_FILE_TIME after = RecorderFileTimeMs(afterMs);
         uint32_t error = OSTRUM_ERR_NONE;
         cut = player->CutFileAfter(source.c_str(), &after, &to, part.c_str(), &error, lost) != 0;
         *nothing = !cut && error == OSTRUM_ERR_NO_FRAME;
@@ -902,9 +887,9 @@ bool CStreamDownloader::CutPass() {
                 // follows it.
                 const int64_t endMs = HandOverCut(index, *task, first, last, &gapAfter);
                 if (endMs >= 0) {
-                    const OSTRUM_FILE_TIME end = FileTimeOfMs(endMs);
+                    const OSTRUM_FILE_TIME end = RecorderFileTimeMs(endMs);
                     uint32_t error = OSTRUM_ERR_NONE, shorter = 0;
-                    const OSTRUM_FILE_TIME afterTime = FileTimeOfMs(after);
+                    const OSTRUM_FILE_TIME afterTime = RecorderFileTimeMs(after);
                     const PlayerFileCalls* player = LoadPlayerFileCalls();
                     if (!player) return std::string();
                     bool recut = after == timeline::kNothingTaken
@@ -978,7 +963,7 @@ int64_t CStreamDownloader::HandOverCut(int index, const CSingleFile& task, int64
         if (!IsConvertedFile(next.FileName)) return none;
         OSTRUM_FILE_TIME to = RecorderFileTime(std::min<time_t>(static_cast<time_t>(next.EndTime), m_spanEnd));
         to.millisecond = 999;
-        const OSTRUM_FILE_TIME after = FileTimeOfMs(lastMs);
+        const OSTRUM_FILE_TIME after = RecorderFileTimeMs(lastMs);
         OSTRUM_FILE_TIME key{};
         OSTRUM_BOOL keyAfter = 0;
         uint32_t error = OSTRUM_ERR_NONE;
@@ -987,7 +972,7 @@ int64_t CStreamDownloader::HandOverCut(int index, const CSingleFile& task, int64
         const PlayerFileCalls* player = LoadPlayerFileCalls();
         if (!player || !player->GetResumeKeyFrame(next.FileName.c_str(), &after, &to, &key, &keyAfter, &error))
             return none;
-        const int64_t keyMs = key.year != 0 ? MsOfFileTime(key) : -1;
+        const int64_t keyMs = key.year != 0 ? RecorderMs(key) : -1;
         if (keyMs > lastMs) return none;   // it goes on at its key frame right after this cut
         if (keyMs > firstMs) {
             // It starts at its key frame inside this cut, which then ends
