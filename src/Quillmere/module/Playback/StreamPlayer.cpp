@@ -136,9 +136,10 @@ bool CStreamPlayer::PassOn(uint8_t* data, size_t size) {
     return true;   // a player that gave up its input takes nothing more, and no harm done
 }
 
-void CStreamPlayer::EndGate() {
+void CStreamPlayer::EndGate(uint64_t begun) {
     std::unique_lock<std::mutex> lock(m_gateLock, std::try_to_lock);
     if (!lock.owns_lock() || !m_gate.Open()) return;   // still being fed: the next pass ends it
+    if (m_gateBegun != begun) return;                   // another recording came meanwhile
     m_gate.End([this](uint8_t* bytes, size_t size) { return PassOn(bytes, size); });
 }
 
@@ -209,6 +210,7 @@ void CStreamPlayer::OnHeader(const uint8_t* header, int length) {
         if (m_startSem == -1) m_gate.End([this](uint8_t* bytes, size_t size) { return PassOn(bytes, size); });
         m_gate.ResetCounts();
         m_gate.Begin(known ? &parsed : nullptr);
+        ++m_gateBegun;
     }
     // The recording a start opened goes on with the time line where it was
     // opened so; one that follows in the same stream is new throughout. It
@@ -403,14 +405,27 @@ void CStreamPlayer::Stop() {
 // ---- the pump -------------------------------------------------------------------------
 
 bool CStreamPlayer::Loop() {
+    // Read whole: the gate hands on the recording's last packs. Not under
+    // the pump's lock: a paused player takes them only once it plays again,
+    // and the controls and the time shown, which take that lock, go on
+    // meanwhile (a pause there was once a GUI that never answered again).
+    {
+        bool readWhole;
+        uint64_t begun;
+        {
+            ZUN_Guard guard(m_mutex);
+            if (!IsFileOpen()) return false;
+            readWhole = !m_player.IsFileOpen() && m_source.GetPos() == StorageOper::kPosEnd;
+            begun = m_gateBegun;   // (the reading thread may hold the gate's lock, waiting for room)
+        }
+        if (readWhole) EndGate(begun);
+    }
     ZUN_Guard guard(m_mutex);
     if (!IsFileOpen()) return false;
     // A file read by the player library has been read whole when the
     // library has nothing left to show.
     const bool libraryReads = m_player.IsFileOpen();
     const int pos = libraryReads ? StorageOper::kPosEnd : m_source.GetPos();
-    // Read whole: the gate hands on the recording's last pack.
-    if (!libraryReads && pos == StorageOper::kPosEnd) EndGate();
     const time_t played = GetPlayedTime();
     const uint32_t remain = m_player.GetSourceBufferRemain();
     const uint32_t frames = m_player.GetBufferValue(OSTRUM_BUF_FRAMES_LEFT);

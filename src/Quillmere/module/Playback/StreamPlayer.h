@@ -128,7 +128,10 @@ private:
     bool PassOn(uint8_t* data, size_t size);
     // The recording read last has ended: its last pack, held by the gate
     // until then, is handed on when whole.
-    void EndGate();
+    // Ends the gate of the recording begun as `begun`, outside the pump's
+    // lock: handing on the last packs waits while the player's buffer is
+    // full, which lasts as long as it is paused.
+    void EndGate(uint64_t begun);
     void OnHeader(const uint8_t* header, int length);
     bool OpenPlayer(const uint8_t* header, int length);
     // Sync group, draw callback and speed of a player just opened.
@@ -198,6 +201,10 @@ private:
     // pump ends it once the stream has been read whole.
     std::mutex m_gateLock;
     RecordingGate m_gate;
+    // Recordings begun at the gate (counted under m_gateLock, read without
+    // it): the pump ends the gate of the recording it found read whole, not
+    // of one begun since.
+    std::atomic<uint64_t> m_gateBegun{0};
 
     // The start semaphore lives only while a start waits for the stream
     // header. The header handling on the reader thread posts it under
