@@ -10,6 +10,10 @@
 //   second that real-time playback needs (goal: at least 1).
 // - BM_PortMemory: resident memory one port holds after playing 4 s of a
 //   1080p recording (the pictures it keeps for stepping back included).
+// - BM_BigWindowPicture: a 1080p picture made for a 1600x900 view, scaled in
+//   YUV and converted into a full-HD window's image at the view's place, as
+//   a big window paints each frame (frames and windows taken in turn, so
+//   that neither is in the cache).
 #include <benchmark/benchmark.h>
 
 #include "kel_bench/figures.h"
@@ -27,8 +31,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <QImage>
+
 #include "demux.h"
 #include "platform/vintrel/recording_fixture.h"
+#include "yuv_picture.h"
+#include "yuv_scaler.h"
 #include "video_decoder.h"
 #include "vintrel/vintrel.h"
 
@@ -196,10 +204,54 @@ void BM_PortMemory(benchmark::State& state) {
 
 }  // namespace
 
+void BM_BigWindowPicture(benchmark::State& state) {
+    const int srcW = 1920, srcH = 1080, dstW = 1600, dstH = 900;
+    // Frames of noise-free ramps, each apart from the others in memory.
+    constexpr int kFrames = 4, kWindows = 2;
+    std::vector<std::vector<uint8_t>> frames(kFrames);
+    for (int f = 0; f < kFrames; ++f) {
+        frames[f].resize(static_cast<size_t>(srcW) * srcH * 3 / 2);
+        for (size_t i = 0; i < frames[f].size(); ++i) frames[f][i] = static_cast<uint8_t>((i * 7 + f * 13) >> 3);
+    }
+    std::vector<QImage> windows;
+    for (int w = 0; w < kWindows; ++w) {
+        windows.emplace_back(1920, 1080, QImage::Format_RGB32);
+        windows.back().fill(Qt::black);
+    }
+    vintrel::YuvScaler scaler;
+    if (!scaler.Prepare(srcW, srcH, dstW, dstH)) {
+        state.SkipWithError("no vector scaler on this processor");
+        return;
+    }
+    std::vector<uint8_t> store(scaler.PictureBytes() + 64);
+    vintrel::YuvPicture picture;
+    scaler.PlaceIn(store.data() + (64 - reinterpret_cast<uintptr_t>(store.data()) % 64) % 64, picture.planes,
+                   picture.linesize);
+    picture.width = dstW;
+    picture.height = dstH;
+    const int colour[4] = {64, 64, 64, 64};
+    picture.colours = vintrel::YuvColours::Of(colour, false);
+    int n = 0;
+    for (auto _ : state) {
+        const uint8_t* frame = frames[n % kFrames].data();
+        const uint8_t* planes[3] = {frame, frame + srcW * srcH, frame + srcW * srcH * 5 / 4};
+        const int linesize[3] = {srcW, srcW / 2, srcW / 2};
+        scaler.Scale(planes, linesize, picture.planes, picture.linesize);
+        QImage& window = windows[n % kWindows];
+        vintrel::ConvertYuvToRgb32(picture, picture.Rect(), window.bits() + 60 * window.bytesPerLine() + 160 * 4,
+                                   static_cast<int>(window.bytesPerLine()));
+        benchmark::ClobberMemory();
+        ++n;
+    }
+    state.counters["Mpixel/s"] = benchmark::Counter(double(dstW) * dstH * state.iterations() / 1e6,
+                                                    benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixteenStreams)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PortMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BigWindowPicture)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return kel_bench::RunBenchmarks(

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace vintrel {
@@ -25,6 +26,10 @@ public:
     // `bytesPerLine` apart (at least the width's; 0: just the width's), and
     // its buffer holds `lines` of them (at least the height; 0: the height).
     QImage Take(const QSize& size, int bytesPerLine = 0, int lines = 0);
+    // A buffer of `bytes` (on a cache line) that nobody else holds, back to
+    // the pool when the last copy of the pointer goes (null when out of
+    // memory); its contents are left from before.
+    std::shared_ptr<uint8_t> TakeBytes(size_t bytes);
     // Frees the buffers kept; those of pictures still held go when they do.
     void Release();
     // Buffers made so far (for the tests).
@@ -32,7 +37,6 @@ public:
 
 private:
     struct State;
-    struct Lent;   // a picture's buffer, until its last copy goes
     const std::shared_ptr<State> m_state;
 };
 

@@ -1017,10 +1017,9 @@ void Port::Present(Frame frame, bool unlessPaused, uint64_t generation) {
         std::lock_guard<std::mutex> lk(m_mutex);
         wantsFull = m_dispCb != nullptr;
     }
-    bool fitted;
-    const QImage image = m_presenter.ScreenPicture(frame.frame, !wantsFull, &fitted);
+    const ScreenImage image = m_presenter.ScreenPicture(frame.frame, !wantsFull);
     m_lastPresentWall = NowMs();
-    if (image.isNull()) {
+    if (image.IsNull()) {
         av_frame_free(&frame.frame);
         return;
     }
@@ -1044,17 +1043,17 @@ void Port::Present(Frame frame, bool unlessPaused, uint64_t generation) {
         picture.pts = frame.pts;
         picture.keyT = frame.keyT;
         // A single step of a paused window is kept for stepping back.
-        m_presenter.SetShown(picture, fitted ? QImage() : image, m_paused);
+        m_presenter.SetShown(picture, image.fitted ? QImage() : image.rgb, m_paused);
         m_holdFrom = frame.t;
         m_width = width;
         m_height = height;
         ++m_frameNum;
         cb = m_dispCb;
     }
-    m_surface->SetImage(image, fitted);
+    m_surface->SetImage(image);
     if (cb) {
         // (A client that came while the frame was being made gets it whole.)
-        const QImage full = fitted ? m_presenter.FullShownPicture() : image;
+        const QImage full = image.fitted ? m_presenter.FullShownPicture() : image.rgb;
         if (!full.isNull())
             cb(m_number, reinterpret_cast<const char*>(full.constBits()), static_cast<int>(full.sizeInBytes()),
                full.width(), full.height(), static_cast<int>(frame.pts / 90), OSTRUM_PIC_RGB32);

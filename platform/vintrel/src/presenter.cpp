@@ -10,8 +10,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "surface.h"
-
 namespace vintrel {
 
 namespace {
@@ -46,6 +44,7 @@ void Presenter::FreeConverters() {
     m_yuvScaler.Release();
     m_wholeBuffers.Release();
     m_fitBuffers.Release();
+    m_yuvBuffers.Release();
 }
 
 // ---- pictures --------------------------------------------------------------------
@@ -105,35 +104,25 @@ QImage Presenter::Scale(SwsContext** sws, uint32_t* colorSerial, PictureBuffers*
     return image;
 }
 
-// A picture in 8-bit 4:2:0 scaled in YUV by the port's own scaler, then
-// converted at its final size; null when the scaler cannot take it.
-QImage Presenter::ScaleInYuv(const uint8_t* const planes[4], const int linesize[4], int width, int height, int format,
-                             const QSize& target) {
-    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) return QImage();
+// A picture in 8-bit 4:2:0 scaled in YUV by the port's own scaler, with the
+// port's colours to convert it by as it is painted; null when the scaler
+// cannot take it.
+std::shared_ptr<const YuvPicture> Presenter::ScaleInYuv(const uint8_t* const planes[4], const int linesize[4],
+                                                        int width, int height, int format, const QSize& target) {
+    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) return nullptr;
+    int color[4];
+    GetColor(color);
     std::lock_guard<std::mutex> sk(m_swsMutex);
-    if (!m_yuvScaler.Prepare(width, height, target.width(), target.height())) return QImage();
-    // The conversion runs over the scaler's whole lines and pairs of lines
-    // (its fast path), into a picture buffer as large; what is past the
-    // picture's width and height is not shown.
-    const int paddedWidth = m_yuvScaler.PaddedWidth(), paddedHeight = m_yuvScaler.PaddedHeight();
-    SwsContext* before = m_swsFit;
-    m_swsFit =
-        sws_getCachedContext(m_swsFit, paddedWidth, paddedHeight, static_cast<AVPixelFormat>(format), paddedWidth,
-                             paddedHeight, AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_swsFit) return QImage();
-    if (m_swsFit != before) m_swsFitColorSerial = ~0u;
-    ApplyColor(m_swsFit, &m_swsFitColorSerial);
-    QImage image = m_fitBuffers.Take(target, paddedWidth * 4, paddedHeight);
-    if (image.isNull()) return image;
-    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    // A strip at a time, each converted while it is in the cache.
-    for (int y = 0; y < paddedHeight; y += YuvScaler::kStripLines) {
-        m_yuvScaler.Scale(planes, linesize, y);
-        sws_scale(m_swsFit, m_yuvScaler.Planes(), m_yuvScaler.Linesizes(), y,
-                  std::min(YuvScaler::kStripLines, paddedHeight - y), dst, dstStride);
-    }
-    return image;
+    if (!m_yuvScaler.Prepare(width, height, target.width(), target.height())) return nullptr;
+    auto picture = std::make_shared<YuvPicture>();
+    picture->store = m_yuvBuffers.TakeBytes(m_yuvScaler.PictureBytes());
+    if (!picture->store) return nullptr;
+    m_yuvScaler.PlaceIn(picture->store.get(), picture->planes, picture->linesize);
+    picture->width = target.width();
+    picture->height = target.height();
+    picture->colours = YuvColours::Of(color, format == AV_PIX_FMT_YUVJ420P);
+    m_yuvScaler.Scale(planes, linesize, picture->planes, picture->linesize);
+    return picture;
 }
 
 QImage Presenter::Convert(AVFrame* frame) {
@@ -143,12 +132,12 @@ QImage Presenter::Convert(AVFrame* frame) {
 
 // The region of the frame (empty: all of it) scaled to `target`, in the
 // colours set; null when the frame's layout does not allow it.
-QImage Presenter::ConvertFitted(AVFrame* frame, const QSize& target, const QRect& region) {
+ScreenImage Presenter::ConvertFitted(AVFrame* frame, const QSize& target, const QRect& region) {
     const auto format = static_cast<AVPixelFormat>(frame->format);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
     if (!desc || target.isEmpty() ||
         (desc->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)))
-        return QImage();
+        return ScreenImage();
     const QRect whole(0, 0, frame->width, frame->height);
     QRect source = region.isValid() ? region.intersected(whole) : whole;
     if (!source.isValid()) source = whole;
@@ -167,26 +156,28 @@ QImage Presenter::ConvertFitted(AVFrame* frame, const QSize& target, const QRect
         const int py = chroma ? y >> desc->log2_chroma_h : y;
         planes[plane] += static_cast<ptrdiff_t>(py) * frame->linesize[plane] + static_cast<ptrdiff_t>(px) * desc->comp[c].step;
     }
-    QImage image = ScaleInYuv(planes, frame->linesize, width, height, format, target);
-    if (!image.isNull()) return image;
-    return Scale(&m_swsFit, &m_swsFitColorSerial, &m_fitBuffers, planes, frame->linesize, width, height, format, target);
+    ScreenImage image;
+    image.fitted = true;
+    image.yuv = ScaleInYuv(planes, frame->linesize, width, height, format, target);
+    if (!image.yuv)
+        image.rgb = Scale(&m_swsFit, &m_swsFitColorSerial, &m_fitBuffers, planes, frame->linesize, width, height,
+                          format, target);
+    return image;
 }
 
-QImage Presenter::ScreenPicture(AVFrame* frame, bool mayFit, bool* fitted) {
-    *fitted = false;
+ScreenImage Presenter::ScreenPicture(AVFrame* frame, bool mayFit) {
     QSize view;
     if (mayFit && m_surface->ViewSize(&view) && view.width() * view.height() < frame->width * frame->height) {
         // An even width: the scaler takes its slow path for an odd one
         // (1080p to 401 or 397 pixels wide takes 2.4 times as long as to 400
         // or 398); the view fills the column left over.
         if (view.width() > 2) view.setWidth(view.width() & ~1);
-        QImage image = ConvertFitted(frame, view, m_surface->Region());
-        if (!image.isNull()) {
-            *fitted = true;
-            return image;
-        }
+        ScreenImage image = ConvertFitted(frame, view, m_surface->Region());
+        if (!image.IsNull()) return image;
     }
-    return Convert(frame);
+    ScreenImage image;
+    image.rgb = Convert(frame);
+    return image;
 }
 
 // ---- the frame on screen ------------------------------------------------------------
@@ -259,15 +250,14 @@ void Presenter::Refit() {
         m_surface->Repaint();
         return;
     }
-    bool fitted;
-    const QImage image = ScreenPicture(frame.get(), true, &fitted);
-    if (image.isNull()) return;
+    const ScreenImage image = ScreenPicture(frame.get(), true);
+    if (image.IsNull()) return;
     {
         std::lock_guard<std::mutex> lk(m_mutex);
         if (m_shownFrame != frame) return;   // a newer frame is on its way
-        m_shown = fitted ? QImage() : image;
+        m_shown = image.fitted ? QImage() : image.rgb;
     }
-    m_surface->SetImage(image, fitted);
+    m_surface->SetImage(image);
 }
 
 // ---- stepping back ---------------------------------------------------------------

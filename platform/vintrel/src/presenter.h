@@ -14,14 +14,14 @@
 #include <mutex>
 
 #include "picture_buffers.h"
+#include "surface.h"
+#include "yuv_picture.h"
 #include "yuv_scaler.h"
 
 struct AVFrame;
 struct SwsContext;
 
 namespace vintrel {
-
-class Surface;
 
 // A decoded frame with its times: recorder ms, 90 kHz stamp, and the
 // recorder ms of the key frame it was decoded from.
@@ -51,9 +51,9 @@ public:
     // The whole frame in RGB32, in the port's colours.
     QImage Convert(AVFrame* frame);
     // The picture for the screen: with `mayFit`, the shown part of the
-    // frame at the view's size when the view is the smaller (`*fitted`
-    // set), else the whole frame.
-    QImage ScreenPicture(AVFrame* frame, bool mayFit, bool* fitted);
+    // frame at the view's size when the view is the smaller (fitted), else
+    // the whole frame.
+    ScreenImage ScreenPicture(AVFrame* frame, bool mayFit);
     void SetColor(const int color[4]);
     void GetColor(int color[4]);
 
@@ -92,11 +92,11 @@ public:
     bool CanStepBack();
 
 private:
-    QImage ConvertFitted(AVFrame* frame, const QSize& target, const QRect& region);
+    ScreenImage ConvertFitted(AVFrame* frame, const QSize& target, const QRect& region);
     QImage Scale(SwsContext** sws, uint32_t* colorSerial, PictureBuffers* buffers, const uint8_t* const planes[4],
                  const int linesize[4], int width, int height, int format, const QSize& target);
-    QImage ScaleInYuv(const uint8_t* const planes[4], const int linesize[4], int width, int height, int format,
-                      const QSize& target);
+    std::shared_ptr<const YuvPicture> ScaleInYuv(const uint8_t* const planes[4], const int linesize[4], int width,
+                                                 int height, int format, const QSize& target);
     void ApplyColor(SwsContext* sws, uint32_t* seenSerial);   // under m_swsMutex
     void KeepLocked(const Picture& picture);
 
@@ -115,9 +115,10 @@ private:
     uint32_t m_colorSerial = 0;
 
     // Buffers of the screen pictures: of the whole frame, and of the
-    // pictures made at the view's size.
+    // pictures made at the view's size (in RGB, and in YUV).
     PictureBuffers m_wholeBuffers;
     PictureBuffers m_fitBuffers;
+    PictureBuffers m_yuvBuffers;
 
     // Converters, used by the decode thread and by a caller stepping back.
     std::mutex m_swsMutex;
@@ -125,7 +126,7 @@ private:
     uint32_t m_swsColorSerial = ~0u;
     SwsContext* m_swsFit = nullptr;
     uint32_t m_swsFitColorSerial = ~0u;
-    YuvScaler m_yuvScaler;  // of the pictures made at the view's size
+    YuvScaler m_yuvScaler;  // of the pictures made at the view's size in YUV
 };
 
 }  // namespace vintrel

@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -32,7 +34,7 @@ protected:
         return false;
     }
     void resizeEvent(QResizeEvent*) override { m_surface->ViewResized(this, size()); }
-    void paintEvent(QPaintEvent*) override { m_surface->Paint(this); }
+    void paintEvent(QPaintEvent* event) override { m_surface->Paint(this, event->region()); }
 
 private:
     std::shared_ptr<Surface> m_surface;
@@ -40,6 +42,39 @@ private:
 
 namespace {
 bool OnGuiThread() { return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+// Converts `region` (of the view) of a picture in YUV shown at the view's
+// top left straight into the image the painter paints into (the window's
+// own), where that is an image of 32-bit pixels the view reaches by a plain
+// offset: the picture is written once, not made in RGB and then copied.
+// False when the painter paints into something else.
+bool ConvertIntoDevice(QPainter& painter, const YuvPicture& picture, const QRegion& region) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate) return false;
+    const QPoint offset(qRound(transform.dx()), qRound(transform.dy()));
+    if (offset.x() != transform.dx() || offset.y() != transform.dy()) return false;
+    // In place, where the painter writes too (the image is its own, never
+    // shared while painted).
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    const QRect within = image->rect().translated(-offset).intersected(picture.Rect());
+    for (const QRect& rect : region) {
+        const QRect part = rect.intersected(within);
+        if (part.isEmpty()) continue;
+        ConvertYuvToRgb32(picture, part,
+                          bits + (part.top() + offset.y()) * stride + (part.left() + offset.x()) * qsizetype(4),
+                          static_cast<int>(stride));
+    }
+    return true;
+}
 }  // namespace
 
 Surface::~Surface() = default;
@@ -116,31 +151,35 @@ void Surface::Detach() {
     }
 }
 
-void Surface::SetImage(const QImage& image, bool fitted) {
-    std::lock_guard<std::mutex> lk(m_mutex);
-    m_image = image;
-    m_fitted = fitted;
+void Surface::UpdateLocked() {
     if (m_view && !m_updatePending) {
         m_updatePending = true;
         QMetaObject::invokeMethod(m_view, "update", Qt::QueuedConnection);
     }
 }
 
+void Surface::SetImage(const QImage& image, bool fitted) {
+    ScreenImage screen;
+    screen.rgb = image;
+    screen.fitted = fitted;
+    SetImage(screen);
+}
+
+void Surface::SetImage(const ScreenImage& image) {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    m_image = image;
+    UpdateLocked();
+}
+
 void Surface::Repaint() {
     std::lock_guard<std::mutex> lk(m_mutex);
-    if (m_view && !m_updatePending) {
-        m_updatePending = true;
-        QMetaObject::invokeMethod(m_view, "update", Qt::QueuedConnection);
-    }
+    UpdateLocked();
 }
 
 void Surface::SetRegion(const QRect& region) {
     std::lock_guard<std::mutex> lk(m_mutex);
     m_region = region;
-    if (m_view && !m_updatePending) {
-        m_updatePending = true;
-        QMetaObject::invokeMethod(m_view, "update", Qt::QueuedConnection);
-    }
+    UpdateLocked();
 }
 
 void Surface::SetDrawCallback(OSTRUM_DRAW_CB cb, void* user) {
@@ -149,43 +188,44 @@ void Surface::SetDrawCallback(OSTRUM_DRAW_CB cb, void* user) {
     m_drawUser = user;
 }
 
-void Surface::Paint(FrameView* view) {
-    QImage image;
-    QRect region;
-    bool fitted;
+void Surface::Paint(FrameView* view, const QRegion& region) {
+    ScreenImage image;
+    QRect source;
     OSTRUM_DRAW_CB cb;
     void* user;
     {
         std::lock_guard<std::mutex> lk(m_mutex);
         m_updatePending = false;
         image = m_image;
-        fitted = m_fitted;
-        region = m_region;
+        source = m_region;
         cb = m_drawCb;
         user = m_drawUser;
     }
     QPainter painter(view);
     const QRect target = view->rect();
-    if (image.isNull()) {
+    if (image.IsNull()) {
         painter.fillRect(target, Qt::black);
-    } else if (fitted) {
+    } else if (image.fitted) {
         // Made for this view, one column narrower for an odd width (scaled
         // only if the view changed its size since).
-        if (image.size() == target.size()) {
-            painter.drawImage(target.topLeft(), image);
-        } else if (image.height() == target.height() && image.width() == (target.width() & ~1)) {
-            painter.drawImage(target.topLeft(), image);
-            painter.fillRect(QRect(target.left() + image.width(), target.top(), target.width() - image.width(),
-                                   target.height()),
-                             Qt::black);
+        const QSize size = image.yuv ? image.yuv->Rect().size() : image.rgb.size();
+        if (size == target.size() || (size.height() == target.height() && size.width() == (target.width() & ~1))) {
+            if (!image.yuv) painter.drawImage(target.topLeft(), image.rgb);
+            else if (!ConvertIntoDevice(painter, *image.yuv, region))
+                painter.drawImage(target.topLeft(), YuvPictureImage(*image.yuv));
+            if (size.width() < target.width())
+                painter.fillRect(QRect(target.left() + size.width(), target.top(), target.width() - size.width(),
+                                       target.height()),
+                                 Qt::black);
         } else {
-            painter.drawImage(target, image);
+            painter.drawImage(target, image.yuv ? YuvPictureImage(*image.yuv) : image.rgb);
         }
     } else {
-        QRect source = region.isValid() ? region.intersected(image.rect()) : image.rect();
-        if (!source.isValid()) source = image.rect();
+        const QRect whole = image.rgb.rect();
+        QRect shown = source.isValid() ? source.intersected(whole) : whole;
+        if (!shown.isValid()) shown = whole;
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(target, image, source);
+        painter.drawImage(target, image.rgb, shown);
     }
     if (cb) cb(m_port, &painter, user);
 }

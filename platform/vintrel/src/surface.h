@@ -11,12 +11,25 @@
 #include <mutex>
 
 #include "vintrel/vintrel.h"
+#include "yuv_picture.h"
 
+class QPainter;
+class QRegion;
 class QWidget;
 
 namespace vintrel {
 
 class FrameView;
+
+// A picture for the screen: the whole frame in RGB32, or (`fitted`) the
+// shown part of it made at the view's size: in YUV, converted as it is
+// painted, or in RGB32 where the frame's layout asks for the general scaler.
+struct ScreenImage {
+    QImage rgb;
+    std::shared_ptr<const YuvPicture> yuv;
+    bool fitted = false;
+    bool IsNull() const { return rgb.isNull() && !yuv; }
+};
 
 class Surface : public std::enable_shared_from_this<Surface> {
 public:
@@ -30,6 +43,7 @@ public:
     // already the shown part of the picture at the view's size; otherwise
     // the view shows the region of it, scaled.
     void SetImage(const QImage& image, bool fitted = false);
+    void SetImage(const ScreenImage& image);
     void Repaint();
     // Source rectangle in picture pixels; empty = whole picture.
     void SetRegion(const QRect& region);
@@ -40,18 +54,18 @@ public:
     void SetResizeHandler(std::function<void()> handler);
     void SetDrawCallback(OSTRUM_DRAW_CB cb, void* user);
 
-    // GUI thread, from the view.
-    void Paint(FrameView* view);
+    // GUI thread, from the view: paints `region` of it.
+    void Paint(FrameView* view, const QRegion& region);
     void ViewGone(FrameView* view);
     void ViewResized(FrameView* view, const QSize& size);
 
 private:
     void CreateView(QWidget* window, uint64_t serial);
+    void UpdateLocked();
 
     const int m_port;
     std::mutex m_mutex;
-    QImage m_image;
-    bool m_fitted = false;
+    ScreenImage m_image;
     QRect m_region;
     QSize m_viewSize;
     std::mutex m_handlerMutex;   // held while the resize handler runs

@@ -142,20 +142,6 @@ bool YuvScaler::Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHeight
     m_chroma = Plane{MakeAxis(chromaSrcH, chromaDstH), {}, chromaSrcW, chromaSrcH, chromaDstW, chromaDstH};
     if (!m_luma.line.Make(MakeAxis(srcWidth, dstWidth)) || !m_chroma.line.Make(MakeAxis(chromaSrcW, chromaDstW)))
         return false;
-    // Lines of whole vectors (blocks of eight written), each plane on a
-    // cache line.
-    m_paddedW = AlignUp(dstWidth, 32);
-    m_paddedH = AlignUp(dstHeight, 2);
-    m_linesize[0] = AlignUp(m_paddedW, 64);
-    m_linesize[1] = m_linesize[2] = AlignUp(m_paddedW / 2, 64);
-    const size_t lumaBytes = static_cast<size_t>(m_linesize[0]) * kStripLines;
-    const size_t chromaBytes = static_cast<size_t>(m_linesize[1]) * (kStripLines / 2);
-    m_store.assign(lumaBytes + 2 * chromaBytes + 64 + 64, 0);
-    uint8_t* start = m_store.data();
-    start += (64 - reinterpret_cast<uintptr_t>(start) % 64) % 64;
-    m_planes[0] = start;
-    m_planes[1] = start + lumaBytes;
-    m_planes[2] = start + lumaBytes + chromaBytes;
     // The blended line, and the last block's loads past its end.
     m_row.assign(static_cast<size_t>(srcWidth) + 16 * kMaxLoads, 0);
     m_ready = true;
@@ -166,9 +152,7 @@ void YuvScaler::Release() {
     m_ready = false;
     m_luma = Plane();
     m_chroma = Plane();
-    std::vector<uint8_t>().swap(m_store);
     std::vector<uint8_t>().swap(m_row);
-    for (uint8_t*& plane : m_planes) plane = nullptr;
 }
 
 void YuvScaler::ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesize, int first, int end, uint8_t* dst,
@@ -203,12 +187,32 @@ void YuvScaler::ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesi
 #endif
 }
 
-void YuvScaler::Scale(const uint8_t* const planes[3], const int linesize[3], int first) {
-    if (!m_ready || first < 0 || first % kStripLines) return;
-    const int end = first + kStripLines;
-    ScalePlane(m_luma, planes[0], linesize[0], first, end, m_planes[0], m_linesize[0], m_row.data());
-    ScalePlane(m_chroma, planes[1], linesize[1], first / 2, end / 2, m_planes[1], m_linesize[1], m_row.data());
-    ScalePlane(m_chroma, planes[2], linesize[2], first / 2, end / 2, m_planes[2], m_linesize[2], m_row.data());
+namespace {
+// Bytes a line of a plane `width` samples wide: whole blocks of eight
+// written, each line on a cache line.
+int LineBytes(int width) { return AlignUp(AlignUp(width, 8), 64); }
+}  // namespace
+
+size_t YuvScaler::PictureBytes() const {
+    if (!m_ready) return 0;
+    return static_cast<size_t>(LineBytes(m_luma.dstW)) * m_luma.dstH +
+           2 * static_cast<size_t>(LineBytes(m_chroma.dstW)) * m_chroma.dstH;
+}
+
+void YuvScaler::PlaceIn(uint8_t* store, uint8_t* planes[3], int linesize[3]) const {
+    linesize[0] = LineBytes(m_luma.dstW);
+    linesize[1] = linesize[2] = LineBytes(m_chroma.dstW);
+    planes[0] = store;
+    planes[1] = store + static_cast<size_t>(linesize[0]) * m_luma.dstH;
+    planes[2] = planes[1] + static_cast<size_t>(linesize[1]) * m_chroma.dstH;
+}
+
+void YuvScaler::Scale(const uint8_t* const planes[3], const int linesize[3], uint8_t* const dst[3],
+                      const int dstLinesize[3]) {
+    if (!m_ready) return;
+    ScalePlane(m_luma, planes[0], linesize[0], 0, m_luma.dstH, dst[0], dstLinesize[0], m_row.data());
+    ScalePlane(m_chroma, planes[1], linesize[1], 0, m_chroma.dstH, dst[1], dstLinesize[1], m_row.data());
+    ScalePlane(m_chroma, planes[2], linesize[2], 0, m_chroma.dstH, dst[2], dstLinesize[2], m_row.data());
 }
 
 }  // namespace vintrel

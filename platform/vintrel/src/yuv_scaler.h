@@ -2,9 +2,9 @@
 #pragma once
 // Bilinear scaling of 8-bit 4:2:0 pictures, plane by plane, with vector
 // instructions: the screen picture of a big window is scaled while still in
-// YUV (a byte per sample, a quarter of them in each chroma plane) and then
-// converted to RGB at its final size, which the conversion does fastest. The
-// scaler's RGB output with its scaling took three to four times as long.
+// YUV (a byte per sample, a quarter of them in each chroma plane) and
+// converted to RGB at its final size as it is painted. The general scaler's
+// RGB output with its scaling took three to four times as long.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,7 +14,7 @@ namespace vintrel {
 class YuvScaler {
 public:
     YuvScaler() = default;
-    YuvScaler(const YuvScaler&) = delete;  // its planes point into its own store
+    YuvScaler(const YuvScaler&) = delete;
     YuvScaler& operator=(const YuvScaler&) = delete;
 
     // Prepares scaling `srcWidth` x `srcHeight` to `dstWidth` x `dstHeight`
@@ -22,24 +22,17 @@ public:
     // processor without the instructions it needs, a picture narrowed by more
     // than about six, or sizes of nothing.
     bool Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
-    // Lines of luma a strip holds (an even number).
-    static constexpr int kStripLines = 16;
-    // Scales the destination lines from `first` (a multiple of the strip)
-    // on, a strip of them, of a picture of the prepared source size (planes
-    // Y, U, V) into the scaler's own planes: small, they stay in the cache
-    // for the conversion that follows.
-    void Scale(const uint8_t* const planes[3], const int linesize[3], int first);
-    // The scaled strip: `Width()` samples of luma a line and half as many of
-    // chroma hold the picture; each line goes on to `PaddedWidth()` (a
-    // multiple of 32), and an odd height has one line more, so that a
-    // converter may run over whole vector widths and pairs of lines (what is
-    // past the picture is left over from before).
-    const uint8_t* const* Planes() const { return m_planes; }
-    const int* Linesizes() const { return m_linesize; }
     int Width() const { return m_dstW; }
     int Height() const { return m_dstH; }
-    int PaddedWidth() const { return m_paddedW; }
-    int PaddedHeight() const { return m_paddedH; }
+    // Bytes of a scaled picture, and its planes (Y, U, V) placed in `store`
+    // of that many bytes (on a cache line): each line on a cache line and
+    // long enough for the scaler's whole vectors.
+    size_t PictureBytes() const;
+    void PlaceIn(uint8_t* store, uint8_t* planes[3], int linesize[3]) const;
+    // Scales a picture of the prepared source size (planes Y, U, V) into
+    // planes placed as above.
+    void Scale(const uint8_t* const planes[3], const int linesize[3], uint8_t* const dst[3],
+               const int dstLinesize[3]);
 
     // Frees what was prepared (prepared again when next asked).
     void Release();
@@ -73,13 +66,10 @@ private:
     static void ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesize, int first, int end, uint8_t* dst,
                            int dstLinesize, uint8_t* row);
 
-    int m_srcW = 0, m_srcH = 0, m_dstW = 0, m_dstH = 0, m_paddedW = 0, m_paddedH = 0;
+    int m_srcW = 0, m_srcH = 0, m_dstW = 0, m_dstH = 0;
     bool m_ready = false;
     Plane m_luma, m_chroma;
-    std::vector<uint8_t> m_store;  // the three planes of a strip, each line aligned
     std::vector<uint8_t> m_row;    // a line blended from two source lines
-    uint8_t* m_planes[4] = {nullptr, nullptr, nullptr, nullptr};
-    int m_linesize[4] = {0, 0, 0, 0};
 };
 
 }  // namespace vintrel

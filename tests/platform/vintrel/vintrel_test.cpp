@@ -444,6 +444,20 @@ TEST(VintrelPlay, ScreenGetsThePictureAtItsViewSize) {
             source.scaled(c.window.width() & ~1, c.window.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         painter.end();
         EXPECT_TRUE(shows(expected, 6)) << MeanDifference(view->grab().toImage(), expected);
+        // Painted into a part of a larger image (as into a window's own, at
+        // the view's place): the part asked for is the picture, nothing
+        // else changes.
+        const QImage grabbed = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage into(c.window + QSize(40, 30), QImage::Format_RGB32);
+        into.fill(0xff00ff00);
+        const QRect part(7, 5, c.window.width() / 2, c.window.height() / 3);
+        view->render(&into, QPoint(13, 11), QRegion(part));
+        for (int y = 0; y < into.height(); ++y)
+            for (int x = 0; x < into.width(); ++x) {
+                const QPoint in = QPoint(x, y) - QPoint(13, 11) + part.topLeft();
+                const QRgb want = QRect(QPoint(13, 11), part.size()).contains(x, y) ? grabbed.pixel(in) : 0xff00ff00;
+                ASSERT_EQ(into.pixel(x, y), want) << x << "," << y;
+            }
     }
     ASSERT_TRUE(Ostrum_SetDisplayRegion(port, 0, nullptr, nullptr, 1));
 

@@ -86,30 +86,22 @@ TEST(YuvScaler, ScalesEveryPlaneBilinearly) {
         ASSERT_TRUE(scaler.Prepare(c.srcW, c.srcH, c.dstW, c.dstH));
         EXPECT_EQ(scaler.Width(), c.dstW);
         EXPECT_EQ(scaler.Height(), c.dstH);
-        EXPECT_GE(scaler.PaddedWidth(), c.dstW);
-        EXPECT_EQ(scaler.PaddedWidth() % 32, 0);
-        EXPECT_EQ(scaler.PaddedHeight(), c.dstH + (c.dstH & 1));
         const uint8_t* planes[3] = {src[0].bytes.data(), src[1].bytes.data(), src[2].bytes.data()};
         const int linesize[3] = {src[0].linesize, src[1].linesize, src[2].linesize};
-        // Strip by strip, each plane gathered whole.
-        std::vector<uint8_t> scaled[3];
-        for (int p = 0; p < 3; ++p)
-            scaled[p].resize(static_cast<size_t>(scaler.Linesizes()[p]) *
-                             (p ? scaler.PaddedHeight() / 2 : scaler.PaddedHeight()));
-        const int strip = YuvScaler::kStripLines;
-        for (int y = 0; y < scaler.PaddedHeight(); y += strip) {
-            scaler.Scale(planes, linesize, y);
-            for (int p = 0; p < 3; ++p) {
-                const int first = p ? y / 2 : y,
-                          lines = std::min(p ? strip / 2 : strip,
-                                           (p ? scaler.PaddedHeight() / 2 : scaler.PaddedHeight()) - first);
-                std::memcpy(scaled[p].data() + static_cast<size_t>(first) * scaler.Linesizes()[p], scaler.Planes()[p],
-                            static_cast<size_t>(lines) * scaler.Linesizes()[p]);
-            }
-        }
+        // Into a store of the size it asks for, with a guard past its end.
+        std::vector<uint8_t> store(scaler.PictureBytes() + 64 + 64, 0xA5);
+        uint8_t* start = store.data() + (64 - reinterpret_cast<uintptr_t>(store.data()) % 64) % 64;
+        uint8_t* dst[3];
+        int dstLinesize[3];
+        scaler.PlaceIn(start, dst, dstLinesize);
+        scaler.Scale(planes, linesize, dst, dstLinesize);
+        for (const uint8_t* b = start + scaler.PictureBytes(); b < start + scaler.PictureBytes() + 64; ++b)
+            ASSERT_EQ(*b, 0xA5) << "written past the picture";
         for (int p = 0; p < 3; ++p) {
             const int w = p ? (c.dstW + 1) / 2 : c.dstW, h = p ? (c.dstH + 1) / 2 : c.dstH;
-            EXPECT_GE(scaler.Linesizes()[p], p ? scaler.PaddedWidth() / 2 : scaler.PaddedWidth());
+            EXPECT_GE(dstLinesize[p], w);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(dst[p]) % 64, 0u);
+            EXPECT_EQ(dstLinesize[p] % 64, 0);
             // Positions in 64ths of a sample (off by at most one 64th of the
             // step between neighbours, each way), the value rounded twice.
             double worst = 0;
@@ -119,7 +111,7 @@ TEST(YuvScaler, ScalesEveryPlaneBilinearly) {
                     int range = 0;
                     const double expected = Expected(src[p], w, h, x, y, &range);
                     const double d =
-                        std::abs(scaled[p][static_cast<size_t>(y) * scaler.Linesizes()[p] + x] - expected) -
+                        std::abs(dst[p][static_cast<size_t>(y) * dstLinesize[p] + x] - expected) -
                         range / 32.0;
                     if (d > worst) {
                         worst = d;
@@ -142,6 +134,7 @@ TEST(YuvScaler, RefusesWhatItCannotScale) {
     EXPECT_FALSE(scaler.Prepare(640, 480, 80, 480));  // and again refused after a size it took
     EXPECT_TRUE(scaler.Prepare(640, 480, 400, 60));
     scaler.Release();
+    EXPECT_EQ(scaler.PictureBytes(), 0u);
     EXPECT_TRUE(scaler.Prepare(640, 480, 400, 60));  // prepared anew after it was freed
-    EXPECT_NE(scaler.Planes()[0], nullptr);
+    EXPECT_GT(scaler.PictureBytes(), 0u);
 }

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "yuv_picture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define VINTREL_YUV_PICTURE_X86 1
+#endif
+
+namespace vintrel {
+
+namespace {
+
+int16_t ToFactor(double value, double unit) {
+    return static_cast<int16_t>(std::clamp(std::lround(value * unit), -32767L, 32767L));
+}
+
+// The vector instructions' steps, one sample at a time: a product's high
+// half rounded, and a saturated sum.
+inline int MulRound(int a, int k) { return (a * k + 0x4000) >> 15; }
+inline int AddSat(int a, int b) { return std::clamp(a + b, -32768, 32767); }
+
+inline uint32_t Pixel(int y, int u, int v, const YuvColours& c) {
+    const int luma = MulRound((y << 6) - c.yOffset, c.y);
+    const int cu = (u - 128) << 6, cv = (v - 128) << 6;
+    const int r = AddSat(AddSat(luma, MulRound(cv, c.vr)), 2) >> 2;
+    const int g = AddSat(AddSat(luma, AddSat(MulRound(cu, c.ug), MulRound(cv, c.vg))), 2) >> 2;
+    const int b = AddSat(AddSat(luma, MulRound(cu, c.ub)), 2) >> 2;
+    return 0xff000000u | (static_cast<uint32_t>(std::clamp(r, 0, 255)) << 16) |
+           (static_cast<uint32_t>(std::clamp(g, 0, 255)) << 8) | static_cast<uint32_t>(std::clamp(b, 0, 255));
+}
+
+#if VINTREL_YUV_PICTURE_X86
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// Sixteen pixels a block: 16 luma samples and 8 of each chroma plane.
+__attribute__((target("ssse3"))) void ConvertBlocks(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out,
+                                                    int blocks, const YuvColours& c) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i kY = _mm_set1_epi16(c.y), kVr = _mm_set1_epi16(c.vr), kUg = _mm_set1_epi16(c.ug);
+    const __m128i kVg = _mm_set1_epi16(c.vg), kUb = _mm_set1_epi16(c.ub), kOffset = _mm_set1_epi16(c.yOffset);
+    const __m128i k128 = _mm_set1_epi16(128), k2 = _mm_set1_epi16(2), opaque = _mm_set1_epi8(-1);
+    for (int i = 0; i < blocks; ++i, y += 16, u += 8, v += 8, out += 64) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+        const __m128i y0 =
+            _mm_mulhrs_epi16(_mm_sub_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(luma, zero), 6), kOffset), kY);
+        const __m128i y1 =
+            _mm_mulhrs_epi16(_mm_sub_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(luma, zero), 6), kOffset), kY);
+        const __m128i cu = _mm_slli_epi16(
+            _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero), k128), 6);
+        const __m128i cv = _mm_slli_epi16(
+            _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), zero), k128), 6);
+        const __m128i r = _mm_mulhrs_epi16(cv, kVr);
+        const __m128i g = _mm_adds_epi16(_mm_mulhrs_epi16(cu, kUg), _mm_mulhrs_epi16(cv, kVg));
+        const __m128i b = _mm_mulhrs_epi16(cu, kUb);
+        // Each chroma term for its two pixels.
+        auto channel = [&](__m128i term) {
+            const __m128i lo =
+                _mm_srai_epi16(_mm_adds_epi16(_mm_adds_epi16(y0, _mm_unpacklo_epi16(term, term)), k2), 2);
+            const __m128i hi =
+                _mm_srai_epi16(_mm_adds_epi16(_mm_adds_epi16(y1, _mm_unpackhi_epi16(term, term)), k2), 2);
+            return _mm_packus_epi16(lo, hi);
+        };
+        const __m128i r8 = channel(r), g8 = channel(g), b8 = channel(b);
+        const __m128i bg0 = _mm_unpacklo_epi8(b8, g8), bg1 = _mm_unpackhi_epi8(b8, g8);
+        const __m128i ra0 = _mm_unpacklo_epi8(r8, opaque), ra1 = _mm_unpackhi_epi8(r8, opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(bg0, ra0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(bg0, ra0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(bg1, ra1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(bg1, ra1));
+    }
+}
+#endif
+
+}  // namespace
+
+YuvColours YuvColours::Of(const int color[4], bool fullRange) {
+    // The general converter's factors of ITU-R BT.601 (in 1/65536, the
+    // chroma ones for limited range), and its brightness, contrast and
+    // saturation from the port's colours.
+    double cy = 1, crv = 104597 / 65536.0, cbu = 132201 / 65536.0, cgu = 25675 / 65536.0, cgv = 53279 / 65536.0;
+    double oy = 0;
+    if (fullRange) {
+        crv *= 224.0 / 255;
+        cbu *= 224.0 / 255;
+        cgu *= 224.0 / 255;
+        cgv *= 224.0 / 255;
+    } else {
+        cy = 255.0 / 219;
+        oy = 16;
+    }
+    const double brightness = ((color[0] - 64) * (1 << 16) / 128) / 65536.0;
+    const double contrast = (color[1] * (1 << 16) / 64) / 65536.0;
+    const double saturation = (color[2] * (1 << 16) / 64) / 65536.0;
+    cy *= contrast;
+    crv *= contrast * saturation;
+    cbu *= contrast * saturation;
+    cgu *= contrast * saturation;
+    cgv *= contrast * saturation;
+    oy -= 256 * brightness;
+    YuvColours c;
+    c.y = ToFactor(cy, 2048);
+    c.vr = ToFactor(crv, 2048);
+    c.ub = ToFactor(cbu, 2048);
+    c.ug = ToFactor(-cgu, 2048);
+    c.vg = ToFactor(-cgv, 2048);
+    c.yOffset = ToFactor(oy, 64);
+    return c;
+}
+
+void ConvertYuvToRgb32(const YuvPicture& picture, const QRect& area, uint8_t* dst, int dstStride) {
+    const QRect part = area.intersected(picture.Rect());
+    if (part.isEmpty() || !picture.planes[0]) return;
+    dst += static_cast<ptrdiff_t>(part.top() - area.top()) * dstStride + (part.left() - area.left()) * 4;
+    const YuvColours& c = picture.colours;
+    for (int row = part.top(); row <= part.bottom(); ++row, dst += dstStride) {
+        const uint8_t* y = picture.planes[0] + static_cast<ptrdiff_t>(row) * picture.linesize[0];
+        const uint8_t* u = picture.planes[1] + static_cast<ptrdiff_t>(row / 2) * picture.linesize[1];
+        const uint8_t* v = picture.planes[2] + static_cast<ptrdiff_t>(row / 2) * picture.linesize[2];
+        auto* out = reinterpret_cast<uint32_t*>(dst);
+        int x = part.left();
+        const int end = part.right() + 1;
+        if (x & 1) {
+            *out++ = Pixel(y[x], u[x / 2], v[x / 2], c);
+            ++x;
+        }
+#if VINTREL_YUV_PICTURE_X86
+        if (HasSsse3() && end - x >= 16) {
+            const int blocks = (end - x) / 16;
+            ConvertBlocks(y + x, u + x / 2, v + x / 2, reinterpret_cast<uint8_t*>(out), blocks, c);
+            out += 16 * blocks;
+            x += 16 * blocks;
+            // The rest as one more block ending with it (on an even pixel),
+            // its first pixels written again alike.
+            const int last = (end - 16) & ~1;
+            if (x < end && last >= part.left()) {
+                ConvertBlocks(y + last, u + last / 2, v + last / 2, reinterpret_cast<uint8_t*>(out - (x - last)), 1, c);
+                out += last + 16 - x;
+                x = last + 16;
+            }
+        }
+#endif
+        for (; x < end; ++x) *out++ = Pixel(y[x], u[x / 2], v[x / 2], c);
+    }
+}
+
+QImage YuvPictureImage(const YuvPicture& picture) {
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    ConvertYuvToRgb32(picture, picture.Rect(), image.bits(), static_cast<int>(image.bytesPerLine()));
+    return image;
+}
+
+}  // namespace vintrel
