@@ -828,6 +828,26 @@ TEST_F(Panel, LargeResultTreeFillsAsItIsShown) {
     EXPECT_EQ(seen.size(), 3u);
 }
 
+// A tree with every row in, replaced by a filter run, and that tree by a
+// second run in the same turn, before the rows of the first are freed (they
+// are freed over later turns): the tree shows the last run's rows, and the
+// panel goes with rows left to free, each of them freed once.
+TEST_F(Panel, FilterRunsReplaceAFullTree) {
+    const char letter = drives.AddMedium(2, false, 12000, 7, true);   // 2 x 12,000 recordings of 7 s
+    ASSERT_NE(letter, 0);
+    SearchBarWidget panel;
+    panel.resize(420, 800);
+    panel.show();
+    SetSearchDay(panel, kDay);
+    Search(panel);
+    ASSERT_EQ(panel.getSearchResults().size(), 2);
+    ExpectTreeShows(panel, panel.getSearchResults(), false);   // fills every row
+
+    panel.onChangeFileTypeFilter(0);
+    panel.onChangeFileTypeFilter(0);
+    ExpectTreeShows(panel, panel.shownResults(), true);
+}
+
 TEST_F(Panel, HandOverOfNothingStillStartsTheDownloader) {
     SearchBarWidget panel;
     panel.setPanelMode(1);

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "storage/RecorderTime.h"
 #include "SearchBar/ChaseTree.h"
@@ -169,6 +170,19 @@ constexpr int kTreeRowsBetweenClockReads = 500;
 // The next slice waits a millisecond, so the other timers of the program
 // (its players' among them) get their turn between two slices.
 constexpr int kTreeTurnGapMs = 1;
+
+// The C library's heap keeps the small blocks it is given back apart, and
+// merges them with the free room around them only once a larger block is
+// asked for (or a large one freed). Rows freed a slice at a time are small
+// blocks only, up to the list of a channel's rows, freed last: the blocks of
+// the whole tree would be merged then, in one piece of work as long as the
+// tree is large (a few milliseconds per ten thousand rows). Asked for after
+// each slice, a larger block has the heap merge that slice's blocks there.
+void MergeFreedBlocks() {
+    constexpr size_t kLargerBlock = 4096;
+    void* volatile block = std::malloc(kLargerBlock);
+    std::free(block);
+}
 
 ziraz::StandardItem* NewItem(const QIcon& icon, const QString& text) {
     static const QBrush foreground(QColor(QString::fromLatin1(kNormalColor)));
@@ -643,10 +657,16 @@ void SearchBarWidget::resetResults() {
     m_freeingRecords = std::async(std::launch::async, [old]() mutable {
                            // Background work: on a busy machine the panel
                            // gets its core first.
-                           ZUN_Thread_Background();
-                           DeleteRecords(old, true);
+                           std::thread([&old] {
+                               ZUN_Thread_Background();
+                               DeleteRecords(old, true);
+                           }).join();
                            // Their memory goes back to the system: the next search
                            // runs on a thread of its own, whose heap would not reuse it.
+                           // The trim holds the lock of every heap in turn, that of
+                           // the panel's own blocks among them: it runs at the normal
+                           // priority, or the panel could wait for a background thread
+                           // put aside by a busy machine while it holds that lock.
                            malloc_trim(0);
                        }).share();
     // The next search takes their room once they are freed.
@@ -659,15 +679,19 @@ void SearchBarWidget::finishFreeingRecords() {
 }
 
 void SearchBarWidget::discardTreeRows() {
-    // The rows leave the model at once, a device at a time; a large tree is
-    // then freed over several turns of the event loop.
+    // The rows leave the model at once, a device at a time; they are freed
+    // over the next turns of the event loop, not in the turn that discards
+    // them (a new search's, which has the panel to switch to its busy page).
+    // Rows discarded before and not yet freed have their turn coming.
+    const bool freeing = !m_discardedRows.isEmpty();
     while (m_treeModel->rowCount() > 0) {
         const QList<QStandardItem*> row = m_treeModel->takeRow(0);
         for (QStandardItem* item : row) m_discardedRows << item;
     }
     m_treeModel->clear();
     m_treeModel->insertColumn(0);
-    if (!m_discardedRows.isEmpty()) freeDiscardedRows();
+    if (!freeing && !m_discardedRows.isEmpty())
+        QTimer::singleShot(kTreeTurnGapMs, this, &SearchBarWidget::freeDiscardedRows);
 }
 
 void SearchBarWidget::freeDiscardedRows() {
@@ -686,6 +710,7 @@ void SearchBarWidget::freeDiscardedRows() {
         const int n = std::min({budget, kTreeRowsBetweenClockReads, channel ? channel->rowCount() : 0});
         if (n > 0) {
             channel->removeRows(channel->rowCount() - n, n);
+            MergeFreedBlocks();
             budget -= n;
         } else {
             device->removeRow(device->rowCount() - 1);
@@ -945,8 +970,9 @@ bool SearchBarWidget::fileTypeMatches(int code, int type, bool rbs) { return Typ
 
 void SearchBarWidget::buildTree(const QVector<ChannelFiles*>& records, bool filteredTimes) {
     cancelTreeFill();
-    m_treeModel->clear();
-    m_treeModel->insertColumn(0);
+    // The rows of the tree before (a filter run's, with the channels opened
+    // so far) are freed over the next turns, as those of a search are.
+    discardTreeRows();
     m_diskNames.clear();   // the drives may have changed since the last tree
     // Device and channel rows first, built apart from the model and given to
     // it a device at a time (rows added one by one to a shown tree cost the
