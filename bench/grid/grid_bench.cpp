@@ -8,7 +8,8 @@
 // runs of:
 // - CPU per second of video actually painted (a window that falls behind
 //   paints less and must not look cheaper), beside ffmpeg decoding the same
-//   files on one thread each, at real time (-re, all at once) and flat out;
+//   files on one thread each, at real time (-re, all at once) and flat out,
+//   and the ratio of each run to the -re reference run right after it;
 // - frames painted (paint events of the views) against frames due;
 // - the offset between the windows in step: the largest spread between the
 //   moments the windows reach a new second of the recorder's clock (aim: two
@@ -34,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPaintEvent>
 #include <QTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -197,13 +199,17 @@ ChannelFiles* Record(const std::string& folder, int channel, int seconds) {
 }
 
 // Counts the paints of the player's views (the frames that reached the screen).
+// Pictures painted: paints of a whole view (not those of a part under an
+// overlay that changed).
 class PaintCounter : public QObject {
 public:
     std::map<QObject*, int> paints;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints[watched];
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->rect().contains(static_cast<QWidget*>(watched)->rect()))
+            ++paints[watched];
         return false;
     }
 };
@@ -442,6 +448,12 @@ int main(int argc, char** argv) {
         flat.push_back(FfmpegCpu(files, false) / videoSeconds);
     }
     const Range ours = RangeOf(cpuShown), re = RangeOf(realTime), bare = RangeOf(flat);
+    // Each run against the reference run right after it, under the same
+    // load: the ratio is the median of the runs' ratios.
+    std::vector<double> perRun;
+    for (size_t i = 0; i < cpuShown.size() && i < realTime.size(); ++i)
+        if (realTime[i] > 0 && cpuShown[i] > 0) perRun.push_back(cpuShown[i] / realTime[i]);
+    const Range ratio = RangeOf(perRun);
     const Range spreadR = RangeOf(spread), peakR = RangeOf(peak), idleR = RangeOf(idle), idleClosedR = RangeOf(idleClosed);
     const Range paintedR = RangeOf(paintedShare), paintedMinR = RangeOf(paintedMinShare);
     auto met = [](bool ok) { return kel_bench::Verdict(ok); };
@@ -458,10 +470,9 @@ int main(int argc, char** argv) {
                 windows, windows > 1 ? " in step" : "", runs, seconds, allowed, sysconf(_SC_NPROCESSORS_ONLN), load,
                 kel_bench::Machine().c_str());
     std::printf("grid.cpu_per_second_painted  %s core-s per s of video painted   ffmpeg -threads 1: -re %s, flat out %s"
-                "   ratio %.2f to -re (aim <= %.1f: %s)\n",
+                "   ratio to -re in each run %s (aim <= %.1f: %s)\n",
                 Text(ours, "%.3f").c_str(), Text(re, "%.3f").c_str(), Text(bare, "%.3f").c_str(),
-                re.median > 0 ? ours.median / re.median : 0.0, cpuAim,
-                met(re.median > 0 && ours.median <= cpuAim * re.median));
+                Text(ratio, "%.2f").c_str(), cpuAim, met(!perRun.empty() && ratio.median <= cpuAim));
     std::printf("grid.cores_busy              %s of %ld\n", Text(RangeOf(coresBusy), "%.2f").c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("grid.frames_painted          %s of the frames due (all windows); the least painting window %s"

@@ -196,8 +196,12 @@ Figures SearchOnce(SearchBarWidget& panel, const QDate& first, const QDate& last
     beat.start();
     heartbeat.start();
     panel.form()->btnSearchRecord->click();
+    // Sleeping until the next event, as the program's own loop does (the
+    // heartbeat comes every millisecond); the call with a time limit does
+    // not sleep, and a thread that never sleeps is the one a shared
+    // machine's host puts aside.
     while (!(panel.form()->btnSearchRecord->isEnabled() && panel.form()->stackedWidget->currentIndex() != 2))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The tree is shown once the panel left its busy page; what is left of
     // that turn runs too.
     QCoreApplication::processEvents();
