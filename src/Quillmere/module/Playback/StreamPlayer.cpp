@@ -383,10 +383,17 @@ bool CStreamPlayer::SeekTo(time_t t) {
         return true;
     }
     guard.Release();
-    CBaseThread::Stop();
+    StopPump();
     ZUN_Guard again(m_mutex);
     CloseAll();
     return false;
+}
+
+void CStreamPlayer::StopPump() {
+    // A pump handing on data waits for room in the player's buffer, which
+    // a paused player never makes: it gives up first.
+    m_player.SetStopInput(true);
+    CBaseThread::Stop();
 }
 
 void CStreamPlayer::Stop() {
@@ -395,10 +402,10 @@ void CStreamPlayer::Stop() {
             m_player.LeaveSyncGroup();
             m_inSyncGroup = false;
         }
-        CBaseThread::Stop();
+        StopPump();
         CloseAll();
     } else {
-        CBaseThread::Stop();   // joins a pump that ended by itself
+        StopPump();   // joins a pump that ended by itself
     }
 }
 

@@ -132,6 +132,8 @@ private:
     // lock: handing on the last packs waits while the player's buffer is
     // full, which lasts as long as it is paused.
     void EndGate(uint64_t begun);
+    // Ends the pump's thread (and what it hands on to the player).
+    void StopPump();
     void OnHeader(const uint8_t* header, int length);
     bool OpenPlayer(const uint8_t* header, int length);
     // Sync group, draw callback and speed of a player just opened.
