@@ -155,16 +155,15 @@ void YuvScaler::Release() {
     std::vector<uint8_t>().swap(m_row);
 }
 
-void YuvScaler::ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesize, int first, int end, uint8_t* dst,
-                           int dstLinesize, uint8_t* row) {
+void YuvScaler::ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesize, uint8_t* dst, int dstLinesize,
+                           uint8_t* row) {
 #if VINTREL_YUV_SCALER_X86
     const size_t blocks = plane.line.base.size();
-    end = std::min(end, plane.dstH);
     // The source lines two destination lines ahead are asked into the cache
     // meanwhile: a decoded picture is far out of it, and each line begins a
     // new stream for the processor's own prefetching.
-    int fetched = first > 0 ? plane.vertical.pos[static_cast<size_t>(first - 1)] + 1 : -1;
-    for (int y = first; y < end; ++y) {
+    int fetched = -1;
+    for (int y = 0; y < plane.dstH; ++y) {
         const int ahead =
             std::min(plane.srcH - 1, plane.vertical.pos[static_cast<size_t>(std::min(y + 2, plane.dstH - 1))] + 1);
         for (; fetched < ahead; ++fetched) {
@@ -175,7 +174,7 @@ void YuvScaler::ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesi
         const int f = plane.vertical.frac[static_cast<size_t>(y)];
         const uint8_t* a = src + static_cast<ptrdiff_t>(sy) * srcLinesize;
         BlendLines(a, f ? a + srcLinesize : a, f, row, plane.srcW);
-        uint8_t* out = dst + static_cast<ptrdiff_t>(y - first) * dstLinesize;
+        uint8_t* out = dst + static_cast<ptrdiff_t>(y) * dstLinesize;
         const Line& line = plane.line;
         if (line.loads == 1) ScaleLine<1>(row, line.base.data(), line.shuffle.data(), line.weight.data(), blocks, out);
         else if (line.loads == 2)
@@ -183,7 +182,7 @@ void YuvScaler::ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesi
         else ScaleLine<3>(row, line.base.data(), line.shuffle.data(), line.weight.data(), blocks, out);
     }
 #else
-    (void)plane, (void)src, (void)srcLinesize, (void)first, (void)end, (void)dst, (void)dstLinesize, (void)row;
+    (void)plane, (void)src, (void)srcLinesize, (void)dst, (void)dstLinesize, (void)row;
 #endif
 }
 
@@ -210,9 +209,9 @@ void YuvScaler::PlaceIn(uint8_t* store, uint8_t* planes[3], int linesize[3]) con
 void YuvScaler::Scale(const uint8_t* const planes[3], const int linesize[3], uint8_t* const dst[3],
                       const int dstLinesize[3]) {
     if (!m_ready) return;
-    ScalePlane(m_luma, planes[0], linesize[0], 0, m_luma.dstH, dst[0], dstLinesize[0], m_row.data());
-    ScalePlane(m_chroma, planes[1], linesize[1], 0, m_chroma.dstH, dst[1], dstLinesize[1], m_row.data());
-    ScalePlane(m_chroma, planes[2], linesize[2], 0, m_chroma.dstH, dst[2], dstLinesize[2], m_row.data());
+    ScalePlane(m_luma, planes[0], linesize[0], dst[0], dstLinesize[0], m_row.data());
+    ScalePlane(m_chroma, planes[1], linesize[1], dst[1], dstLinesize[1], m_row.data());
+    ScalePlane(m_chroma, planes[2], linesize[2], dst[2], dstLinesize[2], m_row.data());
 }
 
 }  // namespace vintrel

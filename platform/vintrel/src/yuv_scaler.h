@@ -63,8 +63,8 @@ private:
         int srcW = 0, srcH = 0, dstW = 0, dstH = 0;
     };
     static Axis MakeAxis(int src, int dst);
-    static void ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesize, int first, int end, uint8_t* dst,
-                           int dstLinesize, uint8_t* row);
+    static void ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesize, uint8_t* dst, int dstLinesize,
+                           uint8_t* row);
 
     int m_srcW = 0, m_srcH = 0, m_dstW = 0, m_dstH = 0;
     bool m_ready = false;
