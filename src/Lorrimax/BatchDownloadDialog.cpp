@@ -555,7 +555,9 @@ void Lorrimax::FitColumnsToTexts() {
 }
 
 void Lorrimax::SetDownloadButtonsFromState() {
-    const bool idle = !m_downloader.IsDownloading();
+    // Idle once the downloader has stopped and its end has been told here:
+    // until then its last events are still on their way to this window.
+    const bool idle = !m_runOpen && !m_downloader.IsDownloading();
     ui.m_pDownloadBtn->setEnabled(idle);
     ui.savePathBtn->setEnabled(idle);
 }
@@ -656,8 +658,9 @@ void Lorrimax::OnDownLoad() {
     const QString name = ui.folderNameEdit->text().trimmed();
     ui.m_pDownloadBtn->setFocus();
     // The downloader reads its sub-folder while it works: change it only
-    // when it is idle.
-    if (m_downloader.IsDownloading()) return;
+    // when it is idle. A run whose end has not been told yet is not over:
+    // its last events would land in the next one.
+    if (m_runOpen || m_downloader.IsDownloading()) return;
     if (!IsSafeFolderName(name)) {
         Warn(2000, tr("The folder name must not contain \\ / : * ? \" < > | or be only dots."));
         return;
@@ -747,15 +750,21 @@ bool Lorrimax::HasSelection() const {
 }
 
 void Lorrimax::StartDownload() {
-    if (m_nStartPage == 0 && HeaderChecked()) DownloadByFile();
+    // The run stays open until its end is told (EnableStart).
+    m_runOpen = true;
+    if (m_nStartPage == 0 && HeaderChecked()) {
+        DownloadByFile();
+        return;
+    }
     if (m_nStartPage == 1) {
         for (const Period& p : m_periods) {
             if (p.box->isChecked()) {
                 DownloadByTime();
-                break;
+                return;
             }
         }
     }
+    EnableStart();
 }
 
 void Lorrimax::DownloadByFile() {
@@ -930,6 +939,7 @@ void Lorrimax::DownloadByTime() {
     FillTimeJobTable();
     if (m_timeJobs.empty()) {
         Warn(2500, tr("No file to download."));
+        EnableStart();
         return;
     }
     StartNextTimeJob();
@@ -1103,6 +1113,7 @@ void Lorrimax::EndDownload() {
 }
 
 void Lorrimax::EnableStart() {
+    m_runOpen = false;
     ui.m_pDownloadBtn->setEnabled(true);
     ui.savePathBtn->setEnabled(true);
 }

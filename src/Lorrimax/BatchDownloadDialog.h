@@ -287,6 +287,9 @@ private:
     // The rows handed to the downloader since the download button was
     // pressed (by file).
     QSet<int> m_batchRows;
+    // A run was started and its end not told yet (the downloader may be
+    // idle with its last events still queued for this window).
+    bool m_runOpen = false;
     int m_downloadingIndex = -1;   // index (into m_downloadRows) of the file being written, -1 none
     // By time: the downloads of this round, the running one, what it wrote.
     std::vector<TimeJob> m_timeJobs;

@@ -749,6 +749,33 @@ INSTANTIATE_TEST_SUITE_P(Screens, BatchOnScreenTest,
                          ::testing::Combine(::testing::Values(QSize(1280, 800), QSize(1920, 1080)),
                                             ::testing::Values(18, 50)));
 
+// Between the downloader's end and this window hearing of it, the run is
+// not over: a change of the selection then leaves Download off, and a click
+// on it starts nothing that the first run's end would then mark as failed.
+TEST_F(DownloadTest, ARunIsOverOnlyOnceItsEndIsTold) {
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    Tick(2);
+    Tick(3);
+    d.OnDownLoad();
+    // The downloader is done; none of its events has been handled here.
+    QElapsedTimer timer;
+    timer.start();
+    while (d.downloader().IsDownloading() && timer.elapsed() < 120000) ZUN_Sleep(2);
+    ASSERT_FALSE(d.downloader().IsDownloading());
+    d.OnSelectFileSizeChanged();
+    EXPECT_FALSE(d.form().m_pDownloadBtn->isEnabled());
+    d.OnDownLoad();
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return d.form().m_pDownloadBtn->isEnabled(); }, 120));
+    EXPECT_FALSE(d.downloader().IsDownloading());
+    EXPECT_EQ(Cell(2, 6), QStringLiteral("Download Completed"));
+    EXPECT_EQ(Cell(3, 6), QStringLiteral("Download Completed"));
+    EXPECT_EQ(Outputs().size(), 2);
+    ASSERT_FALSE(presenter.Texts(ziraz::DialogKind::Information).isEmpty());
+    EXPECT_TRUE(presenter.Texts(ziraz::DialogKind::Information).last().startsWith(QStringLiteral("2 of 2 files")))
+        << presenter.Texts(ziraz::DialogKind::Information).last().toStdString();
+}
+
 // A second run shows in each row only what it did: the statuses of the run
 // before go when it starts, and after a stop the table counts as the
 // summary does.
