@@ -54,6 +54,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,15 +341,19 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     const double cpu0 = CpuSecondsOf(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
-    PlayedTimeWatch watch(ports);
-    while (clock.elapsed() < seconds * 1000) pump(20);
-    watch.Stop();
+    // The windows' offsets are watched where there are windows to keep in
+    // step; the watch wakes every millisecond, which would disturb a lone
+    // window's figures (its own CPU is left out, its wake-ups are not).
+    std::unique_ptr<PlayedTimeWatch> watch;
+    if (windows > 1) watch = std::make_unique<PlayedTimeWatch>(ports);
+    pump(seconds * 1000);
+    if (watch) watch->Stop();
     const double wall = clock.nsecsElapsed() / 1e9;
     // The watch is the benchmark's, not the player's.
-    const double cpu = CpuSecondsOf(RUSAGE_SELF) - cpu0 - watch.CpuSeconds();
+    const double cpu = CpuSecondsOf(RUSAGE_SELF) - cpu0 - (watch ? watch->CpuSeconds() : 0);
     double spreadMs = 0, spreadMedianMs = 0;
     int spreadSeconds = 0;
-    watch.Spread(&spreadMs, &spreadMedianMs, &spreadSeconds);
+    if (watch) watch->Spread(&spreadMs, &spreadMedianMs, &spreadSeconds);
     int shownMin = INT32_MAX;
     for (int i = 0; i < windows; ++i)
         shownMin = std::min(shownMin, static_cast<int>(Ostrum_GetCurrentFrameNum(ports[i]) - frames0[i]));
