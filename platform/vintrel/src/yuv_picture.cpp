@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "yuv_picture.h"
 
+#include "vectors.h"
+
 #include <algorithm>
 #include <cmath>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define VINTREL_YUV_PICTURE_X86 1
 #endif
 
@@ -33,11 +35,6 @@ inline uint32_t Pixel(int y, int u, int v, const YuvColours& c) {
 }
 
 #if VINTREL_YUV_PICTURE_X86
-bool HasSsse3() {
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
-}
-
 // Sixteen pixels a block: 16 luma samples and 8 of each chroma plane.
 __attribute__((target("ssse3"))) void ConvertBlocks(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* out,
                                                     int blocks, const YuvColours& c) {
@@ -73,6 +70,54 @@ __attribute__((target("ssse3"))) void ConvertBlocks(const uint8_t* y, const uint
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(bg0, ra0));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(bg1, ra1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(bg1, ra1));
+    }
+}
+
+// A colour channel of 32 pixels from their luma terms and the chroma term of
+// each pair.
+__attribute__((target("avx2"))) inline __m256i Channel32(__m256i y0, __m256i y1, __m256i term, __m256i k2) {
+    const __m256i lo =
+        _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(y0, _mm256_unpacklo_epi16(term, term)), k2), 2);
+    const __m256i hi =
+        _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(y1, _mm256_unpackhi_epi16(term, term)), k2), 2);
+    return _mm256_packus_epi16(lo, hi);
+}
+
+// Thirty-two pixels a block, as ConvertBlocks: each 128-bit half of the
+// registers does what it does for sixteen, so that the colours are exactly
+// its colours.
+__attribute__((target("avx2"))) void ConvertBlocks32(const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                                     uint8_t* out, int blocks, const YuvColours& c) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i kY = _mm256_set1_epi16(c.y), kVr = _mm256_set1_epi16(c.vr), kUg = _mm256_set1_epi16(c.ug);
+    const __m256i kVg = _mm256_set1_epi16(c.vg), kUb = _mm256_set1_epi16(c.ub), kOffset = _mm256_set1_epi16(c.yOffset);
+    const __m256i k128 = _mm256_set1_epi16(128), k2 = _mm256_set1_epi16(2), opaque = _mm256_set1_epi8(-1);
+    for (int i = 0; i < blocks; ++i, y += 32, u += 16, v += 16, out += 128) {
+        // Pixels 0-15 in the low half, 16-31 in the high one, the chroma
+        // samples of each beside them.
+        const __m256i luma = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
+        const __m256i y0 =
+            _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_slli_epi16(_mm256_unpacklo_epi8(luma, zero), 6), kOffset), kY);
+        const __m256i y1 =
+            _mm256_mulhrs_epi16(_mm256_sub_epi16(_mm256_slli_epi16(_mm256_unpackhi_epi8(luma, zero), 6), kOffset), kY);
+        const __m256i cu = _mm256_slli_epi16(
+            _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u))), k128), 6);
+        const __m256i cv = _mm256_slli_epi16(
+            _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v))), k128), 6);
+        const __m256i r = _mm256_mulhrs_epi16(cv, kVr);
+        const __m256i g = _mm256_adds_epi16(_mm256_mulhrs_epi16(cu, kUg), _mm256_mulhrs_epi16(cv, kVg));
+        const __m256i b = _mm256_mulhrs_epi16(cu, kUb);
+        const __m256i r8 = Channel32(y0, y1, r, k2), g8 = Channel32(y0, y1, g, k2), b8 = Channel32(y0, y1, b, k2);
+        const __m256i bg0 = _mm256_unpacklo_epi8(b8, g8), bg1 = _mm256_unpackhi_epi8(b8, g8);
+        const __m256i ra0 = _mm256_unpacklo_epi8(r8, opaque), ra1 = _mm256_unpackhi_epi8(r8, opaque);
+        // Four pixels each, per half: 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27,
+        // 12-15 | 28-31; put in order.
+        const __m256i p0 = _mm256_unpacklo_epi16(bg0, ra0), p1 = _mm256_unpackhi_epi16(bg0, ra0);
+        const __m256i p2 = _mm256_unpacklo_epi16(bg1, ra1), p3 = _mm256_unpackhi_epi16(bg1, ra1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(p0, p1, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(p2, p3, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(p0, p1, 0x31));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 96), _mm256_permute2x128_si256(p2, p3, 0x31));
     }
 }
 #endif
@@ -130,7 +175,13 @@ void ConvertYuvToRgb32(const YuvPicture& picture, const QRect& area, uint8_t* ds
             ++x;
         }
 #if VINTREL_YUV_PICTURE_X86
-        if (HasSsse3() && end - x >= 16) {
+        if (HasAvx2() && end - x >= 32) {
+            const int blocks = (end - x) / 32;
+            ConvertBlocks32(y + x, u + x / 2, v + x / 2, reinterpret_cast<uint8_t*>(out), blocks, c);
+            out += 32 * blocks;
+            x += 32 * blocks;
+        }
+        if (HasSsse3()) {
             const int blocks = (end - x) / 16;
             ConvertBlocks(y + x, u + x / 2, v + x / 2, reinterpret_cast<uint8_t*>(out), blocks, c);
             out += 16 * blocks;

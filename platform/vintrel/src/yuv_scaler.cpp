@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "yuv_scaler.h"
 
+#include "vectors.h"
+
 #include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define VINTREL_YUV_SCALER_X86 1
 #endif
 
@@ -19,6 +21,24 @@ constexpr int kOne = 1 << kFractionBits;
 int AlignUp(int value, int to) { return (value + to - 1) / to * to; }
 
 #if VINTREL_YUV_SCALER_X86
+// Blends 32 samples a step as BlendLines does 16 (each 128-bit half alike);
+// returns how many it did.
+__attribute__((target("avx2"))) int BlendLines32(const uint8_t* a, const uint8_t* b, int f, uint8_t* out, int n) {
+    const __m256i weights = _mm256_set1_epi16(static_cast<int16_t>((f << 8) | (kOne - f)));
+    const __m256i half = _mm256_set1_epi16(kOne / 2);
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(x, y), weights);
+        __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(x, y), weights);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(lo, half), kFractionBits);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(hi, half), kFractionBits);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 // out = (a * (64 - f) + b * f + 32) / 64 over `n` samples.
 __attribute__((target("ssse3"))) void BlendLines(const uint8_t* a, const uint8_t* b, int f, uint8_t* out, int n) {
     if (f == 0) {
@@ -27,7 +47,7 @@ __attribute__((target("ssse3"))) void BlendLines(const uint8_t* a, const uint8_t
     }
     const __m128i weights = _mm_set1_epi16(static_cast<int16_t>((f << 8) | (kOne - f)));
     const __m128i half = _mm_set1_epi16(kOne / 2);
-    int i = 0;
+    int i = HasAvx2() ? BlendLines32(a, b, f, out, n) : 0;
     for (; i + 16 <= n; i += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
@@ -40,6 +60,27 @@ __attribute__((target("ssse3"))) void BlendLines(const uint8_t* a, const uint8_t
     for (; i < n; ++i) out[i] = static_cast<uint8_t>((a[i] * (kOne - f) + b[i] * f + kOne / 2) >> kFractionBits);
 }
 
+// Two blocks of one load a step, as ScaleLine<1> does one (a block in each
+// 128-bit half); returns how many blocks it did.
+__attribute__((target("avx2"))) size_t ScaleLine1By2(const uint8_t* row, const int* base, const uint8_t* shuffle,
+                                                     const uint8_t* weight, size_t blocks, uint8_t* out) {
+    const __m256i half = _mm256_set1_epi16(kOne / 2);
+    size_t b = 0;
+    for (; b + 2 <= blocks; b += 2) {
+        const __m256i from = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base[b]))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base[b + 1])), 1);
+        const __m256i pairs =
+            _mm256_shuffle_epi8(from, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shuffle + 16 * b)));
+        __m256i v = _mm256_maddubs_epi16(pairs, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + 16 * b)));
+        v = _mm256_srli_epi16(_mm256_add_epi16(v, half), kFractionBits);
+        // Each half's eight samples, side by side.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * b), _mm256_castsi256_si128(packed));
+    }
+    return b;
+}
+
 // Eight destination samples a block, each from two neighbours within the
 // 16 x `Loads` source samples from the block's base (a shuffle of each 16).
 // Writes whole blocks.
@@ -47,7 +88,8 @@ template <int Loads>
 __attribute__((target("ssse3"))) void ScaleLine(const uint8_t* row, const int* base, const uint8_t* shuffle,
                                                 const uint8_t* weight, size_t blocks, uint8_t* out) {
     const __m128i half = _mm_set1_epi16(kOne / 2);
-    for (size_t b = 0; b < blocks; ++b) {
+    size_t b = Loads == 1 && HasAvx2() ? ScaleLine1By2(row, base, shuffle, weight, blocks, out) : 0;
+    for (; b < blocks; ++b) {
         const uint8_t* from = row + base[b];
         const uint8_t* masks = shuffle + 16 * Loads * b;
         __m128i pairs = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)),
@@ -67,8 +109,7 @@ __attribute__((target("ssse3"))) void ScaleLine(const uint8_t* row, const int* b
 
 bool YuvScaler::Supported() {
 #if VINTREL_YUV_SCALER_X86
-    static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
+    return HasSsse3();
 #else
     return false;
 #endif

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion of a big window's picture as it is painted: the colours of
 // the general converter (brightness, contrast and saturation of the port,
-// limited and full range) within a level or two, and any part of the picture
-// converted alone exactly as the same part of the whole.
+// limited and full range) within a level or two, the same with vectors of
+// any width, and any part of the picture converted alone exactly as the same
+// part of the whole.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "vectors.h"
 #include "yuv_picture.h"
 
 using vintrel::YuvPicture;
@@ -134,6 +136,13 @@ TEST(YuvPicture, ColoursAsTheGeneralConverter) {
             s.picture.colours = vintrel::YuvColours::Of(c.color, full);
             const QImage ours = vintrel::YuvPictureImage(s.picture);
             EXPECT_LE(WorstChannel(ours, Exact(s.picture, full, c.color)), 2);
+            // Narrower vectors, or none, give the same picture.
+            for (const vintrel::VectorWidth width : {vintrel::VectorWidth::Sse, vintrel::VectorWidth::None}) {
+                vintrel::LimitVectors(width);
+                const QImage narrower = vintrel::YuvPictureImage(s.picture);
+                vintrel::LimitVectors(vintrel::VectorWidth::Avx);
+                EXPECT_TRUE(narrower == ours) << "vector width " << static_cast<int>(width);
+            }
             if (!c.general) continue;
             const QImage general = GeneralConverter(s.picture, format, c.color);
             ASSERT_EQ(ours.size(), general.size());
@@ -147,8 +156,10 @@ TEST(YuvPicture, APartIsConvertedAsInTheWhole) {
     const int color[4] = {70, 60, 90, 64};
     s.picture.colours = vintrel::YuvColours::Of(color, false);
     const QImage whole = vintrel::YuvPictureImage(s.picture);
-    const QRect parts[] = {{0, 0, 161, 37},  {1, 1, 40, 5}, {3, 10, 17, 1},  {33, 0, 128, 37},
-                           {150, 30, 11, 7}, {7, 7, 1, 1},  {140, 2, 40, 40}};
+    // Strips narrower than a vector are converted a pixel at a time: each
+    // pixel of them as the vectors of the whole convert it.
+    const QRect parts[] = {{0, 0, 161, 37},  {1, 1, 40, 5}, {3, 10, 17, 1},   {33, 0, 128, 37}, {150, 30, 11, 7},
+                           {7, 7, 1, 1},     {140, 2, 40, 40}, {0, 0, 15, 37}, {17, 0, 15, 37}, {96, 0, 15, 37}};
     for (const QRect& part : parts) {
         SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " " << part.width() << "x" << part.height());
         // Into a larger image, which keeps what is outside the part.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The scaler of a big window's pictures: every plane of the picture scaled
 // bilinearly (sample centres kept in place, edges held), within a level of
-// rounding; sizes it cannot take are refused, not scaled wrongly.
+// rounding, the same with vectors of any width; sizes it cannot take are
+// refused, not scaled wrongly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "vectors.h"
 #include "yuv_scaler.h"
 
 using vintrel::YuvScaler;
@@ -97,6 +99,18 @@ TEST(YuvScaler, ScalesEveryPlaneBilinearly) {
         scaler.Scale(planes, linesize, dst, dstLinesize);
         for (const uint8_t* b = start + scaler.PictureBytes(); b < start + scaler.PictureBytes() + 64; ++b)
             ASSERT_EQ(*b, 0xA5) << "written past the picture";
+        // Narrower vectors give the same picture.
+        {
+            std::vector<uint8_t> again(store.size(), 0xA5);
+            uint8_t* at = again.data() + (start - store.data());
+            uint8_t* dst2[3];
+            int linesize2[3];
+            scaler.PlaceIn(at, dst2, linesize2);
+            vintrel::LimitVectors(vintrel::VectorWidth::Sse);
+            scaler.Scale(planes, linesize, dst2, linesize2);
+            vintrel::LimitVectors(vintrel::VectorWidth::Avx);
+            EXPECT_TRUE(again == store) << "scaled otherwise with narrower vectors";
+        }
         for (int p = 0; p < 3; ++p) {
             const int w = p ? (c.dstW + 1) / 2 : c.dstW, h = p ? (c.dstH + 1) / 2 : c.dstH;
             EXPECT_GE(dstLinesize[p], w);
