@@ -9,7 +9,9 @@
 // - CPU per second of video actually painted (a window that falls behind
 //   paints less and must not look cheaper), beside ffmpeg decoding the same
 //   files on one thread each, at real time (-re, all at once) and flat out,
-//   and the ratio of each run to the -re reference run right after it;
+//   and the ratio of each run to the -re reference run right after it; a
+//   lone window also against ffmpeg -re decoding its recording over the
+//   same seconds, run at once (the same moments of a shared machine);
 // - frames painted (paint events of the views) against frames due;
 // - the offset between the windows in step: the largest spread between the
 //   moments the windows reach a new second of the recorder's clock (aim: two
@@ -44,6 +46,7 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -241,6 +244,32 @@ double FfmpegCpu(const std::vector<std::string>& files, bool realTime) {
     return CpuSecondsOf(RUSAGE_CHILDREN) - before;
 }
 
+// ffmpeg decoding `file` for `seconds` at real time on one thread, started
+// now (beside a window measured meanwhile); its pid, or -1.
+pid_t StartFfmpegBeside(const std::string& file, int seconds) {
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty()) return -1;
+    const std::string program = ffmpeg.toStdString(), length = std::to_string(seconds);
+    std::vector<std::string> args{program, "-v",          "error",       "-threads", "1",  "-re", "-skip_initial_bytes",
+                                  "40",    "-f",          "mpeg",        "-i",       file, "-t",  length,
+                                  "-an",   "-f",          "null",        "-"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+// CPU seconds of a child started so, once it has ended; -1 on failure.
+double WaitForCpuOf(pid_t pid) {
+    if (pid <= 0) return -1;
+    int status = 0;
+    struct rusage u {};
+    if (wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct Range {
     double median = -1, lo = -1, hi = -1;
 };
@@ -338,6 +367,9 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     std::vector<uint32_t> frames0(windows);
     for (int i = 0; i < windows; ++i) frames0[i] = Ostrum_GetCurrentFrameNum(ports[i]);
     counter.paints.clear();
+    // The parent starts its reference beside a lone window now.
+    std::printf("GRID_MEASURING\n");
+    std::fflush(stdout);
     const double cpu0 = CpuSecondsOf(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
@@ -413,14 +445,25 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int ch = 1; ch <= windows; ++ch) files.push_back(RecordingPath(folder, ch, length));
     const double videoSeconds = double(length) * windows;
-    std::vector<double> flat, realTime;
+    std::vector<double> flat, realTime, besideRatio;
     std::vector<double> cpuShown, paintedShare, paintedMinShare, spread, spreadMedian, peak, idle, idleClosed, coresBusy;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.start(QString::fromLocal8Bit(argv[0]),
                     {QString::number(seconds), QString::number(windows), "--one"});
+        // A lone window is also measured beside ffmpeg decoding its
+        // recording over the same seconds, both under the same moments of
+        // a shared machine.
+        QByteArray out;
+        pid_t beside = -1;
+        if (windows == 1) {
+            while (!out.contains("GRID_MEASURING") && child.waitForReadyRead(-1)) out += child.readAllStandardOutput();
+            if (out.contains("GRID_MEASURING")) beside = StartFfmpegBeside(files[0], seconds);
+        }
         child.waitForFinished(-1);
-        const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+        const double besideCpu = WaitForCpuOf(beside);
+        out += child.readAllStandardOutput();
+        const QList<QByteArray> lines = out.split('\n');
         bool got = false;
         for (const QByteArray& line : lines) {
             double cpu, wall, spreadMs, spreadMed, idleCpu, idleClosedCpu;
@@ -442,6 +485,7 @@ int main(int argc, char** argv) {
             idle.push_back(idleCpu * 100);
             idleClosed.push_back(idleClosedCpu * 100);
             coresBusy.push_back(cpu / wall);
+            if (besideCpu > 0 && shownSeconds > 0) besideRatio.push_back((cpu / shownSeconds) / (besideCpu / seconds));
         }
         if (!got) {
             std::fprintf(stderr, "grid_bench: run %d gave no figures: %s\n", run + 1,
@@ -478,6 +522,10 @@ int main(int argc, char** argv) {
                 "   ratio to -re in each run %s (aim <= %.1f: %s)\n",
                 Text(ours, "%.3f").c_str(), Text(re, "%.3f").c_str(), Text(bare, "%.3f").c_str(),
                 Text(ratio, "%.2f").c_str(), cpuAim, met(!perRun.empty() && ratio.median <= cpuAim));
+    if (!besideRatio.empty())
+        std::printf("grid.cpu_beside_ffmpeg       %s ratio to ffmpeg -threads 1 -re decoding the recording over the "
+                    "same seconds, run at once\n",
+                    Text(RangeOf(besideRatio), "%.2f").c_str());
     std::printf("grid.cores_busy              %s of %ld\n", Text(RangeOf(coresBusy), "%.2f").c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("grid.frames_painted          %s of the frames due (all windows); the least painting window %s"
