@@ -13,7 +13,11 @@
 // - BM_BigWindowPicture: a 1080p picture made for a 1600x900 view, scaled in
 //   YUV and converted into a full-HD window's image at the view's place, as
 //   a big window paints each frame (frames and windows taken in turn, so
-//   that neither is in the cache).
+//   that neither is in the cache): /0 back to back, /1 one frame every 40 ms
+//   as a window plays (the pause not counted). On a virtual machine the
+//   same work costs several times as much paced as back to back: the
+//   caches and the core have gone cold meanwhile (ffmpeg -re pays the same,
+//   less, for its decoding).
 #include <benchmark/benchmark.h>
 
 #include "kel_bench/figures.h"
@@ -242,6 +246,11 @@ void BM_BigWindowPicture(benchmark::State& state) {
                                    static_cast<int>(window.bytesPerLine()));
         benchmark::ClobberMemory();
         ++n;
+        if (state.range(0) != 0) {   // paced
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            state.ResumeTiming();
+        }
     }
     state.counters["Mpixel/s"] = benchmark::Counter(double(dstW) * dstH * state.iterations() / 1e6,
                                                     benchmark::Counter::kIsRate);
@@ -251,7 +260,7 @@ BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixteenStreams)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PortMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_BigWindowPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigWindowPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return kel_bench::RunBenchmarks(
