@@ -25,6 +25,7 @@ bool VideoDecoder::Open(int codec, int threads) {
         return false;
     }
     m_ctx->thread_count = threads > 0 ? threads : 1;
+    m_pages.Serve(m_ctx);
     m_ctx->flags2 |= AV_CODEC_FLAG2_CHUNKS;
     if (avcodec_open2(m_ctx, dec, nullptr) < 0) {
         Close();

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "frame_pages.h"
+
 struct AVCodecContext;
 struct AVCodecParserContext;
 struct AVFrame;
@@ -79,6 +81,8 @@ private:
     // input: payloads are handed to it from this zero-padded copy.
     std::vector<uint8_t> m_padded;
     UnitTap m_tap;
+    // The pictures of big frames (outlives every codec context above).
+    FramePages m_pages;
 };
 
 }  // namespace vintrel
