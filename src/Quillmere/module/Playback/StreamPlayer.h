@@ -126,11 +126,10 @@ private:
     // Hands what the gate lets through on to the time-line filter and the
     // player (on the source's reading thread, or the pump's at the end).
     bool PassOn(uint8_t* data, size_t size);
-    // The recording read last has ended: its last pack, held by the gate
-    // until then, is handed on when whole.
-    // Ends the gate of the recording begun as `begun`, outside the pump's
-    // lock: handing on the last packs waits while the player's buffer is
-    // full, which lasts as long as it is paused.
+    // The recording read last (begun at the gate as `begun`) has ended: its
+    // last pack, held by the gate until then, is handed on when whole.
+    // Called outside the pump's lock: handing on waits while the player's
+    // buffer is full, which lasts as long as it is paused.
     void EndGate(uint64_t begun);
     // Ends the pump's thread (and what it hands on to the player).
     void StopPump();
