@@ -9,7 +9,10 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+
+#include "clock.h"
 
 namespace vintrel {
 
@@ -41,6 +44,10 @@ private:
 };
 
 namespace {
+// How long a redraw asked for while pictures come in waits for the next one
+// (a picture every 40 ms at 25 fps; at slow speeds the view is redrawn).
+constexpr int64_t kRedrawCarryMs = 100;
+
 bool OnGuiThread() { return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 // Converts `region` (of the view) of a picture in YUV shown at the view's
@@ -152,6 +159,7 @@ void Surface::Detach() {
 }
 
 void Surface::UpdateLocked() {
+    m_redrawHeld = false;   // the whole view is painted anyway
     if (m_view && !m_updatePending) {
         m_updatePending = true;
         QMetaObject::invokeMethod(m_view, "update", Qt::QueuedConnection);
@@ -168,12 +176,49 @@ void Surface::SetImage(const QImage& image, bool fitted) {
 void Surface::SetImage(const ScreenImage& image) {
     std::lock_guard<std::mutex> lk(m_mutex);
     m_image = image;
+    m_imageAtMs = NowMs();
     UpdateLocked();
 }
 
+// The window around the view asks for a redraw whenever it paints anything
+// of its own (its title's time, every second); a playing view paints the
+// whole picture again with its next frame anyway, so the redraw waits for
+// that instead of converting the picture once more in between.
 void Surface::Repaint() {
-    std::lock_guard<std::mutex> lk(m_mutex);
-    UpdateLocked();
+    FrameView* view;
+    {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        if (m_imageAtMs == INT64_MIN || NowMs() - m_imageAtMs >= kRedrawCarryMs) {
+            UpdateLocked();
+            return;
+        }
+        if (!m_view || m_redrawHeld) return;
+        m_redrawHeld = true;
+        view = m_view;
+    }
+    HoldRedraw(view);
+}
+
+void Surface::HoldRedraw(FrameView* view) {
+    // The timer lives with the view (and the surface at least as long, the
+    // view keeps it): it goes with a view taken down meanwhile.
+    auto start = [this, view] {
+        QTimer::singleShot(static_cast<int>(kRedrawCarryMs), view, [this, view] { HeldRedrawDue(view); });
+    };
+    if (OnGuiThread()) start();
+    else QMetaObject::invokeMethod(view, start, Qt::QueuedConnection);
+}
+
+void Surface::HeldRedrawDue(FrameView* view) {
+    {
+        std::lock_guard<std::mutex> lk(m_mutex);
+        if (!m_redrawHeld || view != m_view) return;
+        if (NowMs() - m_imageAtMs >= kRedrawCarryMs) {
+            UpdateLocked();
+            return;
+        }
+    }
+    HoldRedraw(view);   // not that long yet on a clock turned by hand
 }
 
 void Surface::SetRegion(const QRect& region) {

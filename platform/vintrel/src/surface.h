@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,9 @@ public:
     // the view shows the region of it, scaled.
     void SetImage(const QImage& image, bool fitted = false);
     void SetImage(const ScreenImage& image);
+    // Any thread: paints the view again. While pictures come in, the next
+    // picture's paint (of the whole view) does it; the view is repainted for
+    // it only if no picture follows within a short while.
     void Repaint();
     // Source rectangle in picture pixels; empty = whole picture.
     void SetRegion(const QRect& region);
@@ -62,6 +66,8 @@ public:
 private:
     void CreateView(QWidget* window, uint64_t serial);
     void UpdateLocked();
+    void HoldRedraw(FrameView* view);
+    void HeldRedrawDue(FrameView* view);
 
     const int m_port;
     std::mutex m_mutex;
@@ -74,6 +80,8 @@ private:
     void* m_drawUser = nullptr;
     FrameView* m_view = nullptr;
     bool m_updatePending = false;
+    bool m_redrawHeld = false;          // a redraw waits for the next picture
+    int64_t m_imageAtMs = INT64_MIN;    // when the last picture came (NowMs)
     uint64_t m_serial = 0;
 };
 

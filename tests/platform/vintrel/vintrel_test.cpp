@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QWidget>
@@ -467,6 +468,68 @@ TEST(VintrelPlay, ScreenGetsThePictureAtItsViewSize) {
 
     EXPECT_TRUE(Ostrum_Stop(port));
     EXPECT_TRUE(Ostrum_CloseStream(port));
+    EXPECT_TRUE(Ostrum_FreePort(port));
+}
+
+// The window around a view asks for a redraw whenever it paints something
+// of its own (its title's time, every second). While pictures come in, the
+// next picture's paint is that redraw: each picture is converted for the
+// screen once. A view whose pictures have stopped is redrawn, at once or
+// when the next picture does not come.
+TEST(VintrelPlay, ARedrawWhilePlayingComesWithTheNextPicture) {
+    const std::string path = TempPath("redraw.rec");
+    vintrel_test::RecordingSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    spec.seconds = 2;
+    ASSERT_TRUE(vintrel_test::WriteRecording(path, spec));
+    const vintrel::ScopedManualClock manual(1000000);
+    QWidget window;
+    window.resize(320, 240);
+    window.show();
+    int port = -1;
+    ASSERT_TRUE(Ostrum_GetPort(&port));
+    ASSERT_TRUE(Ostrum_OpenFile(port, path.c_str()));
+    ASSERT_TRUE(Ostrum_Play(port, &window));
+    QWidget* view = window.findChild<QWidget*>("vintrel_view");
+    ASSERT_NE(view, nullptr);
+    struct Paints : QObject {
+        int whole = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint &&
+                static_cast<QPaintEvent*>(event)->rect().contains(static_cast<QWidget*>(watched)->rect()))
+                ++whole;
+            return false;
+        }
+    } paints;
+    view->installEventFilter(&paints);
+    auto settle = [] {
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    };
+    // A picture at a time, a redraw asked for after each.
+    for (int step = 0; step < 10; ++step) {
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetBufferValue(port, OSTRUM_BUF_VIDEO) > 0; }));
+        const uint32_t frame = Ostrum_GetCurrentFrameNum(port);
+        const int before = paints.whole;
+        vintrel::AdvanceManualClock(40);
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetCurrentFrameNum(port) > frame && paints.whole > before; }));
+        const int painted = paints.whole;
+        ASSERT_TRUE(Ostrum_RefreshPlay(port));
+        settle();
+        EXPECT_EQ(paints.whole, painted) << "step " << step;
+    }
+    // Paused right after a picture: the redraw asked for then comes once no
+    // picture follows; one asked for later comes at once.
+    ASSERT_TRUE(Ostrum_Pause(port, 1));
+    const int paused = paints.whole;
+    ASSERT_TRUE(Ostrum_RefreshPlay(port));
+    vintrel::AdvanceManualClock(200);
+    EXPECT_TRUE(kel_test::WaitUntil([&] { return paints.whole == paused + 1; }));
+    ASSERT_TRUE(Ostrum_RefreshPlay(port));
+    EXPECT_TRUE(kel_test::WaitUntil([&] { return paints.whole == paused + 2; }));
+    settle();
+    EXPECT_EQ(paints.whole, paused + 2);
+    view->removeEventFilter(&paints);
     EXPECT_TRUE(Ostrum_FreePort(port));
 }
 
