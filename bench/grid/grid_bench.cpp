@@ -12,7 +12,7 @@
 //   and the ratio of each run to the -re reference run right after it; a
 //   lone window also against ffmpeg -re decoding its recording over the
 //   same seconds, run at once (the same moments of a shared machine);
-// - frames painted (paint events of the views) against frames due;
+// - frames painted (whole views painted with a picture new to them) against frames due;
 // - the offset between the windows in step: the largest spread between the
 //   moments the windows reach a new second of the recorder's clock (aim: two
 //   frames, loaded or not);
@@ -202,20 +202,32 @@ ChannelFiles* Record(const std::string& folder, int channel, int seconds) {
     return r;
 }
 
-// Counts the paints of the player's views (the frames that reached the screen).
-// Pictures painted: paints of a whole view (not those of a part under an
-// overlay that changed).
+// Counts the pictures that reached the screen: paints of a whole view (not
+// those of a part under an overlay that changed) showing a frame the view
+// had not painted before (a view painted again, with the same picture, is
+// no picture more).
 class PaintCounter : public QObject {
 public:
-    std::map<QObject*, int> paints;
+    std::map<QObject*, int> ports;    // view -> the port playing into it
+    std::map<QObject*, int> paints;   // view -> pictures painted
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint &&
-            static_cast<QPaintEvent*>(event)->rect().contains(static_cast<QWidget*>(watched)->rect()))
-            ++paints[watched];
+        if (event->type() != QEvent::Paint ||
+            !static_cast<QPaintEvent*>(event)->rect().contains(static_cast<QWidget*>(watched)->rect()))
+            return false;
+        const auto port = ports.find(watched);
+        if (port == ports.end()) return false;
+        const uint32_t frame = Ostrum_GetCurrentFrameNum(port->second);
+        auto last = m_lastFrame.find(watched);
+        if (last != m_lastFrame.end() && last->second == frame) return false;
+        m_lastFrame[watched] = frame;
+        ++paints[watched];
         return false;
     }
+
+private:
+    std::map<QObject*, uint32_t> m_lastFrame;
 };
 
 // CPU seconds of ffmpeg decoding every file on one thread each: flat out
@@ -359,11 +371,14 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     grid->model()->select(0);
     if (windows > 1) grid->onBtnSyncClick();
     pump(1500);   // settle
-    PaintCounter counter;
-    for (QWidget* w : area.findChildren<QWidget*>(QStringLiteral("vintrel_view"))) w->installEventFilter(&counter);
-
     std::vector<int> ports(windows);
     for (int i = 0; i < windows; ++i) ports[i] = port(i);
+    PaintCounter counter;
+    for (int i = 0; i < windows; ++i)
+        for (QWidget* w : grid->cells()[i]->findChildren<QWidget*>(QStringLiteral("vintrel_view"))) {
+            counter.ports[w] = ports[i];
+            w->installEventFilter(&counter);
+        }
     std::vector<uint32_t> frames0(windows);
     for (int i = 0; i < windows; ++i) frames0[i] = Ostrum_GetCurrentFrameNum(ports[i]);
     counter.paints.clear();

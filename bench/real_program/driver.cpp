@@ -84,12 +84,10 @@ public:
 protected:
     // Counts the frames the players' views paint, by the window each view
     // lies in (a player may put a new view into its window). A new frame
-    // repaints the whole view. The view is repainted with the frame it shows
-    // already too (about once a second, as the window's texts change),
-    // mostly a few milliseconds after the frame: a paint within a quarter of
-    // a frame's time after the one before is not counted. Such repaints that
-    // come later still count (on a quiet machine about 2 % more than the
-    // frames due).
+    // repaints the whole view. A view may also be repainted with the frame
+    // it shows already (exposed again, or redrawn while its pictures stand):
+    // a paint within a quarter of a frame's time after the one before is not
+    // counted.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint || watched->objectName() != QLatin1String("vintrel_view")) return false;
         auto* view = static_cast<QWidget*>(watched);
