@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame_pages.h"
 
-#include <sys/mman.h>
-
 #include <atomic>
 #include <cstdint>
 
@@ -13,47 +11,78 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "huge_pages.h"
+
 namespace vintrel {
 
 namespace {
 
 std::atomic<bool> g_enabled{true};
 
-constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kLineAlign = 64;   // each plane's start
 constexpr size_t kPlaneSlack = 64;  // read past a plane's end by vector code
 
 size_t AlignUp(size_t value, size_t to) { return (value + to - 1) / to * to; }
 
-void Unmap(void* opaque, uint8_t* data) { munmap(data, reinterpret_cast<size_t>(opaque)); }
+}  // namespace
 
-// A block of `size` bytes starting on a huge page, asked to be backed by
-// huge pages (what does not fill one stays on small pages).
-AVBufferRef* MapBlock(void* /*opaque*/, size_t size) {
-    const size_t bytes = AlignUp(size, 4096);
-    void* mapped = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    auto* base = static_cast<uint8_t*>(mapped);
-    uint8_t* start = reinterpret_cast<uint8_t*>(AlignUp(reinterpret_cast<uintptr_t>(base), kHugePage));
-    // The unaligned head and the tail back to the system.
-    if (start > base) munmap(base, static_cast<size_t>(start - base));
-    const size_t tail = static_cast<size_t>(base + bytes + kHugePage - (start + bytes));
-    if (tail > 0) munmap(start + bytes, tail);
-    madvise(start, bytes, MADV_HUGEPAGE);
-    AVBufferRef* ref = av_buffer_create(start, bytes, Unmap, reinterpret_cast<void*>(bytes), 0);
-    if (!ref) munmap(start, bytes);
+// One mapping for two blocks; it goes when both have.
+struct FramePages::Pair {
+    uint8_t* start;
+    size_t bytes;
+    std::atomic<int> users;
+    void LetGo() {
+        if (users.fetch_sub(1) != 1) return;
+        UnmapPages(start, bytes);
+        delete this;
+    }
+};
+
+// Called by the pool as it needs a block, with m_mutex held (Fill).
+AVBufferRef* FramePages::MakeBlock(void* opaque, size_t size) {
+    auto* self = static_cast<FramePages*>(opaque);
+    Pair* pair = self->m_spare;
+    uint8_t* block;
+    if (pair && pair->bytes == 2 * size) {
+        block = pair->start + size;
+        self->m_spare = nullptr;
+    } else {
+        self->DropSpare();
+        uint8_t* start = MapOnHugePages(2 * size);
+        if (!start) return nullptr;
+        pair = new Pair{start, 2 * size, {2}};
+        block = start;
+        self->m_spare = pair;
+    }
+    AVBufferRef* ref = av_buffer_create(
+        block, size, [](void* p, uint8_t*) { static_cast<Pair*>(p)->LetGo(); }, pair, 0);
+    if (!ref) pair->LetGo();
     return ref;
 }
 
-}  // namespace
+void FramePages::DropSpare() {
+    if (m_spare) m_spare->LetGo();
+    m_spare = nullptr;
+}
 
 void FramePages::Enable(bool on) { g_enabled = on; }
 
-FramePages::~FramePages() { av_buffer_pool_uninit(&m_pool); }
+FramePages::~FramePages() {
+    av_buffer_pool_uninit(&m_pool);
+    DropSpare();
+}
 
 void FramePages::Serve(AVCodecContext* ctx) {
     ctx->opaque = this;
     ctx->get_buffer2 = &FramePages::GetBuffer;
+#if FF_API_THREAD_SAFE_CALLBACKS
+    // May be called from several threads at once (this FFmpeg warns of a
+    // callback not marked so as the codec is opened).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ctx->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
 }
 
 int FramePages::GetBuffer(AVCodecContext* ctx, AVFrame* frame, int flags) {
@@ -98,7 +127,8 @@ int FramePages::Fill(AVCodecContext* ctx, AVFrame* frame, int flags) {
         if (block != m_blockBytes || !m_pool) {
             // Another size: the old pool goes once its pictures are back.
             av_buffer_pool_uninit(&m_pool);
-            m_pool = av_buffer_pool_init2(block, nullptr, MapBlock, nullptr);
+            DropSpare();
+            m_pool = av_buffer_pool_init2(block, this, MakeBlock, nullptr);
             m_blockBytes = m_pool ? block : 0;
         }
         buf = m_pool ? av_buffer_pool_get(m_pool) : nullptr;

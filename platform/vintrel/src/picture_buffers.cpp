@@ -6,9 +6,25 @@
 #include <mutex>
 #include <vector>
 
+#include "huge_pages.h"
+
 namespace vintrel {
 
 namespace {
+
+// Buffers of about a huge page's size and more start on one (a big window's
+// picture: written by the scaler, read back as the window paints).
+uint8_t* Allocate(size_t bytes) {
+    if (ReachesAHugePage(bytes)) return MapOnHugePages(bytes);
+    // On whole cache lines, as the vector stores like them.
+    return static_cast<uint8_t*>(std::aligned_alloc(64, (bytes + 63) & ~size_t(63)));
+}
+
+void Free(uint8_t* buffer, size_t bytes) {
+    if (ReachesAHugePage(bytes)) UnmapPages(buffer, bytes);
+    else std::free(buffer);
+}
+
 // Kept beside those in use: the picture being made, the one on screen and
 // the one being painted are in use at most; two more cover a paint that is
 // late.
@@ -32,7 +48,7 @@ std::shared_ptr<uint8_t> PictureBuffers::TakeBytes(size_t bytes) {
     {
         std::lock_guard<std::mutex> lk(m_state->mutex);
         if (bytes != m_state->bytes) {
-            for (uint8_t* b : m_state->spare) std::free(b);
+            for (uint8_t* b : m_state->spare) Free(b, m_state->bytes);
             m_state->spare.clear();
             m_state->bytes = bytes;
         }
@@ -42,8 +58,7 @@ std::shared_ptr<uint8_t> PictureBuffers::TakeBytes(size_t bytes) {
         }
     }
     if (!buffer) {
-        // On whole cache lines, as the vector stores like them.
-        buffer = static_cast<uint8_t*>(std::aligned_alloc(64, (bytes + 63) & ~size_t(63)));
+        buffer = Allocate(bytes);
         if (!buffer) return nullptr;
         std::lock_guard<std::mutex> lk(m_state->mutex);
         ++m_state->made;
@@ -59,7 +74,7 @@ std::shared_ptr<uint8_t> PictureBuffers::TakeBytes(size_t bytes) {
                 return;
             }
         }
-        std::free(b);
+        Free(b, bytes);
     });
 }
 
@@ -81,12 +96,14 @@ QImage PictureBuffers::Take(const QSize& size, int bytesPerLine, int lines) {
 
 void PictureBuffers::Release() {
     std::vector<uint8_t*> spare;
+    size_t bytes;
     {
         std::lock_guard<std::mutex> lk(m_state->mutex);
         spare.swap(m_state->spare);
+        bytes = m_state->bytes;
         m_state->bytes = 0;
     }
-    for (uint8_t* b : spare) std::free(b);
+    for (uint8_t* b : spare) Free(b, bytes);
 }
 
 size_t PictureBuffers::Made() const {

@@ -52,7 +52,13 @@ Decoded DecodeAll(const std::vector<uint8_t>& stream, bool ownBlocks) {
         EXPECT_TRUE(decoder.Open(1));
         const auto sink = [&out](AVFrame* f, int64_t, bool) {
             out.pictures.push_back(Samples(f));
-            if (f->buf[0] && reinterpret_cast<uintptr_t>(f->buf[0]->data) % (uintptr_t(2) << 20) == 0) ++out.ownBlocks;
+            // A block of its own: the first or the second of a mapping that
+            // starts on a huge page.
+            if (f->buf[0]) {
+                const auto at = reinterpret_cast<uintptr_t>(f->buf[0]->data);
+                const uintptr_t huge = uintptr_t(2) << 20;
+                if (at % huge == 0 || (at - f->buf[0]->size) % huge == 0) ++out.ownBlocks;
+            }
             av_frame_free(&out.last);
             out.last = av_frame_clone(f);
         };

@@ -68,25 +68,38 @@ TEST(PictureBuffers, ReusedOnlyOnceNobodyHoldsThePicture) {
     EXPECT_EQ(buffers.Made(), 2u);
 }
 
+// Small pictures, and big ones (a huge page and more: mapped on a huge
+// page's boundary).
 TEST(PictureBuffers, ANewSizeTakesNewBuffersAndHeldPicturesOutliveThePool) {
-    QImage held;
-    {
-        PictureBuffers buffers;
-        held = buffers.Take(QSize(64, 32));
-        Fill(&held, 0xff010203);
-        { QImage spare = buffers.Take(QSize(64, 32)); }
-        QImage larger = buffers.Take(QSize(128, 64));
-        EXPECT_EQ(larger.size(), QSize(128, 64));
-        EXPECT_EQ(buffers.Made(), 3u);   // the spare of the old size is not used
-        // A picture given up on another thread goes back all the same.
-        std::thread([moved = std::move(larger)]() mutable { moved = QImage(); }).join();
-        EXPECT_EQ(buffers.Take(QSize(128, 64)).size(), QSize(128, 64));
-        EXPECT_EQ(buffers.Made(), 3u);
-        EXPECT_TRUE(buffers.Take(QSize(0, 10)).isNull());
+    for (const QSize small : {QSize(64, 32), QSize(1024, 512)}) {
+        SCOPED_TRACE(testing::Message() << small.width() << "x" << small.height());
+        const QSize larger = small * 2;
+        const bool big = larger.width() * larger.height() * 4 >= (2 << 20);
+        QImage held;
+        {
+            PictureBuffers buffers;
+            held = buffers.Take(small);
+            Fill(&held, 0xff010203);
+            { QImage spare = buffers.Take(small); }
+            QImage made = buffers.Take(larger);
+            EXPECT_EQ(made.size(), larger);
+            if (big) {
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(made.constBits()) % (uintptr_t(2) << 20), 0u);
+            }
+            Fill(&made, 0xff040506);
+            EXPECT_EQ(buffers.Made(), 3u);   // the spare of the old size is not used
+            // A picture given up on another thread goes back all the same.
+            std::thread([moved = std::move(made)]() mutable { moved = QImage(); }).join();
+            const QImage again = buffers.Take(larger);
+            EXPECT_EQ(again.size(), larger);
+            EXPECT_TRUE(AllOf(again, 0xff040506));   // the same buffer, as left
+            EXPECT_EQ(buffers.Made(), 3u);
+            EXPECT_TRUE(buffers.Take(QSize(0, 10)).isNull());
+        }
+        // The pool went first: the held picture is intact and goes on its own.
+        EXPECT_TRUE(AllOf(held, 0xff010203));
+        held = QImage();
     }
-    // The pool went first: the held picture is intact and goes on its own.
-    EXPECT_TRUE(AllOf(held, 0xff010203));
-    held = QImage();
 }
 
 // A picture whose lines run on past its width (a converter writes whole
