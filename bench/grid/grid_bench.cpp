@@ -10,8 +10,9 @@
 //   paints less and must not look cheaper), beside ffmpeg decoding the same
 //   files on one thread each, at real time (-re, all at once) and flat out,
 //   and the ratio of each run to the -re reference run right after it; a
-//   lone window also against ffmpeg -re decoding its recording over the
-//   same seconds, run at once (the same moments of a shared machine);
+//   lone window is then measured once more, against ffmpeg -re decoding
+//   its recording over the same seconds, run at once (the same moments of
+//   a shared machine; the first measurement has nothing beside it);
 // - frames painted (whole views painted with a picture new to them) against frames due;
 // - the offset between the windows in step: the largest spread between the
 //   moments the windows reach a new second of the recorder's clock (aim: two
@@ -382,9 +383,6 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     std::vector<uint32_t> frames0(windows);
     for (int i = 0; i < windows; ++i) frames0[i] = Ostrum_GetCurrentFrameNum(ports[i]);
     counter.paints.clear();
-    // The parent starts its reference beside a lone window now.
-    std::printf("GRID_MEASURING\n");
-    std::fflush(stdout);
     const double cpu0 = CpuSecondsOf(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
@@ -410,6 +408,19 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
         paintedTotal += kv.second;
     }
     if (static_cast<int>(counter.paints.size()) < windows) paintedMin = 0;
+    // A lone window once more, beside ffmpeg decoding its recording over the
+    // same seconds (the parent starts it now).
+    double besideCpu = -1;
+    int besidePainted = 0;
+    if (windows == 1) {
+        counter.paints.clear();
+        std::printf("GRID_BESIDE\n");
+        std::fflush(stdout);
+        const double before = CpuSecondsOf(RUSAGE_SELF);
+        pump(seconds * 1000);
+        besideCpu = CpuSecondsOf(RUSAGE_SELF) - before;
+        for (auto& kv : counter.paints) besidePainted += kv.second;
+    }
     // Idle: the CPU of the whole process (every thread of it) while nothing
     // plays, after the threads had time to settle: every window paused
     // through the grid's own control, then every window closed.
@@ -426,8 +437,9 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     const long peak = kel_bench::PeakResidentKiB(getpid());
     grid->onCloseAll();
     const double idleClosed = idleCpu();
-    std::printf("GRID_RESULT %.4f %.4f %d %d %d %.1f %.1f %d %ld %.5f %.5f\n", cpu, wall, paintedTotal, paintedMin,
-                shownMin, spreadMs, spreadMedianMs, spreadSeconds, peak, idle, idleClosed);
+    std::printf("GRID_RESULT %.4f %.4f %d %d %d %.1f %.1f %d %ld %.5f %.5f %.4f %d\n", cpu, wall, paintedTotal,
+                paintedMin, shownMin, spreadMs, spreadMedianMs, spreadSeconds, peak, idle, idleClosed, besideCpu,
+                besidePainted);
     std::fflush(stdout);
     std::_Exit(0);   // the figures are out; tearing sixteen players down is not measured
 }
@@ -449,9 +461,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::string folder =
         QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toStdString() + "/../bench-media/grid";
-    // Recordings a little longer than the measured time: the windows start
-    // and settle first.
-    const int length = seconds + 4;
+    // Recordings a little longer than the measured time (twice for a lone
+    // window): the windows start and settle first.
+    const int length = (windows == 1 ? 2 * seconds : seconds) + 4;
     if (one) return Measure(argc, argv, seconds, windows, folder, length);
     if (!PrepareRecordings(folder, windows, length)) return 1;
     QCoreApplication app(argc, argv);
@@ -466,27 +478,27 @@ int main(int argc, char** argv) {
         QProcess child;
         child.start(QString::fromLocal8Bit(argv[0]),
                     {QString::number(seconds), QString::number(windows), "--one"});
-        // A lone window is also measured beside ffmpeg decoding its
+        // A lone window's second measurement beside ffmpeg decoding its
         // recording over the same seconds, both under the same moments of
         // a shared machine.
         QByteArray out;
         pid_t beside = -1;
         if (windows == 1) {
-            while (!out.contains("GRID_MEASURING") && child.waitForReadyRead(-1)) out += child.readAllStandardOutput();
-            if (out.contains("GRID_MEASURING")) beside = StartFfmpegBeside(files[0], seconds);
+            while (!out.contains("GRID_BESIDE") && child.waitForReadyRead(-1)) out += child.readAllStandardOutput();
+            if (out.contains("GRID_BESIDE")) beside = StartFfmpegBeside(files[0], seconds);
         }
         child.waitForFinished(-1);
-        const double besideCpu = WaitForCpuOf(beside);
+        const double ffmpegBesideCpu = WaitForCpuOf(beside);
         out += child.readAllStandardOutput();
         const QList<QByteArray> lines = out.split('\n');
         bool got = false;
         for (const QByteArray& line : lines) {
-            double cpu, wall, spreadMs, spreadMed, idleCpu, idleClosedCpu;
-            int paintedTotal, paintedMin, shownMin, spreadSeconds;
+            double cpu, wall, spreadMs, spreadMed, idleCpu, idleClosedCpu, besideCpu;
+            int paintedTotal, paintedMin, shownMin, spreadSeconds, besidePainted;
             long peakKiB;
-            if (std::sscanf(line.constData(), "GRID_RESULT %lf %lf %d %d %d %lf %lf %d %ld %lf %lf", &cpu, &wall,
+            if (std::sscanf(line.constData(), "GRID_RESULT %lf %lf %d %d %d %lf %lf %d %ld %lf %lf %lf %d", &cpu, &wall,
                             &paintedTotal, &paintedMin, &shownMin, &spreadMs, &spreadMed, &spreadSeconds, &peakKiB,
-                            &idleCpu, &idleClosedCpu) != 11)
+                            &idleCpu, &idleClosedCpu, &besideCpu, &besidePainted) != 13)
                 continue;
             got = true;
             const double due = wall * kFps;
@@ -500,7 +512,8 @@ int main(int argc, char** argv) {
             idle.push_back(idleCpu * 100);
             idleClosed.push_back(idleClosedCpu * 100);
             coresBusy.push_back(cpu / wall);
-            if (besideCpu > 0 && shownSeconds > 0) besideRatio.push_back((cpu / shownSeconds) / (besideCpu / seconds));
+            if (ffmpegBesideCpu > 0 && besideCpu > 0 && besidePainted > 0)
+                besideRatio.push_back((besideCpu / (besidePainted / double(kFps))) / (ffmpegBesideCpu / seconds));
         }
         if (!got) {
             std::fprintf(stderr, "grid_bench: run %d gave no figures: %s\n", run + 1,
