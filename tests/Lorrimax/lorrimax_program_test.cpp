@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The batch downloader program started with a mode argument and an empty
 // program folder, closed by its test timer: it runs and exits with 0. Its
-// debug lines show only when their logging category is enabled. A second
-// start on a folder that one runs with already says so and ends.
+// debug lines show only when their logging category is enabled; it leaves
+// no instance lock behind. A second start on a folder that one runs with
+// already says so and ends.
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -45,6 +47,9 @@ TEST(LorrimaxProgram, StartsAndExitsCleanly) {
         } else {
             for (const QByteArray& line : errors.split('\n')) EXPECT_FALSE(line.startsWith("debug:")) << line.constData();
         }
+        // Closed, it ends at once (no destructor of its own runs): its
+        // instance lock goes with it all the same.
+        EXPECT_FALSE(QFileInfo::exists(apt::ToolApplicationHull::instanceLockPath(QStringLiteral("Lorrimax")))) << mode;
     }
 }
 

@@ -10,10 +10,14 @@
 #include <QLibraryInfo>
 #include <QLockFile>
 #include <QRegExp>
+#include <QLoggingCategory>
 #include <QTranslator>
 #include <atomic>
 #include <cstdio>
-#include <QLoggingCategory>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
 
 #include "ziraz/ziraz.h"
 
@@ -25,6 +29,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcHull, "kel.platform.hull", QtWarningMsg)
 
 std::atomic<int> g_language{0};
+
+// The instance lock file this process holds, for its removal at exit.
+char g_heldLock[4096];
 
 int ChildInt(const ziraz::GenericDS& root, const char* name, int fallback) {
     ziraz::GenericDS child = root.GetChildByName(name);
@@ -145,7 +152,8 @@ bool ToolApplicationHull::startApp() {
     ApplyProgramFont();
     if (m_singleInstance) {
         // One running instance per program folder and module.
-        m_lock = new QLockFile(instanceLockPath(m_moduleName));
+        const QString lockPath = instanceLockPath(m_moduleName);
+        m_lock = new QLockFile(lockPath);
         m_lock->setStaleLockTime(0);
         if (!m_lock->tryLock(0)) {
             qCDebug(lcHull) << "ToolApplicationHull::startApp another instance is running";
@@ -153,6 +161,16 @@ bool ToolApplicationHull::startApp() {
             m_lock = nullptr;
             m_otherInstance = true;
             return false;
+        }
+        // A program may end from its window with exit(), where no
+        // destructor of its own runs: the lock goes with the process all
+        // the same (a lock file left behind is taken as stale by the next
+        // start, but stays in the temporary folder).
+        const QByteArray path = QFile::encodeName(lockPath);
+        if (static_cast<size_t>(path.size()) < sizeof g_heldLock) {
+            std::memcpy(g_heldLock, path.constData(), static_cast<size_t>(path.size()) + 1);
+            static const bool registered = std::atexit(&ToolApplicationHull::releaseLockAtExit) == 0;
+            (void)registered;
         }
     }
     if (m_app && !m_styleSheet.isEmpty()) {
@@ -176,6 +194,12 @@ QString ToolApplicationHull::instanceLockPath(const QString& moduleName) {
     return QDir::temp().filePath(name + "-" + tag + ".lock");
 }
 
+// At exit nothing of Qt is called (its own statics may be gone): the file
+// is removed by its name, while this process still holds it.
+void ToolApplicationHull::releaseLockAtExit() {
+    if (instance()->m_lock && g_heldLock[0]) ::unlink(g_heldLock);
+}
+
 bool ToolApplicationHull::isStarted() const { return m_started; }
 bool ToolApplicationHull::refusedForRunningInstance() const { return m_otherInstance; }
 QApplication* ToolApplicationHull::application() const { return m_app; }
@@ -194,6 +218,7 @@ void ToolApplicationHull::distory() {
         m_lock->unlock();
         delete m_lock;
         m_lock = nullptr;
+        g_heldLock[0] = '\0';
     }
     m_started = false;
     m_initialised = false;

@@ -85,6 +85,7 @@ private:
     ToolApplicationHull();
     ~ToolApplicationHull();
     void readSetup();
+    static void releaseLockAtExit();
 
     QApplication* m_app = nullptr;
     bool m_initialised = false;
