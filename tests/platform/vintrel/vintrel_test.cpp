@@ -359,14 +359,21 @@ TEST(VintrelPlay, KeyTimeOfTheFrameOnScreen) {
     Ostrum_FreePort(port);
 }
 
-TEST(VintrelPlay, ScreenGetsThePictureAtItsViewSize) {
-    const std::string path = TempPath("fit.rec");
+namespace {
+// A recording of `seconds` of pictures of that size, written as `name`.
+std::string RecordingOfSize(const char* name, int width, int height, int seconds) {
+    const std::string path = TempPath(name);
     vintrel_test::RecordingSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.seconds = 2;
-    ASSERT_TRUE(vintrel_test::WriteRecording(path, spec));
-    auto bytes = ReadAll(path);
+    spec.width = width;
+    spec.height = height;
+    spec.seconds = seconds;
+    EXPECT_TRUE(vintrel_test::WriteRecording(path, spec));
+    return path;
+}
+}  // namespace
+
+TEST(VintrelPlay, ScreenGetsThePictureAtItsViewSize) {
+    auto bytes = ReadAll(RecordingOfSize("fit.rec", 640, 480, 2));
 
     QWidget window;
     window.resize(160, 120);
@@ -477,12 +484,7 @@ TEST(VintrelPlay, ScreenGetsThePictureAtItsViewSize) {
 // screen once. A view whose pictures have stopped is redrawn, at once or
 // when the next picture does not come.
 TEST(VintrelPlay, ARedrawWhilePlayingComesWithTheNextPicture) {
-    const std::string path = TempPath("redraw.rec");
-    vintrel_test::RecordingSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.seconds = 2;
-    ASSERT_TRUE(vintrel_test::WriteRecording(path, spec));
+    const std::string path = RecordingOfSize("redraw.rec", 320, 240, 2);
     const vintrel::ScopedManualClock manual(1000000);
     QWidget window;
     window.resize(320, 240);
