@@ -117,6 +117,7 @@ void Surface::CreateView(QWidget* window, uint64_t serial) {
     auto* view = new FrameView(window, shared_from_this());
     std::lock_guard<std::mutex> lk(m_mutex);
     m_view = view;
+    m_redrawFor = nullptr;
     m_viewSize = view->size();
     m_updatePending = false;
 }
@@ -152,6 +153,7 @@ void Surface::Detach() {
     std::lock_guard<std::mutex> lk(m_mutex);
     ++m_serial;
     m_viewSize = QSize();
+    m_redrawFor = nullptr;   // a held redraw's timer goes with its view
     if (m_view) {
         QMetaObject::invokeMethod(m_view, "deleteLater", Qt::QueuedConnection);
         m_view = nullptr;
@@ -159,7 +161,7 @@ void Surface::Detach() {
 }
 
 void Surface::UpdateLocked() {
-    m_redrawHeld = false;   // the whole view is painted anyway
+    m_redrawFor = nullptr;   // the whole view is painted anyway
     if (m_view && !m_updatePending) {
         m_updatePending = true;
         QMetaObject::invokeMethod(m_view, "update", Qt::QueuedConnection);
@@ -192,8 +194,8 @@ void Surface::Repaint() {
             UpdateLocked();
             return;
         }
-        if (!m_view || m_redrawHeld) return;
-        m_redrawHeld = true;
+        if (!m_view || m_redrawFor == m_view) return;
+        m_redrawFor = m_view;
         view = m_view;
     }
     HoldRedraw(view);
@@ -212,7 +214,7 @@ void Surface::HoldRedraw(FrameView* view) {
 void Surface::HeldRedrawDue(FrameView* view) {
     {
         std::lock_guard<std::mutex> lk(m_mutex);
-        if (!m_redrawHeld || view != m_view) return;
+        if (view != m_redrawFor) return;   // redrawn meanwhile, or another view's
         if (NowMs() - m_imageAtMs >= kRedrawCarryMs) {
             UpdateLocked();
             return;
@@ -281,6 +283,7 @@ void Surface::ViewGone(FrameView* view) {
         m_view = nullptr;
         m_viewSize = QSize();
     }
+    if (m_redrawFor == view) m_redrawFor = nullptr;
 }
 
 }  // namespace vintrel

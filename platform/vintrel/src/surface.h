@@ -80,7 +80,7 @@ private:
     void* m_drawUser = nullptr;
     FrameView* m_view = nullptr;
     bool m_updatePending = false;
-    bool m_redrawHeld = false;          // a redraw waits for the next picture
+    FrameView* m_redrawFor = nullptr;   // the view whose redraw waits for the next picture
     int64_t m_imageAtMs = INT64_MIN;    // when the last picture came (NowMs)
     uint64_t m_serial = 0;
 };
