@@ -169,7 +169,18 @@ std::string ClaimOutputPath(const std::string& path, int* fd) {
             return false;
         }
         *fd = savefile::CreateNew(candidate + ".part");
-        return *fd >= 0;
+        if (*fd < 0) return false;
+        // A save of the name that ended between the look above and the
+        // claim (its "<name>.part" renamed to the name) has it: the claim
+        // goes back, and the next name is tried.
+        if (LocalNameTaken(candidate)) {
+            ::close(*fd);
+            *fd = -1;
+            std::remove((candidate + ".part").c_str());
+            errno = EEXIST;
+            return false;
+        }
+        return true;
     });
 }
 
@@ -181,6 +192,12 @@ std::string MoveToFreeOutputPath(const std::string& from, const std::string& to)
         target = candidate;
         if (target.empty()) {
             errno = ENOENT;
+            return false;
+        }
+        // A name another save has claimed (its "<name>.part" being
+        // written) is that save's: not this one's to take.
+        if (target + ".part" != from && LocalNameTaken(target + ".part")) {
+            errno = EEXIST;
             return false;
         }
         return savefile::RenameNoReplace(from, target);

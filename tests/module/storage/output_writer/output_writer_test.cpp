@@ -754,7 +754,7 @@ TEST(OutputWriter, SavesOfOneNameAtOnceEachKeepTheirOwnFile) {
 // A file that another program saved under the name while this one was
 // written stays; this one takes the next free name. A name taken when the
 // file is opened (by a file, or by one being written under "<name>.part")
-// is passed over from the start.
+// is passed over from the start, and so on closing.
 TEST(OutputWriter, AFileSavedUnderTheNameMeanwhileStays) {
     const Bytes rec = Recording(2, 70);
     const std::vector<uint64_t> pictures = Pictures(TempPath("rec_70.qrs"), true);
@@ -782,15 +782,16 @@ TEST(OutputWriter, AFileSavedUnderTheNameMeanwhileStays) {
         ASSERT_TRUE(w.Open(out, false));
         EXPECT_EQ(fourth, w.Path());
         Feed(w, rec, {65536});
-        // Renamed on closing onto a name a file has: the first one no file
-        // has (the writer of "(2)" will take the next one in its turn).
+        // Renamed on closing onto a name a file has: the first one that
+        // neither a file has nor another save is written under ("(2)"
+        // stays its writer's).
         ASSERT_TRUE(w.Close(out));
-        EXPECT_EQ(third, w.Path());
+        EXPECT_EQ(fourth, w.Path());
         EXPECT_EQ(other, ReadAll(out));
         EXPECT_EQ(other, ReadAll(third + ".part"));
-        EXPECT_FALSE(Exists(fourth));
-        EXPECT_EQ(pictures, Pictures(third, !mp4));
-        for (const std::string& p : {third + ".part", third}) std::remove(p.c_str());
+        EXPECT_FALSE(Exists(third));
+        EXPECT_EQ(pictures, Pictures(fourth, !mp4));
+        for (const std::string& p : {third + ".part", fourth}) std::remove(p.c_str());
     }
 }
 
