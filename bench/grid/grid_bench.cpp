@@ -231,6 +231,16 @@ private:
     std::map<QObject*, uint32_t> m_lastFrame;
 };
 
+// ffmpeg's arguments for decoding `file` on one thread, flat out or at real
+// time (-re), the whole file or its first `seconds` (> 0).
+QStringList FfmpegArgs(const std::string& file, bool realTime, int seconds = 0) {
+    QStringList args{"-v", "error", "-threads", "1"};
+    if (realTime) args << "-re";
+    args << "-skip_initial_bytes" << "40" << "-f" << "mpeg" << "-i" << QString::fromStdString(file);
+    if (seconds > 0) args << "-t" << QString::number(seconds);
+    return args << "-an" << "-f" << "null" << "-";
+}
+
 // CPU seconds of ffmpeg decoding every file on one thread each: flat out
 // (8 at a time), or at real time (-re, all at once, as the grid plays).
 double FfmpegCpu(const std::vector<std::string>& files, bool realTime) {
@@ -243,11 +253,7 @@ double FfmpegCpu(const std::vector<std::string>& files, bool realTime) {
     while (next < files.size() || !running.empty()) {
         while (next < files.size() && running.size() < atOnce) {
             auto* p = new QProcess;
-            QStringList args{"-v", "error", "-threads", "1"};
-            if (realTime) args << "-re";
-            args << "-skip_initial_bytes" << "40" << "-f" << "mpeg" << "-i" << QString::fromStdString(files[next++])
-                 << "-an" << "-f" << "null" << "-";
-            p->start(ffmpeg, args);
+            p->start(ffmpeg, FfmpegArgs(files[next++], realTime));
             running.push_back(p);
         }
         running.front()->waitForFinished(-1);
@@ -262,10 +268,9 @@ double FfmpegCpu(const std::vector<std::string>& files, bool realTime) {
 pid_t StartFfmpegBeside(const std::string& file, int seconds) {
     const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
     if (ffmpeg.isEmpty()) return -1;
-    const std::string program = ffmpeg.toStdString(), length = std::to_string(seconds);
-    std::vector<std::string> args{program, "-v",          "error",       "-threads", "1",  "-re", "-skip_initial_bytes",
-                                  "40",    "-f",          "mpeg",        "-i",       file, "-t",  length,
-                                  "-an",   "-f",          "null",        "-"};
+    const std::string program = ffmpeg.toStdString();
+    std::vector<std::string> args{program};
+    for (const QString& a : FfmpegArgs(file, true, seconds)) args.push_back(a.toStdString());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLockFile>
-#include <QRegExp>
 #include <QLoggingCategory>
+#include <QRegExp>
 #include <QTranslator>
 #include <atomic>
 #include <cstdio>
@@ -32,6 +32,12 @@ std::atomic<int> g_language{0};
 
 // The instance lock file this process holds, for its removal at exit.
 char g_heldLock[4096];
+
+// At exit nothing of Qt is called (its own statics may be gone): the file
+// is removed by its name, while this process still holds it.
+void ReleaseLockAtExit() {
+    if (g_heldLock[0]) ::unlink(g_heldLock);
+}
 
 int ChildInt(const ziraz::GenericDS& root, const char* name, int fallback) {
     ziraz::GenericDS child = root.GetChildByName(name);
@@ -169,7 +175,7 @@ bool ToolApplicationHull::startApp() {
         const QByteArray path = QFile::encodeName(lockPath);
         if (static_cast<size_t>(path.size()) < sizeof g_heldLock) {
             std::memcpy(g_heldLock, path.constData(), static_cast<size_t>(path.size()) + 1);
-            static const bool registered = std::atexit(&ToolApplicationHull::releaseLockAtExit) == 0;
+            static const bool registered = std::atexit(&ReleaseLockAtExit) == 0;
             (void)registered;
         }
     }
@@ -192,12 +198,6 @@ QString ToolApplicationHull::instanceLockPath(const QString& moduleName) {
     QString name = moduleName;
     name.replace(QRegExp("[^A-Za-z0-9_.-]"), "_");
     return QDir::temp().filePath(name + "-" + tag + ".lock");
-}
-
-// At exit nothing of Qt is called (its own statics may be gone): the file
-// is removed by its name, while this process still holds it.
-void ToolApplicationHull::releaseLockAtExit() {
-    if (instance()->m_lock && g_heldLock[0]) ::unlink(g_heldLock);
 }
 
 bool ToolApplicationHull::isStarted() const { return m_started; }

@@ -85,7 +85,6 @@ private:
     ToolApplicationHull();
     ~ToolApplicationHull();
     void readSetup();
-    static void releaseLockAtExit();
 
     QApplication* m_app = nullptr;
     bool m_initialised = false;
