@@ -13,7 +13,13 @@
 //   lone window is then measured once more, against ffmpeg -re decoding
 //   its recording over the same seconds, run at once (the same moments of
 //   a shared machine; the first measurement has nothing beside it);
-// - frames painted (whole views painted with a picture new to them) against frames due;
+// - frames painted (whole views painted with a picture new to them) against
+//   frames due, over the whole run and over the stretches the machine ran
+//   throughout: a watch at real-time priority beside the windows notes the
+//   moments nothing of the machine ran (a virtual machine's host had its
+//   processors elsewhere), and a window in step cannot paint what falls
+//   due then (the aim is judged without them; how much of the time they
+//   took is printed beside);
 // - the offset between the windows in step: the largest spread between the
 //   moments the windows reach a new second of the recorder's clock (aim: two
 //   frames, loaded or not);
@@ -85,6 +91,11 @@ namespace {
 
 const uint32_t kStart = 1709280000;   // 2024-03-01 08:00:00
 const int kFps = 25;
+// Painted pictures are counted in stretches of 0.2 s; a stretch counts as
+// one the machine ran throughout when it did not stand still in it nor in
+// the 0.1 s before it (a window late from a pause has caught up by then).
+constexpr int64_t kStretchUs = 200000;
+constexpr int64_t kCatchUpUs = 100000;
 
 double CpuSecondsOf(int who) {
     struct rusage u {};
@@ -211,6 +222,7 @@ class PaintCounter : public QObject {
 public:
     std::map<QObject*, int> ports;    // view -> the port playing into it
     std::map<QObject*, int> paints;   // view -> pictures painted
+    std::map<QObject*, std::vector<int64_t>> times;   // view -> when each was painted (monotonic µs)
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -224,6 +236,7 @@ protected:
         if (last != m_lastFrame.end() && last->second == frame) return false;
         m_lastFrame[watched] = frame;
         ++paints[watched];
+        times[watched].push_back(kel_bench::StandStillWatch::NowUs());
         return false;
     }
 
@@ -311,6 +324,54 @@ std::string Text(const Range& r, const char* format) {
 
 }  // namespace
 
+// Frames painted in the stretches the machine ran throughout, from a
+// "GRID_PAINTS startUs stretches counts..." line (each window's counts in
+// turn): of all windows, of the least painting one, and the share of the
+// measured time those stretches are; the machine's pauses in it.
+struct WhileRunning {
+    double painted = -1, paintedMin = -1, timeShare = 0;
+    int pauses = 0;
+    double pausedMs = 0, longestMs = 0, measuredMs = 0;
+};
+
+WhileRunning PaintedWhileRunning(const QByteArray& line, int windows, const kel_bench::StandStillWatch& watch) {
+    WhileRunning r;
+    const QList<QByteArray> f = line.simplified().split(' ');
+    if (f.size() < 3) return r;
+    const int64_t startUs = f[1].toLongLong();
+    const int stretches = f[2].toInt();
+    if (stretches <= 0 || f.size() != 3 + stretches * windows) return r;
+    const int64_t endUs = startUs + stretches * kStretchUs;
+    r.measuredMs = (endUs - startUs) / 1e3;
+    for (const auto& p : watch.Pauses(startUs, endUs)) {
+        ++r.pauses;
+        r.pausedMs += (p.toUs - p.fromUs) / 1e3;
+        r.longestMs = std::max(r.longestMs, (p.toUs - p.fromUs) / 1e3);
+    }
+    const auto pauses = watch.Pauses(startUs - kCatchUpUs, endUs);
+    std::vector<bool> ran(stretches, true);
+    int running = 0;
+    for (int b = 0; b < stretches; ++b) {
+        const int64_t from = startUs + b * kStretchUs - kCatchUpUs, to = startUs + (b + 1) * kStretchUs;
+        for (const auto& p : pauses)
+            if (p.toUs > from && p.fromUs < to) ran[b] = false;
+        running += ran[b];
+    }
+    r.timeShare = double(running) / stretches;
+    if (running == 0) return r;
+    const double due = running * (kStretchUs / 1e6) * kFps;
+    long total = 0;
+    for (int w = 0; w < windows; ++w) {
+        long painted = 0;
+        for (int b = 0; b < stretches; ++b)
+            if (ran[b]) painted += f[3 + w * stretches + b].toInt();
+        total += painted;
+        r.paintedMin = w == 0 ? painted / due : std::min(r.paintedMin, painted / due);
+    }
+    r.painted = total / (due * windows);
+    return r;
+}
+
 int Measure(int argc, char** argv, int seconds, int windows, const std::string& folder, int length) {
     QApplication app(argc, argv);
     ziraz::ScopedDialogPresenter quiet([](const ziraz::DialogCall&) -> std::optional<int> { return 0; });
@@ -388,9 +449,11 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     std::vector<uint32_t> frames0(windows);
     for (int i = 0; i < windows; ++i) frames0[i] = Ostrum_GetCurrentFrameNum(ports[i]);
     counter.paints.clear();
+    counter.times.clear();
     const double cpu0 = CpuSecondsOf(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
+    const int64_t startUs = kel_bench::StandStillWatch::NowUs();
     // The windows' offsets are watched where there are windows to keep in
     // step; the watch wakes every millisecond, which would disturb a lone
     // window's figures (its own CPU is left out, its wake-ups are not).
@@ -413,6 +476,20 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
         paintedTotal += kv.second;
     }
     if (static_cast<int>(counter.paints.size()) < windows) paintedMin = 0;
+    // Each window's pictures painted in every stretch of the measurement,
+    // for the parent to set beside the moments the machine stood still.
+    const int buckets = static_cast<int>(wall * 1e6 / kStretchUs);
+    std::string stretches = "GRID_PAINTS " + std::to_string(startUs) + " " + std::to_string(buckets);
+    for (int i = 0; i < windows; ++i) {
+        std::vector<int> n(buckets);
+        for (QWidget* w : grid->cells()[i]->findChildren<QWidget*>(QStringLiteral("vintrel_view")))
+            for (int64_t t : counter.times[w]) {
+                const int64_t b = (t - startUs) / kStretchUs;
+                if (b >= 0 && b < buckets) ++n[b];
+            }
+        for (int c : n) stretches += " " + std::to_string(c);
+    }
+    std::printf("%s\n", stretches.c_str());
     // A lone window once more, beside ffmpeg decoding its recording over the
     // same seconds (the parent starts it now).
     double besideCpu = -1;
@@ -479,6 +556,9 @@ int main(int argc, char** argv) {
     const double videoSeconds = double(length) * windows;
     std::vector<double> flat, realTime, besideRatio;
     std::vector<double> cpuShown, paintedShare, paintedMinShare, spread, spreadMedian, peak, idle, idleClosed, coresBusy;
+    std::vector<double> runningPainted, runningPaintedMin, runningShare, pauses, pausedShare, longestPause;
+    // The moments the machine stood still, beside the windows' runs.
+    const kel_bench::StandStillWatch standStill;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         child.start(QString::fromLocal8Bit(argv[0]),
@@ -498,6 +578,18 @@ int main(int argc, char** argv) {
         const QList<QByteArray> lines = out.split('\n');
         bool got = false;
         for (const QByteArray& line : lines) {
+            if (line.startsWith("GRID_PAINTS ")) {
+                const WhileRunning r = PaintedWhileRunning(line, windows, standStill);
+                pauses.push_back(r.pauses);
+                pausedShare.push_back(r.measuredMs > 0 ? 100 * r.pausedMs / r.measuredMs : 0);
+                longestPause.push_back(r.longestMs);
+                runningShare.push_back(100 * r.timeShare);
+                if (r.painted >= 0) {
+                    runningPainted.push_back(r.painted);
+                    runningPaintedMin.push_back(r.paintedMin);
+                }
+                continue;
+            }
             double cpu, wall, spreadMs, spreadMed, idleCpu, idleClosedCpu, besideCpu;
             int paintedTotal, paintedMin, shownMin, spreadSeconds, besidePainted;
             long peakKiB;
@@ -561,11 +653,25 @@ int main(int argc, char** argv) {
                     Text(RangeOf(besideRatio), "%.2f").c_str());
     std::printf("grid.cores_busy              %s of %ld\n", Text(RangeOf(coresBusy), "%.2f").c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("grid.frames_painted          %s of the frames due (all windows); the least painting window %s"
-                "   aim %s\n",
-                Text(paintedR, "%.3f").c_str(), Text(paintedMinR, "%.3f").c_str(),
+    // A window late after the machine stood still leaves out what is due
+    // meanwhile (in step: frames whose successor is due) or shows it too
+    // briefly to be painted: the aim is judged where the machine ran.
+    const Range runningR = RangeOf(runningPainted), runningMinR = RangeOf(runningPaintedMin);
+    std::printf("grid.machine_paused          %s pauses of 10 ms or more, %s %% of the measured time, the longest %s ms "
+                "(seen by a watch at %s)\n",
+                Text(RangeOf(pauses), "%.0f").c_str(), Text(RangeOf(pausedShare), "%.1f").c_str(),
+                Text(RangeOf(longestPause), "%.0f").c_str(),
+                standStill.RealTime() ? "real-time priority: the machine's host took its processors"
+                                      : "normal priority: the machine's own load counts too");
+    std::printf("grid.frames_painted          %s of the frames due (all windows); the least painting window %s "
+                "(the machine's pauses included)\n",
+                Text(paintedR, "%.3f").c_str(), Text(paintedMinR, "%.3f").c_str());
+    std::printf("grid.frames_painted_running  %s of the frames due in the stretches the machine ran throughout (%s %% "
+                "of the time; all windows); the least painting window %s   aim %s\n",
+                Text(runningR, "%.3f").c_str(), Text(RangeOf(runningShare), "%.0f").c_str(),
+                Text(runningMinR, "%.3f").c_str(),
                 load > 0 ? "fewer frames in step, reported only"
-                         : (paintedMinR.median >= 0.98 ? "0.98: met" : "0.98: NOT MET"));
+                         : (!runningPaintedMin.empty() && runningMinR.median >= 0.98 ? "0.98: met" : "0.98: NOT MET"));
     if (windows > 1)
         std::printf("grid.spread                  %s ms largest offset between the windows' played times (median %s "
                     "ms), %.1f frames   aim <= 80 ms (two frames)%s: %s (-1: no second reached by every window)\n",

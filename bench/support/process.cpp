@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kel_bench/process.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -78,6 +81,46 @@ BusyLoad::BusyLoad(int n) {
 BusyLoad::~BusyLoad() {
     for (pid_t pid : m_pids) kill(pid, SIGKILL);
     for (pid_t pid : m_pids) waitpid(pid, nullptr, 0);
+}
+
+StandStillWatch::StandStillWatch() {
+    m_thread = std::thread([this] { Run(); });
+}
+
+StandStillWatch::~StandStillWatch() {
+    m_stop = true;
+    m_thread.join();
+}
+
+int64_t StandStillWatch::NowUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+std::vector<StandStillWatch::Pause> StandStillWatch::Pauses(int64_t fromUs, int64_t toUs) const {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    std::vector<Pause> within;
+    for (const Pause& p : m_pauses)
+        if (p.toUs > fromUs && p.fromUs < toUs) within.push_back({std::max(p.fromUs, fromUs), std::min(p.toUs, toUs)});
+    return within;
+}
+
+void StandStillWatch::Run() {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    m_realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+    constexpr int64_t kSleepUs = 2000, kLateUs = 10000;
+    while (!m_stop) {
+        const int64_t before = NowUs();
+        const timespec nap{0, kSleepUs * 1000};
+        nanosleep(&nap, nullptr);
+        const int64_t after = NowUs();
+        if (after - before - kSleepUs >= kLateUs) {
+            std::lock_guard<std::mutex> lk(m_mutex);
+            m_pauses.push_back({before + kSleepUs, after});
+        }
+    }
 }
 
 }  // namespace kel_bench

@@ -4,6 +4,10 @@
 // load they measure under.
 #include <sys/types.h>
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kel_bench {
@@ -32,6 +36,36 @@ public:
 
 private:
     std::vector<pid_t> m_pids;
+};
+
+// The moments the whole machine stood still. A thread at real-time priority
+// (where it may take it) sleeps 2 ms at a time and notes every wake-up late
+// by 10 ms or more: at that priority nothing of this machine can keep it from
+// its processor, so none of them ran (the host of a virtual machine had
+// them elsewhere). Without real-time priority the machine's own load counts
+// too. Times are the monotonic clock's, in microseconds.
+class StandStillWatch {
+public:
+    struct Pause {
+        int64_t fromUs;
+        int64_t toUs;
+    };
+    StandStillWatch();
+    ~StandStillWatch();
+    StandStillWatch(const StandStillWatch&) = delete;
+    StandStillWatch& operator=(const StandStillWatch&) = delete;
+    bool RealTime() const { return m_realTime; }
+    // The pauses that overlap [fromUs, toUs], cut to it.
+    std::vector<Pause> Pauses(int64_t fromUs, int64_t toUs) const;
+    static int64_t NowUs();
+
+private:
+    void Run();
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_realTime{false};
+    mutable std::mutex m_mutex;
+    std::vector<Pause> m_pauses;
+    std::thread m_thread;
 };
 
 }  // namespace kel_bench
