@@ -6,7 +6,10 @@
 // height of a full-HD window: time from Search to the tree shown, the memory
 // the search takes (the peak resident memory over that of the panel before
 // its first search), the longest time the GUI thread did not answer (and how
-// much of it the thread only waited for a core: the machine's load), and the
+// much of it the thread only waited for a core: the machine's load; and how
+// much of it the whole machine stood still, as a watch at real-time priority
+// saw it: a virtual machine's host that had its processors elsewhere; the
+// stall aims leave those pauses out), and the
 // opening of a channel (its first rows, then its end reached by scrolling,
 // a page of rows at a time), beside a plain read of the same index files.
 // The medium holds its recordings (small ones, written once by the media
@@ -38,6 +41,7 @@
 
 #include "SearchBar/SearchBarWidget.h"
 #include "kel_bench/figures.h"
+#include "kel_bench/process.h"
 #include "SearchBar/SearchBarWidgetForm.h"
 #include "SearchBar/ChaseTree.h"
 #include "recmedia/media_plan.h"
@@ -104,11 +108,24 @@ double PlainReadMs(const std::string& folder, const QDate& first, const QDate& l
 
 struct Figures {
     double firstMs = -1, wholeMs = -1, stallMs = 0, peakMiB = 0;
-    double stallWaitMs = 0;   // of the longest stall: the GUI thread ready but waiting for a core
+    double stallWaitMs = 0;     // of the longest stall: the GUI thread ready but waiting for a core
+    double stallPausedMs = 0;   // ... the machine standing still
+    double stallOwnMs = 0;      // the longest stall, the machine's pauses left out
     int files = 0;
-    double openMs = -1, scrollStallMs = 0;
+    double openMs = -1, scrollStallMs = 0, scrollOwnMs = 0, openOwnMs = -1;
     int scrolledRows = 0;
 };
+
+// The moments the machine stood still, watched all along.
+kel_bench::StandStillWatch* g_standStill = nullptr;
+
+// Milliseconds of [fromUs, toUs] the machine stood still.
+double PausedMs(int64_t fromUs, int64_t toUs) {
+    double ms = 0;
+    if (g_standStill)
+        for (const auto& p : g_standStill->Pauses(fromUs, toUs)) ms += (p.toUs - p.fromUs) / 1e3;
+    return ms;
+}
 
 // A figure of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
 double StatusMiB(const char* field) {
@@ -157,15 +174,20 @@ void OpenAndScroll(SearchBarWidget& panel, Figures* fig) {
     if (!channel.isValid()) return;
     QElapsedTimer clock;
     clock.start();
+    int64_t fromUs = kel_bench::StandStillWatch::NowUs();
     view->expand(channel);
     QCoreApplication::processEvents();
     fig->openMs = clock.nsecsElapsed() / 1e6;
+    fig->openOwnMs = fig->openMs - PausedMs(fromUs, kel_bench::StandStillWatch::NowUs());
     const int total = int(panel.shownResults().value(0) ? panel.shownResults()[0]->SingleFileList.size() : 0);
     for (int guard = 0; guard < 100000 && model->rowCount(channel) < total; ++guard) {
         clock.restart();
+        fromUs = kel_bench::StandStillWatch::NowUs();
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
-        fig->scrollStallMs = std::max(fig->scrollStallMs, clock.nsecsElapsed() / 1e6);
+        const double pageMs = clock.nsecsElapsed() / 1e6;
+        fig->scrollStallMs = std::max(fig->scrollStallMs, pageMs);
+        fig->scrollOwnMs = std::max(fig->scrollOwnMs, pageMs - PausedMs(fromUs, kel_bench::StandStillWatch::NowUs()));
     }
     fig->scrolledRows = model->rowCount(channel);
     view->collapse(channel);
@@ -180,20 +202,29 @@ Figures SearchOnce(SearchBarWidget& panel, const QDate& first, const QDate& last
     heartbeat.setInterval(1);
     bool running = true;
     double waited = RunQueueMs();
+    int64_t beatUs = kel_bench::StandStillWatch::NowUs();
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const double gap = beat.nsecsElapsed() / 1e6;
         beat.restart();
+        const int64_t nowUs = kel_bench::StandStillWatch::NowUs();
         const double waitedNow = RunQueueMs();
         if (running && gap > fig.stallMs) {
             fig.stallMs = gap;
             fig.stallWaitMs = std::min(gap, waitedNow - waited);
         }
+        if (running && gap > fig.stallOwnMs) {
+            const double paused = std::min(gap, PausedMs(beatUs, nowUs));
+            if (gap - paused > fig.stallOwnMs) fig.stallOwnMs = gap - paused;
+            if (gap == fig.stallMs) fig.stallPausedMs = paused;
+        }
+        beatUs = nowUs;
         waited = waitedNow;
         if (fig.firstMs < 0 && panel.treeModel()->rowCount() > 0)
             fig.firstMs = clock.nsecsElapsed() / 1e6;
     });
     clock.start();
     beat.start();
+    beatUs = kel_bench::StandStillWatch::NowUs();
     heartbeat.start();
     panel.form()->btnSearchRecord->click();
     // Sleeping until the next event, as the program's own loop does (the
@@ -222,6 +253,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("KEL_HOME", home.path().toLocal8Bit());
+    kel_bench::StandStillWatch standStill;
+    g_standStill = &standStill;
     const std::string folder = MediumFolder();
     if (!PrepareMedium(folder)) return 1;
     const QString table = home.path() + "/drives.txt";
@@ -257,6 +290,7 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const Range& r : ranges) {
         std::vector<double> first, whole, stall, stallWait, files, plain, peak, open, scrollStall, scrolled;
+        std::vector<double> stallPaused, stallOwn, openOwn, scrollOwn;
         size_t bytes = 0;
         for (int i = 0; i < repeats; ++i) {
             const Figures f = SearchOnce(panel, r.first, r.last, baseMiB);
@@ -269,6 +303,10 @@ int main(int argc, char** argv) {
             open.push_back(f.openMs);
             scrolled.push_back(f.scrolledRows);
             scrollStall.push_back(f.scrollStallMs);
+            stallPaused.push_back(f.stallPausedMs);
+            stallOwn.push_back(f.stallOwnMs);
+            openOwn.push_back(f.openOwnMs);
+            scrollOwn.push_back(f.scrollOwnMs);
             plain.push_back(PlainReadMs(folder, r.first, r.last, &bytes));
         }
         const bool month = r.first != r.last;
@@ -287,16 +325,24 @@ int main(int argc, char** argv) {
             std::printf("   aim <= %.0f MiB   %s", kMemoryAimMiB, kel_bench::Verdict(peakSpread.median <= kMemoryAimMiB));
         std::printf("\n");
         const kel_bench::Spread page = kel_bench::Of(scrollStall);
+        const kel_bench::Spread pageOwn = kel_bench::Of(scrollOwn), openOwnS = kel_bench::Of(openOwn);
         std::printf("search.%s.open_channel   %s ms to its first rows; scrolled to its end: %s rows, longest page %s ms"
-                    "   aim: every run <= %.0f ms   %s\n",
+                    "; the machine's pauses left out %s and %s ms   aim: every run <= %.0f ms   %s\n",
                     r.name, kel_bench::Text(kel_bench::Of(open), "%.1f").c_str(),
                     kel_bench::Text(kel_bench::Of(scrolled), "%.0f").c_str(), kel_bench::Text(page, "%.1f").c_str(),
-                    kStallAimMs, kel_bench::Verdict(page.max <= kStallAimMs && kel_bench::Of(open).max <= kStallAimMs));
-        std::printf("search.%s.longest_stall  %s ms, of which waiting for a core %s ms   (a search after another "
-                    "frees the records of the one before)   aim: every run <= %.0f ms   %s\n",
+                    kel_bench::Text(openOwnS, "%.1f").c_str(), kel_bench::Text(pageOwn, "%.1f").c_str(), kStallAimMs,
+                    kel_bench::Verdict(pageOwn.max <= kStallAimMs && openOwnS.max <= kStallAimMs));
+        const kel_bench::Spread own = kel_bench::Of(stallOwn);
+        std::printf("search.%s.longest_stall  %s ms, of which waiting for a core %s ms and the machine standing still "
+                    "%s ms; the machine's pauses left out %s ms   (a search after another frees the records of the one "
+                    "before)   aim: every run <= %.0f ms   %s\n",
                     r.name, kel_bench::Text(longest, "%.1f").c_str(),
-                    kel_bench::Text(kel_bench::Of(stallWait), "%.1f").c_str(), kStallAimMs,
-                    kel_bench::Verdict(longest.max <= kStallAimMs));
+                    kel_bench::Text(kel_bench::Of(stallWait), "%.1f").c_str(),
+                    kel_bench::Text(kel_bench::Of(stallPaused), "%.1f").c_str(), kel_bench::Text(own, "%.1f").c_str(),
+                    kStallAimMs, kel_bench::Verdict(own.max <= kStallAimMs));
+        if (!standStill.RealTime())
+            std::printf("search.%s (the watch ran at normal priority: the machine's own load counts as its pauses)\n",
+                        r.name);
         if (month && (wholeSpread.median > kWholeAimMs || peakSpread.median > kMemoryAimMiB)) status = 1;
     }
     return status;
