@@ -9,6 +9,7 @@
 #include "vintrel/test_hooks.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -122,15 +123,35 @@ private:
 };
 
 // Plays the list to its end on the clock turned by hand (a
-// vintrel::ScopedManualClock must be in place). The clock moves on only
-// while the window holds a decoded picture not yet shown, so no picture
-// falls due before the machine could read and decode it, and none is passed
-// over however slowly it does: every moment is shown.
+// vintrel::ScopedManualClock must be in place). The clock moves on while the
+// window holds a decoded picture not yet shown. While the rest is still on
+// its way (read and handed on by the player's own threads, or kept by the
+// parser until more comes or half a second has passed), it moves on only
+// when nothing changed for 10 ms of real time, 10 ms at a time: pictures a
+// loaded machine was slow to bring are not found behind the clock and
+// passed over (as a window more than a second behind passes over to a key
+// frame): every moment is shown.
 bool PlayOutByHand(CStreamPlayer& player) {
+    QElapsedTimer still;
+    still.start();
+    uint32_t lastLeft = 0, lastSource = 0;
     return kel_test::WaitUntil([&] {
         if (player.IsEndOfList()) return true;
         const int port = player.GetPlayer()->GetPort();
-        if (port >= 0 && Ostrum_GetBufferValue(port, OSTRUM_BUF_FRAMES_LEFT) > 0) vintrel::AdvanceManualClock(10);
+        if (port < 0) return false;
+        const uint32_t left = Ostrum_GetBufferValue(port, OSTRUM_BUF_FRAMES_LEFT);
+        const uint32_t source = Ostrum_GetBufferValue(port, OSTRUM_BUF_SOURCE);
+        if (Ostrum_GetBufferValue(port, OSTRUM_BUF_VIDEO) > 0) {
+            vintrel::AdvanceManualClock(10);
+            still.restart();
+        } else if (left != lastLeft || source != lastSource) {
+            lastLeft = left;
+            lastSource = source;
+            still.restart();
+        } else if (left > 0 && still.elapsed() >= 10) {
+            vintrel::AdvanceManualClock(10);
+            still.restart();
+        }
         return player.IsEndOfList();
     });
 }
