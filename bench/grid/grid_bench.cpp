@@ -221,8 +221,7 @@ ChannelFiles* Record(const std::string& folder, int channel, int seconds) {
 class PaintCounter : public QObject {
 public:
     std::map<QObject*, int> ports;    // view -> the port playing into it
-    std::map<QObject*, int> paints;   // view -> pictures painted
-    std::map<QObject*, std::vector<int64_t>> times;   // view -> when each was painted (monotonic µs)
+    std::map<QObject*, std::vector<int64_t>> paints;   // view -> when each picture was painted (monotonic µs)
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -235,8 +234,7 @@ protected:
         auto last = m_lastFrame.find(watched);
         if (last != m_lastFrame.end() && last->second == frame) return false;
         m_lastFrame[watched] = frame;
-        ++paints[watched];
-        times[watched].push_back(kel_bench::StandStillWatch::NowUs());
+        paints[watched].push_back(kel_bench::StandStillWatch::NowUs());
         return false;
     }
 
@@ -343,9 +341,9 @@ WhileRunning PaintedWhileRunning(const QByteArray& line, int windows, const kel_
     if (stretches <= 0 || f.size() != 3 + stretches * windows) return r;
     const int64_t endUs = startUs + stretches * kStretchUs;
     r.measuredMs = (endUs - startUs) / 1e3;
+    r.pausedMs = watch.StoodStillMs(startUs, endUs);
     for (const auto& p : watch.Pauses(startUs, endUs)) {
         ++r.pauses;
-        r.pausedMs += (p.toUs - p.fromUs) / 1e3;
         r.longestMs = std::max(r.longestMs, (p.toUs - p.fromUs) / 1e3);
     }
     const auto pauses = watch.Pauses(startUs - kCatchUpUs, endUs);
@@ -449,7 +447,6 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     std::vector<uint32_t> frames0(windows);
     for (int i = 0; i < windows; ++i) frames0[i] = Ostrum_GetCurrentFrameNum(ports[i]);
     counter.paints.clear();
-    counter.times.clear();
     const double cpu0 = CpuSecondsOf(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
@@ -472,8 +469,8 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
         shownMin = std::min(shownMin, static_cast<int>(Ostrum_GetCurrentFrameNum(ports[i]) - frames0[i]));
     int paintedMin = INT32_MAX, paintedTotal = 0;
     for (auto& kv : counter.paints) {
-        paintedMin = std::min(paintedMin, kv.second);
-        paintedTotal += kv.second;
+        paintedMin = std::min(paintedMin, static_cast<int>(kv.second.size()));
+        paintedTotal += static_cast<int>(kv.second.size());
     }
     if (static_cast<int>(counter.paints.size()) < windows) paintedMin = 0;
     // Each window's pictures painted in every stretch of the measurement,
@@ -483,7 +480,7 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
     for (int i = 0; i < windows; ++i) {
         std::vector<int> n(buckets);
         for (QWidget* w : grid->cells()[i]->findChildren<QWidget*>(QStringLiteral("vintrel_view")))
-            for (int64_t t : counter.times[w]) {
+            for (int64_t t : counter.paints[w]) {
                 const int64_t b = (t - startUs) / kStretchUs;
                 if (b >= 0 && b < buckets) ++n[b];
             }
@@ -501,7 +498,7 @@ int Measure(int argc, char** argv, int seconds, int windows, const std::string& 
         const double before = CpuSecondsOf(RUSAGE_SELF);
         pump(seconds * 1000);
         besideCpu = CpuSecondsOf(RUSAGE_SELF) - before;
-        for (auto& kv : counter.paints) besidePainted += kv.second;
+        for (auto& kv : counter.paints) besidePainted += static_cast<int>(kv.second.size());
     }
     // Idle: the CPU of the whole process (every thread of it) while nothing
     // plays, after the threads had time to settle: every window paused

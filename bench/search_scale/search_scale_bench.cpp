@@ -119,13 +119,7 @@ struct Figures {
 // The moments the machine stood still, watched all along.
 kel_bench::StandStillWatch* g_standStill = nullptr;
 
-// Milliseconds of [fromUs, toUs] the machine stood still.
-double PausedMs(int64_t fromUs, int64_t toUs) {
-    double ms = 0;
-    if (g_standStill)
-        for (const auto& p : g_standStill->Pauses(fromUs, toUs)) ms += (p.toUs - p.fromUs) / 1e3;
-    return ms;
-}
+double PausedMs(int64_t fromUs, int64_t toUs) { return g_standStill ? g_standStill->StoodStillMs(fromUs, toUs) : 0; }
 
 // A figure of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
 double StatusMiB(const char* field) {

@@ -106,6 +106,12 @@ std::vector<StandStillWatch::Pause> StandStillWatch::Pauses(int64_t fromUs, int6
     return within;
 }
 
+double StandStillWatch::StoodStillMs(int64_t fromUs, int64_t toUs) const {
+    double ms = 0;
+    for (const Pause& p : Pauses(fromUs, toUs)) ms += (p.toUs - p.fromUs) / 1e3;
+    return ms;
+}
+
 void StandStillWatch::Run() {
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_FIFO);

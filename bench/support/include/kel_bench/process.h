@@ -57,6 +57,8 @@ public:
     bool RealTime() const { return m_realTime; }
     // The pauses that overlap [fromUs, toUs], cut to it.
     std::vector<Pause> Pauses(int64_t fromUs, int64_t toUs) const;
+    // Milliseconds of [fromUs, toUs] the machine stood still.
+    double StoodStillMs(int64_t fromUs, int64_t toUs) const;
     static int64_t NowUs();
 
 private:
