@@ -907,10 +907,14 @@ TEST_F(LongRecordingsTest, AFullDriveKeepsWhatIsWholeAndStopsTheBatch) {
     d.tableModel()->setHeaderData(0, Qt::Horizontal, int(Qt::Checked), Qt::CheckStateRole);
     kel_test::SignalLog codes(&d.downloader(), &APT_QMR::CStreamDownloader::DownloadSignal);
     d.OnDownLoad();
+    // The window and the test's log each get the downloader's last event
+    // in a turn of their own: both are waited for.
     ASSERT_TRUE(kel_test::WaitUntil(
         [&] {
+            const std::vector<int> c = Codes(codes);
             return !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
-                   !presenter.Texts(ziraz::DialogKind::MessageInfo).isEmpty();
+                   !presenter.Texts(ziraz::DialogKind::MessageInfo).isEmpty() &&
+                   std::find(c.begin(), c.end(), APT_QMR::DownloadDiskSpaceLow) != c.end();
         },
         120));
     EXPECT_EQ(Codes(codes).back(), APT_QMR::DownloadDiskSpaceLow);
@@ -962,10 +966,12 @@ TEST_F(DownloadTest, AFailedWriteIsNoCompletedFile) {
     // Every write from the middle of the file on fails.
     SetOutputWriteFault(RowFileSize(0) / 2, EIO);
     d.OnDownLoad();
+    // The window and the test's log each get the downloader's last event
+    // in a turn of their own: both are waited for.
     const bool ended = kel_test::WaitUntil(
         [&] {
             return !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
-                   !presenter.Texts(ziraz::DialogKind::Information).isEmpty();
+                   !presenter.Texts(ziraz::DialogKind::Information).isEmpty() && Ended(codes);
         },
         120);
     SetOutputWriteFault(0, 0);
