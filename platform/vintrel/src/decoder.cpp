@@ -275,6 +275,9 @@ void Decoder::LogUnit(const uint8_t* data, int size, int64_t pts, bool key) {
         if (!key) return;
     }
     Unit u;
+    // One block of the unit's size: grown by its padding after the copy, it
+    // was copied twice and held twice the bytes counted against the budget.
+    u.bytes.reserve(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE);
     u.bytes.assign(data, data + size);
     u.bytes.resize(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     u.pts = pts;
