@@ -229,8 +229,9 @@ void BM_BigWindowPicture(benchmark::State& state) {
     }
     std::vector<uint8_t> store(scaler.PictureBytes() + 64);
     vintrel::YuvPicture picture;
-    scaler.PlaceIn(store.data() + (64 - reinterpret_cast<uintptr_t>(store.data()) % 64) % 64, picture.planes,
-                   picture.linesize);
+    uint8_t* placed[3];
+    scaler.PlaceIn(store.data() + (64 - reinterpret_cast<uintptr_t>(store.data()) % 64) % 64, placed, picture.linesize);
+    for (int i = 0; i < 3; ++i) picture.planes[i] = placed[i];
     picture.width = dstW;
     picture.height = dstH;
     const int colour[4] = {64, 64, 64, 64};
@@ -240,7 +241,7 @@ void BM_BigWindowPicture(benchmark::State& state) {
         const uint8_t* frame = frames[n % kFrames].data();
         const uint8_t* planes[3] = {frame, frame + srcW * srcH, frame + srcW * srcH * 5 / 4};
         const int linesize[3] = {srcW, srcW / 2, srcW / 2};
-        scaler.Scale(planes, linesize, picture.planes, picture.linesize);
+        scaler.Scale(planes, linesize, placed, picture.linesize);
         QImage& window = windows[n % kWindows];
         vintrel::ConvertYuvToRgb32(picture, picture.Rect(), window.bits() + 60 * window.bytesPerLine() + 160 * 4,
                                    static_cast<int>(window.bytesPerLine()));

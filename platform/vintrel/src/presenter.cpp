@@ -18,6 +18,10 @@ constexpr size_t kHistory = 50;
 // Stepping back keeps at most this many bytes of decoded pictures per port
 // (about 15 frames of 1080p, 36 of 720p, all 50 below that).
 constexpr size_t kHistoryBudget = 48u << 20;
+// Pictures of at least this many pixels are scaled as they are painted
+// (about a window alone on the screen; those of a grid of four on a screen
+// of 1920 x 1080 are made before).
+constexpr int64_t kScaledAsPaintedPixels = 640 * 1000;
 
 }  // namespace
 
@@ -41,7 +45,7 @@ void Presenter::FreeConverters() {
     m_sws = nullptr;
     sws_freeContext(m_swsFit);
     m_swsFit = nullptr;
-    m_yuvScaler.Release();
+    m_yuvScaler.reset();
     m_wholeBuffers.Release();
     m_fitBuffers.Release();
     m_yuvBuffers.Release();
@@ -106,22 +110,45 @@ QImage Presenter::Scale(SwsContext** sws, uint32_t* colorSerial, PictureBuffers*
 
 // A picture in 8-bit 4:2:0 scaled in YUV by the port's own scaler, with the
 // port's colours to convert it by as it is painted; null when the scaler
-// cannot take it.
-std::shared_ptr<const YuvPicture> Presenter::ScaleInYuv(const uint8_t* const planes[4], const int linesize[4],
-                                                        int width, int height, int format, const QSize& target) {
+// cannot take it. A big one is scaled as it is painted, from `frame` (whose
+// planes these are): made here, it would be written and read again, a few
+// megabytes each frame, by different processors.
+std::shared_ptr<const YuvPicture> Presenter::ScaleInYuv(const AVFrame* frame, const uint8_t* const planes[4],
+                                                        const int linesize[4], int width, int height, int format,
+                                                        const QSize& target) {
     if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) return nullptr;
     int color[4];
     GetColor(color);
     std::lock_guard<std::mutex> sk(m_swsMutex);
-    if (!m_yuvScaler.Prepare(width, height, target.width(), target.height())) return nullptr;
+    // A scaler once prepared is not changed: pictures being painted keep
+    // the one they were made with.
+    if (!m_yuvScaler || !m_yuvScaler->PreparedFor(width, height, target.width(), target.height())) {
+        auto scaler = std::make_shared<YuvScaler>();
+        if (!scaler->Prepare(width, height, target.width(), target.height())) return nullptr;
+        m_yuvScaler = std::move(scaler);
+    }
     auto picture = std::make_shared<YuvPicture>();
-    picture->store = m_yuvBuffers.TakeBytes(m_yuvScaler.PictureBytes());
-    if (!picture->store) return nullptr;
-    m_yuvScaler.PlaceIn(picture->store.get(), picture->planes, picture->linesize);
     picture->width = target.width();
     picture->height = target.height();
     picture->colours = YuvColours::Of(color, format == AV_PIX_FMT_YUVJ420P);
-    m_yuvScaler.Scale(planes, linesize, picture->planes, picture->linesize);
+    if (static_cast<int64_t>(target.width()) * target.height() >= kScaledAsPaintedPixels) {
+        AVFrame* held = av_frame_clone(frame);
+        if (held) {
+            picture->source = ShareFrame(held);
+            picture->scaler = m_yuvScaler;
+            for (int i = 0; i < 3; ++i) {
+                picture->planes[i] = planes[i];
+                picture->linesize[i] = linesize[i];
+            }
+            return picture;
+        }
+    }
+    picture->store = m_yuvBuffers.TakeBytes(m_yuvScaler->PictureBytes());
+    if (!picture->store) return nullptr;
+    uint8_t* placed[3];
+    m_yuvScaler->PlaceIn(picture->store.get(), placed, picture->linesize);
+    for (int i = 0; i < 3; ++i) picture->planes[i] = placed[i];
+    m_yuvScaler->Scale(planes, linesize, placed, picture->linesize);
     return picture;
 }
 
@@ -158,7 +185,7 @@ ScreenImage Presenter::ConvertFitted(AVFrame* frame, const QSize& target, const 
     }
     ScreenImage image;
     image.fitted = true;
-    image.yuv = ScaleInYuv(planes, frame->linesize, width, height, format, target);
+    image.yuv = ScaleInYuv(frame, planes, frame->linesize, width, height, format, target);
     if (!image.yuv)
         image.rgb = Scale(&m_swsFit, &m_swsFitColorSerial, &m_fitBuffers, planes, frame->linesize, width, height,
                           format, target);

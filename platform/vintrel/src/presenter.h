@@ -95,8 +95,9 @@ private:
     ScreenImage ConvertFitted(AVFrame* frame, const QSize& target, const QRect& region);
     QImage Scale(SwsContext** sws, uint32_t* colorSerial, PictureBuffers* buffers, const uint8_t* const planes[4],
                  const int linesize[4], int width, int height, int format, const QSize& target);
-    std::shared_ptr<const YuvPicture> ScaleInYuv(const uint8_t* const planes[4], const int linesize[4], int width,
-                                                 int height, int format, const QSize& target);
+    std::shared_ptr<const YuvPicture> ScaleInYuv(const AVFrame* frame, const uint8_t* const planes[4],
+                                                 const int linesize[4], int width, int height, int format,
+                                                 const QSize& target);
     void ApplyColor(SwsContext* sws, uint32_t* seenSerial);   // under m_swsMutex
     void KeepLocked(const Picture& picture);
 
@@ -126,7 +127,9 @@ private:
     uint32_t m_swsColorSerial = ~0u;
     SwsContext* m_swsFit = nullptr;
     uint32_t m_swsFitColorSerial = ~0u;
-    YuvScaler m_yuvScaler;  // of the pictures made at the view's size in YUV
+    // Of the pictures made at the view's size in YUV (and of those scaled as
+    // they are painted, which keep it).
+    std::shared_ptr<YuvScaler> m_yuvScaler;
 };
 
 }  // namespace vintrel

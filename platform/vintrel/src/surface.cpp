@@ -73,13 +73,7 @@ bool ConvertIntoDevice(QPainter& painter, const YuvPicture& picture, const QRegi
     uchar* bits = const_cast<uchar*>(image->constBits());
     const qsizetype stride = image->bytesPerLine();
     const QRect within = image->rect().translated(-offset).intersected(picture.Rect());
-    for (const QRect& rect : region) {
-        const QRect part = rect.intersected(within);
-        if (part.isEmpty()) continue;
-        ConvertYuvToRgb32(picture, part,
-                          bits + (part.top() + offset.y()) * stride + (part.left() + offset.x()) * qsizetype(4),
-                          static_cast<int>(stride));
-    }
+    ConvertYuvToRgb32(picture, region.intersected(within), bits, static_cast<int>(stride), offset);
     return true;
 }
 }  // namespace

@@ -2,9 +2,11 @@
 #include "yuv_picture.h"
 
 #include "vectors.h"
+#include "yuv_scaler.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -158,46 +160,118 @@ YuvColours YuvColours::Of(const int color[4], bool fullRange) {
     return c;
 }
 
+namespace {
+
+// Pixels `x` to `end` (not included) of a line of the picture, from its
+// luma line `y` and chroma lines `u` and `v`, to `out`, the pixel of `x`.
+void ConvertRow(const uint8_t* y, const uint8_t* u, const uint8_t* v, int x, int end, uint32_t* out,
+                const YuvColours& c) {
+    const int left = x;
+    if (x & 1) {
+        *out++ = Pixel(y[x], u[x / 2], v[x / 2], c);
+        ++x;
+    }
+#if VINTREL_YUV_PICTURE_X86
+    if (HasAvx2() && end - x >= 32) {
+        const int blocks = (end - x) / 32;
+        ConvertBlocks32(y + x, u + x / 2, v + x / 2, reinterpret_cast<uint8_t*>(out), blocks, c);
+        out += 32 * blocks;
+        x += 32 * blocks;
+    }
+    if (HasSsse3()) {
+        const int blocks = (end - x) / 16;
+        ConvertBlocks(y + x, u + x / 2, v + x / 2, reinterpret_cast<uint8_t*>(out), blocks, c);
+        out += 16 * blocks;
+        x += 16 * blocks;
+        // The rest as one more block ending with it (on an even pixel),
+        // its first pixels written again alike.
+        const int last = (end - 16) & ~1;
+        if (x < end && last >= left) {
+            ConvertBlocks(y + last, u + last / 2, v + last / 2, reinterpret_cast<uint8_t*>(out - (x - last)), 1, c);
+            out += last + 16 - x;
+            x = last + 16;
+        }
+    }
+#endif
+    for (; x < end; ++x) *out++ = Pixel(y[x], u[x / 2], v[x / 2], c);
+}
+
+// Where pixel (x, y) of the picture goes: `bits` is that of `at`.
+struct Target {
+    uint8_t* bits;
+    ptrdiff_t stride;
+    QPoint at;
+    uint32_t* Pixel(int x, int y) const {
+        return reinterpret_cast<uint32_t*>(bits + (static_cast<ptrdiff_t>(y) - at.y()) * stride +
+                                           (static_cast<ptrdiff_t>(x) - at.x()) * 4);
+    }
+};
+
+// Rectangles of the picture (within it, in bands as a region gives them:
+// those of one band share their top and bottom, left to right) converted.
+void ConvertRects(const YuvPicture& picture, const QRect* rects, size_t count, const Target& target) {
+    const YuvColours& c = picture.colours;
+    if (!picture.scaler) {
+        for (size_t i = 0; i < count; ++i) {
+            const QRect& part = rects[i];
+            for (int row = part.top(); row <= part.bottom(); ++row)
+                ConvertRow(picture.planes[0] + static_cast<ptrdiff_t>(row) * picture.linesize[0],
+                           picture.planes[1] + static_cast<ptrdiff_t>(row / 2) * picture.linesize[1],
+                           picture.planes[2] + static_cast<ptrdiff_t>(row / 2) * picture.linesize[2], part.left(),
+                           part.right() + 1, target.Pixel(part.left(), row), c);
+        }
+        return;
+    }
+    // Each line scaled once, into lines of its own that stay in the cache,
+    // and converted from there.
+    const YuvScaler& scaler = *picture.scaler;
+    const size_t lumaBytes = static_cast<size_t>(scaler.LineBytes(0));
+    const size_t chromaBytes = static_cast<size_t>(scaler.LineBytes(1));
+    std::vector<uint8_t> work(lumaBytes + 2 * chromaBytes + scaler.RowBytes() + 64);
+    uint8_t* const lineY = work.data() + (64 - reinterpret_cast<uintptr_t>(work.data()) % 64) % 64;
+    uint8_t* const lineU = lineY + lumaBytes;
+    uint8_t* const lineV = lineU + chromaBytes;
+    uint8_t* const row = lineV + chromaBytes;
+    int fetched[3] = {-1, -1, -1};
+    int chromaLine = -1;
+    for (size_t first = 0; first < count;) {
+        size_t last = first + 1;
+        while (last < count && rects[last].top() == rects[first].top() && rects[last].bottom() == rects[first].bottom())
+            ++last;
+        for (int y = rects[first].top(); y <= rects[first].bottom(); ++y) {
+            scaler.ScaleLine(0, picture.planes[0], picture.linesize[0], y, lineY, row, &fetched[0]);
+            if (y / 2 != chromaLine) {
+                chromaLine = y / 2;
+                scaler.ScaleLine(1, picture.planes[1], picture.linesize[1], chromaLine, lineU, row, &fetched[1]);
+                scaler.ScaleLine(2, picture.planes[2], picture.linesize[2], chromaLine, lineV, row, &fetched[2]);
+            }
+            for (size_t i = first; i < last; ++i)
+                ConvertRow(lineY, lineU, lineV, rects[i].left(), rects[i].right() + 1, target.Pixel(rects[i].left(), y),
+                           c);
+        }
+        first = last;
+    }
+}
+
+bool Convertible(const YuvPicture& picture) {
+    return picture.planes[0] && picture.planes[1] && picture.planes[2] &&
+           (!picture.scaler || (picture.scaler->Ready() && picture.scaler->Width() == picture.width &&
+                                picture.scaler->Height() == picture.height));
+}
+
+}  // namespace
+
 void ConvertYuvToRgb32(const YuvPicture& picture, const QRect& area, uint8_t* dst, int dstStride) {
     const QRect part = area.intersected(picture.Rect());
-    if (part.isEmpty() || !picture.planes[0]) return;
-    dst += static_cast<ptrdiff_t>(part.top() - area.top()) * dstStride + (part.left() - area.left()) * 4;
-    const YuvColours& c = picture.colours;
-    for (int row = part.top(); row <= part.bottom(); ++row, dst += dstStride) {
-        const uint8_t* y = picture.planes[0] + static_cast<ptrdiff_t>(row) * picture.linesize[0];
-        const uint8_t* u = picture.planes[1] + static_cast<ptrdiff_t>(row / 2) * picture.linesize[1];
-        const uint8_t* v = picture.planes[2] + static_cast<ptrdiff_t>(row / 2) * picture.linesize[2];
-        auto* out = reinterpret_cast<uint32_t*>(dst);
-        int x = part.left();
-        const int end = part.right() + 1;
-        if (x & 1) {
-            *out++ = Pixel(y[x], u[x / 2], v[x / 2], c);
-            ++x;
-        }
-#if VINTREL_YUV_PICTURE_X86
-        if (HasAvx2() && end - x >= 32) {
-            const int blocks = (end - x) / 32;
-            ConvertBlocks32(y + x, u + x / 2, v + x / 2, reinterpret_cast<uint8_t*>(out), blocks, c);
-            out += 32 * blocks;
-            x += 32 * blocks;
-        }
-        if (HasSsse3()) {
-            const int blocks = (end - x) / 16;
-            ConvertBlocks(y + x, u + x / 2, v + x / 2, reinterpret_cast<uint8_t*>(out), blocks, c);
-            out += 16 * blocks;
-            x += 16 * blocks;
-            // The rest as one more block ending with it (on an even pixel),
-            // its first pixels written again alike.
-            const int last = (end - 16) & ~1;
-            if (x < end && last >= part.left()) {
-                ConvertBlocks(y + last, u + last / 2, v + last / 2, reinterpret_cast<uint8_t*>(out - (x - last)), 1, c);
-                out += last + 16 - x;
-                x = last + 16;
-            }
-        }
-#endif
-        for (; x < end; ++x) *out++ = Pixel(y[x], u[x / 2], v[x / 2], c);
-    }
+    if (part.isEmpty() || !Convertible(picture)) return;
+    ConvertRects(picture, &part, 1, Target{dst, dstStride, area.topLeft()});
+}
+
+void ConvertYuvToRgb32(const YuvPicture& picture, const QRegion& region, uint8_t* bits, int stride, QPoint at) {
+    const QRegion part = region.intersected(picture.Rect());
+    if (part.isEmpty() || !Convertible(picture)) return;
+    const QRect* rects = part.begin();
+    ConvertRects(picture, rects, static_cast<size_t>(part.end() - rects), Target{bits, stride, -at});
 }
 
 QImage YuvPictureImage(const YuvPicture& picture) {

@@ -60,7 +60,7 @@ __attribute__((target("ssse3"))) void BlendLines(const uint8_t* a, const uint8_t
     for (; i < n; ++i) out[i] = static_cast<uint8_t>((a[i] * (kOne - f) + b[i] * f + kOne / 2) >> kFractionBits);
 }
 
-// Two blocks of one load a step, as ScaleLine<1> does one (a block in each
+// Two blocks of one load a step, as ScaleBlocks<1> does one (a block in each
 // 128-bit half); returns how many blocks it did.
 __attribute__((target("avx2"))) size_t ScaleLine1By2(const uint8_t* row, const int* base, const uint8_t* shuffle,
                                                      const uint8_t* weight, size_t blocks, uint8_t* out) {
@@ -85,8 +85,8 @@ __attribute__((target("avx2"))) size_t ScaleLine1By2(const uint8_t* row, const i
 // 16 x `Loads` source samples from the block's base (a shuffle of each 16).
 // Writes whole blocks.
 template <int Loads>
-__attribute__((target("ssse3"))) void ScaleLine(const uint8_t* row, const int* base, const uint8_t* shuffle,
-                                                const uint8_t* weight, size_t blocks, uint8_t* out) {
+__attribute__((target("ssse3"))) void ScaleBlocks(const uint8_t* row, const int* base, const uint8_t* shuffle,
+                                                  const uint8_t* weight, size_t blocks, uint8_t* out) {
     const __m128i half = _mm_set1_epi16(kOne / 2);
     size_t b = Loads == 1 && HasAvx2() ? ScaleLine1By2(row, base, shuffle, weight, blocks, out) : 0;
     for (; b < blocks; ++b) {
@@ -196,52 +196,65 @@ void YuvScaler::Release() {
     std::vector<uint8_t>().swap(m_row);
 }
 
-void YuvScaler::ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesize, uint8_t* dst, int dstLinesize,
-                           uint8_t* row) {
+void YuvScaler::ScaleRow(const Plane& plane, const uint8_t* src, int srcLinesize, int y, uint8_t* out, uint8_t* row,
+                         int* fetched) {
 #if VINTREL_YUV_SCALER_X86
-    const size_t blocks = plane.line.base.size();
     // The source lines two destination lines ahead are asked into the cache
     // meanwhile: a decoded picture is far out of it, and each line begins a
     // new stream for the processor's own prefetching.
-    int fetched = -1;
-    for (int y = 0; y < plane.dstH; ++y) {
-        const int ahead =
-            std::min(plane.srcH - 1, plane.vertical.pos[static_cast<size_t>(std::min(y + 2, plane.dstH - 1))] + 1);
-        for (; fetched < ahead; ++fetched) {
-            const char* line = reinterpret_cast<const char*>(src) + static_cast<ptrdiff_t>(fetched + 1) * srcLinesize;
-            for (int x = 0; x < plane.srcW; x += 64) _mm_prefetch(line + x, _MM_HINT_T0);
-        }
-        const int sy = plane.vertical.pos[static_cast<size_t>(y)];
-        const int f = plane.vertical.frac[static_cast<size_t>(y)];
-        const uint8_t* a = src + static_cast<ptrdiff_t>(sy) * srcLinesize;
-        BlendLines(a, f ? a + srcLinesize : a, f, row, plane.srcW);
-        uint8_t* out = dst + static_cast<ptrdiff_t>(y) * dstLinesize;
-        const Line& line = plane.line;
-        if (line.loads == 1) ScaleLine<1>(row, line.base.data(), line.shuffle.data(), line.weight.data(), blocks, out);
-        else if (line.loads == 2)
-            ScaleLine<2>(row, line.base.data(), line.shuffle.data(), line.weight.data(), blocks, out);
-        else ScaleLine<3>(row, line.base.data(), line.shuffle.data(), line.weight.data(), blocks, out);
+    const int sy = plane.vertical.pos[static_cast<size_t>(y)];
+    const int ahead =
+        std::min(plane.srcH - 1, plane.vertical.pos[static_cast<size_t>(std::min(y + 2, plane.dstH - 1))] + 1);
+    int& done = *fetched;
+    if (done < sy - 1) done = sy - 1;  // a part further down: nothing above it is wanted
+    for (; done < ahead; ++done) {
+        const char* line = reinterpret_cast<const char*>(src) + static_cast<ptrdiff_t>(done + 1) * srcLinesize;
+        for (int x = 0; x < plane.srcW; x += 64) _mm_prefetch(line + x, _MM_HINT_T0);
     }
+    const int f = plane.vertical.frac[static_cast<size_t>(y)];
+    const uint8_t* a = src + static_cast<ptrdiff_t>(sy) * srcLinesize;
+    BlendLines(a, f ? a + srcLinesize : a, f, row, plane.srcW);
+    const Line& line = plane.line;
+    const size_t blocks = line.base.size();
+    if (line.loads == 1) ScaleBlocks<1>(row, line.base.data(), line.shuffle.data(), line.weight.data(), blocks, out);
+    else if (line.loads == 2)
+        ScaleBlocks<2>(row, line.base.data(), line.shuffle.data(), line.weight.data(), blocks, out);
+    else ScaleBlocks<3>(row, line.base.data(), line.shuffle.data(), line.weight.data(), blocks, out);
 #else
-    (void)plane, (void)src, (void)srcLinesize, (void)dst, (void)dstLinesize, (void)row;
+    (void)plane, (void)src, (void)srcLinesize, (void)y, (void)out, (void)row, (void)fetched;
 #endif
+}
+
+void YuvScaler::ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesize, uint8_t* dst, int dstLinesize,
+                           uint8_t* row) {
+    int fetched = -1;
+    for (int y = 0; y < plane.dstH; ++y)
+        ScaleRow(plane, src, srcLinesize, y, dst + static_cast<ptrdiff_t>(y) * dstLinesize, row, &fetched);
+}
+
+void YuvScaler::ScaleLine(int plane, const uint8_t* src, int srcLinesize, int y, uint8_t* out, uint8_t* row,
+                          int* fetched) const {
+    if (!m_ready) return;
+    ScaleRow(plane == 0 ? m_luma : m_chroma, src, srcLinesize, y, out, row, fetched);
 }
 
 namespace {
 // Bytes a line of a plane `width` samples wide: whole blocks of eight
 // written, each line on a cache line.
-int LineBytes(int width) { return AlignUp(AlignUp(width, 8), 64); }
+int PlaneLineBytes(int width) { return AlignUp(AlignUp(width, 8), 64); }
 }  // namespace
+
+int YuvScaler::LineBytes(int plane) const { return PlaneLineBytes(plane == 0 ? m_luma.dstW : m_chroma.dstW); }
 
 size_t YuvScaler::PictureBytes() const {
     if (!m_ready) return 0;
-    return static_cast<size_t>(LineBytes(m_luma.dstW)) * m_luma.dstH +
-           2 * static_cast<size_t>(LineBytes(m_chroma.dstW)) * m_chroma.dstH;
+    return static_cast<size_t>(PlaneLineBytes(m_luma.dstW)) * m_luma.dstH +
+           2 * static_cast<size_t>(PlaneLineBytes(m_chroma.dstW)) * m_chroma.dstH;
 }
 
 void YuvScaler::PlaceIn(uint8_t* store, uint8_t* planes[3], int linesize[3]) const {
-    linesize[0] = LineBytes(m_luma.dstW);
-    linesize[1] = linesize[2] = LineBytes(m_chroma.dstW);
+    linesize[0] = PlaneLineBytes(m_luma.dstW);
+    linesize[1] = linesize[2] = PlaneLineBytes(m_chroma.dstW);
     planes[0] = store;
     planes[1] = store + static_cast<size_t>(linesize[0]) * m_luma.dstH;
     planes[2] = planes[1] + static_cast<size_t>(linesize[1]) * m_chroma.dstH;

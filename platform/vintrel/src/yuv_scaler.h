@@ -22,6 +22,7 @@ public:
     // processor without the instructions it needs, a picture narrowed by more
     // than about six, or sizes of nothing.
     bool Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+    bool Ready() const { return m_ready; }
     int Width() const { return m_dstW; }
     int Height() const { return m_dstH; }
     // Bytes of a scaled picture, and its planes (Y, U, V) placed in `store`
@@ -33,6 +34,22 @@ public:
     // planes placed as above.
     void Scale(const uint8_t* const planes[3], const int linesize[3], uint8_t* const dst[3],
                const int dstLinesize[3]);
+
+    // Whether the scaler is prepared for these sizes.
+    bool PreparedFor(int srcWidth, int srcHeight, int dstWidth, int dstHeight) const {
+        return m_ready && srcWidth == m_srcW && srcHeight == m_srcH && dstWidth == m_dstW && dstHeight == m_dstH;
+    }
+
+    // Scaling a line at a time, as a picture is converted, from any thread
+    // (nothing of the scaler changes): line `y` of plane `plane` (0 Y, 1 U,
+    // 2 V) of a picture of the prepared source size into `out`, of
+    // LineBytes(plane) bytes, working in `row`, of RowBytes() bytes.
+    // `*fetched` is the last source line asked into the cache so far: -1
+    // before a plane's first line; its lines in order from there.
+    void ScaleLine(int plane, const uint8_t* src, int srcLinesize, int y, uint8_t* out, uint8_t* row,
+                   int* fetched) const;
+    int LineBytes(int plane) const;
+    size_t RowBytes() const { return m_row.size(); }
 
     // Frees what was prepared (prepared again when next asked).
     void Release();
@@ -63,6 +80,8 @@ private:
         int srcW = 0, srcH = 0, dstW = 0, dstH = 0;
     };
     static Axis MakeAxis(int src, int dst);
+    static void ScaleRow(const Plane& plane, const uint8_t* src, int srcLinesize, int y, uint8_t* out, uint8_t* row,
+                         int* fetched);
     static void ScalePlane(const Plane& plane, const uint8_t* src, int srcLinesize, uint8_t* dst, int dstLinesize,
                            uint8_t* row);
 

@@ -2,8 +2,9 @@
 // The conversion of a big window's picture as it is painted: the colours of
 // the general converter (brightness, contrast and saturation of the port,
 // limited and full range) within a level or two, the same with vectors of
-// any width, and any part of the picture converted alone exactly as the same
-// part of the whole.
+// any width, any part of the picture converted alone exactly as the same
+// part of the whole, and a picture scaled line by line as it is converted
+// exactly as the one scaled first.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -18,6 +19,7 @@ extern "C" {
 
 #include "vectors.h"
 #include "yuv_picture.h"
+#include "yuv_scaler.h"
 
 using vintrel::YuvPicture;
 
@@ -176,5 +178,65 @@ TEST(YuvPicture, APartIsConvertedAsInTheWhole) {
                 const QRgb expected = written.contains(x, y) ? whole.pixel(in) : 0xff123456;
                 ASSERT_EQ(target.pixel(x, y), expected) << x << "," << y;
             }
+    }
+}
+
+// A big window's picture is scaled a line at a time as it is converted, from
+// the decoded picture: the same pixels as the picture scaled whole first,
+// for the whole and for a region of several rectangles beside each other
+// (a part in the middle left out, as a window's own controls over the view
+// leave it), each line of the picture written where the region asks and
+// nowhere else.
+TEST(YuvPicture, AScaledAsConvertedPictureIsTheScaledOne) {
+    if (!vintrel::YuvScaler::Supported()) GTEST_SKIP() << "no vector scaler on this processor";
+    const struct {
+        int srcW, srcH, dstW, dstH;
+    } cases[] = {{1920, 1080, 1600, 900}, {161, 37, 120, 29}, {333, 187, 250, 141}, {100, 60, 181, 99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.srcW << "x" << c.srcH << " to " << c.dstW << "x" << c.dstH);
+        Source s;
+        Make(&s, c.srcW, c.srcH);
+        const int color[4] = {70, 60, 90, 64};
+        auto scaler = std::make_shared<vintrel::YuvScaler>();
+        ASSERT_TRUE(scaler->Prepare(c.srcW, c.srcH, c.dstW, c.dstH));
+
+        // Scaled first, into a picture of its own, and converted.
+        std::vector<uint8_t> store(scaler->PictureBytes() + 64);
+        uint8_t* placed[3];
+        YuvPicture first;
+        scaler->PlaceIn(store.data() + (64 - reinterpret_cast<uintptr_t>(store.data()) % 64) % 64, placed,
+                        first.linesize);
+        scaler->Scale(s.picture.planes, s.picture.linesize, placed, first.linesize);
+        for (int i = 0; i < 3; ++i) first.planes[i] = placed[i];
+        first.width = c.dstW;
+        first.height = c.dstH;
+        first.colours = vintrel::YuvColours::Of(color, false);
+        const QImage expected = vintrel::YuvPictureImage(first);
+
+        YuvPicture asConverted = s.picture;
+        asConverted.width = c.dstW;
+        asConverted.height = c.dstH;
+        asConverted.colours = first.colours;
+        asConverted.scaler = scaler;
+        EXPECT_TRUE(vintrel::YuvPictureImage(asConverted) == expected);
+
+        const QRect whole(0, 0, c.dstW, c.dstH);
+        const QRect hole(c.dstW / 3, c.dstH / 4 + 1, c.dstW / 3, c.dstH / 3);
+        const QRegion regions[] = {QRegion(whole), QRegion(whole) - QRegion(hole),
+                                   QRegion(QRect(5, 3, c.dstW / 2, 7)) + QRegion(QRect(c.dstW / 2 + 9, 7, 11, 30))};
+        for (const QRegion& region : regions) {
+            QImage target(c.dstW + 20, c.dstH + 12, QImage::Format_RGB32);
+            target.fill(0xff123456);
+            const QPoint at(13, 5);
+            vintrel::ConvertYuvToRgb32(asConverted, region, target.bits(), static_cast<int>(target.bytesPerLine()), at);
+            int wrong = 0;
+            for (int y = 0; y < target.height(); ++y)
+                for (int x = 0; x < target.width(); ++x) {
+                    const QPoint in = QPoint(x, y) - at;
+                    const QRgb want = region.contains(in) && whole.contains(in) ? expected.pixel(in) : 0xff123456;
+                    if (target.pixel(x, y) != want && wrong++ < 5) ADD_FAILURE() << "at " << x << "," << y;
+                }
+            EXPECT_EQ(wrong, 0) << region.rectCount() << " rectangles";
+        }
     }
 }
