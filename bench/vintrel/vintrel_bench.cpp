@@ -13,12 +13,16 @@
 // - BM_BigWindowPicture: a 1080p picture made for a 1600x900 view, scaled in
 //   YUV and converted into a full-HD window's image at the view's place, as
 //   a big window paints each frame (frames and windows taken in turn, so
-//   that neither is in the cache): /0 back to back, /1 one frame every 40 ms
-//   as a window plays (the pause not counted). On a virtual machine the
+//   that neither is in the cache): /0/x back to back, /1/x one frame every
+//   40 ms as a window plays (the pause not counted); /x/0 scaled into a
+//   picture of its own first, /x/1 a line at a time as it is converted (a
+//   big window's way: no picture at the view's size). On a virtual machine the
 //   same work costs several times as much paced as back to back: the
 //   caches and the core have gone cold meanwhile (ffmpeg -re pays the same,
 //   less, for its decoding).
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include "kel_bench/figures.h"
 
@@ -222,7 +226,11 @@ void BM_BigWindowPicture(benchmark::State& state) {
         windows.emplace_back(1920, 1080, QImage::Format_RGB32);
         windows.back().fill(Qt::black);
     }
-    vintrel::YuvScaler scaler;
+    // range(1): scaled a line at a time as it is converted (a big window's
+    // way), else scaled into a picture of its own first.
+    const bool asConverted = state.range(1) != 0;
+    auto shared = std::make_shared<vintrel::YuvScaler>();
+    vintrel::YuvScaler& scaler = *shared;
     if (!scaler.Prepare(srcW, srcH, dstW, dstH)) {
         state.SkipWithError("no vector scaler on this processor");
         return;
@@ -230,8 +238,12 @@ void BM_BigWindowPicture(benchmark::State& state) {
     std::vector<uint8_t> store(scaler.PictureBytes() + 64);
     vintrel::YuvPicture picture;
     uint8_t* placed[3];
-    scaler.PlaceIn(store.data() + (64 - reinterpret_cast<uintptr_t>(store.data()) % 64) % 64, placed, picture.linesize);
-    for (int i = 0; i < 3; ++i) picture.planes[i] = placed[i];
+    int placedLinesize[3];
+    scaler.PlaceIn(store.data() + (64 - reinterpret_cast<uintptr_t>(store.data()) % 64) % 64, placed, placedLinesize);
+    for (int i = 0; i < 3; ++i) {
+        picture.planes[i] = placed[i];
+        picture.linesize[i] = placedLinesize[i];
+    }
     picture.width = dstW;
     picture.height = dstH;
     const int colour[4] = {64, 64, 64, 64};
@@ -241,7 +253,15 @@ void BM_BigWindowPicture(benchmark::State& state) {
         const uint8_t* frame = frames[n % kFrames].data();
         const uint8_t* planes[3] = {frame, frame + srcW * srcH, frame + srcW * srcH * 5 / 4};
         const int linesize[3] = {srcW, srcW / 2, srcW / 2};
-        scaler.Scale(planes, linesize, placed, picture.linesize);
+        if (asConverted) {
+            picture.scaler = shared;
+            for (int i = 0; i < 3; ++i) {
+                picture.planes[i] = planes[i];
+                picture.linesize[i] = linesize[i];
+            }
+        } else {
+            scaler.Scale(planes, linesize, placed, placedLinesize);
+        }
         QImage& window = windows[n % kWindows];
         vintrel::ConvertYuvToRgb32(picture, picture.Rect(), window.bits() + 60 * window.bytesPerLine() + 160 * 4,
                                    static_cast<int>(window.bytesPerLine()));
@@ -261,7 +281,7 @@ BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixteenStreams)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PortMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_BigWindowPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigWindowPicture)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return kel_bench::RunBenchmarks(
