@@ -170,7 +170,7 @@ bool YuvScaler::Line::Make(const Axis& axis) {
 }
 
 bool YuvScaler::Prepare(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
-    if (m_ready && srcWidth == m_srcW && srcHeight == m_srcH && dstWidth == m_dstW && dstHeight == m_dstH) return true;
+    if (PreparedFor(srcWidth, srcHeight, dstWidth, dstHeight)) return true;
     m_ready = false;
     m_srcW = srcWidth;
     m_srcH = srcHeight;
