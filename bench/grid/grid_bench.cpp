@@ -69,20 +69,21 @@
 #include <thread>
 #include <vector>
 
-#include "storage/ChannelFiles.h"
-#include "storage/CommonHelpers.h"
-#include "Playback/PlayBackInteraction.h"
 #include "PlayControlBar/PlayControlBar.h"
+#include "PlayControlBar/VideoTimeSliderWidget.h"
+#include "Playback/PlayBackInteraction.h"
 #include "PlaybackWindow/PlaybackControlArea.h"
 #include "PlaybackWindow/PlaybackGridModel.h"
 #include "PlaybackWindow/PlaybackModes.h"
 #include "PlaybackWindow/PlaybackWindow.h"
-#include "storage/Settings.h"
 #include "PlaybackWindow/SinglePlaybackWindow.h"
-#include "PlayControlBar/VideoTimeSliderWidget.h"
 #include "kel_bench/figures.h"
+#include "kel_bench/paints.h"
 #include "kel_bench/process.h"
 #include "recmedia/encoder.h"
+#include "storage/ChannelFiles.h"
+#include "storage/CommonHelpers.h"
+#include "storage/Settings.h"
 #include "vintrel/vintrel.h"
 #include "wincompat/heap.h"
 #include "ziraz/dialogs.h"
@@ -214,8 +215,8 @@ ChannelFiles* Record(const std::string& folder, int channel, int seconds) {
     return r;
 }
 
-// Counts the pictures that reached the screen: paints of a whole view (not
-// those of a part under an overlay that changed) showing a frame the view
+// Counts the pictures that reached the screen: paints of a view's picture
+// (not those of a part under a control that changed) showing a frame the view
 // had not painted before (a view painted again, with the same picture, is
 // no picture more).
 class PaintCounter : public QObject {
@@ -226,7 +227,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint ||
-            !static_cast<QPaintEvent*>(event)->rect().contains(static_cast<QWidget*>(watched)->rect()))
+            !kel_bench::PaintsPicture(*static_cast<QWidget*>(watched), *static_cast<QPaintEvent*>(event)))
             return false;
         const auto port = ports.find(watched);
         if (port == ports.end()) return false;

@@ -8,7 +8,10 @@
 #include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
+
+#include <map>
 
 #include "PlayerFrame/PlayerFrame.h"
 
@@ -71,6 +74,39 @@ TEST(PlayerFrame, BarShowsOnEnterAndStaysHiddenWithoutAutoShow) {
 
     frame.setSliderVisible(true);
     EXPECT_FALSE(frame.bottomBar()->ui().m_pSliderPlay->isHidden());
+}
+
+TEST(PlayWndBottom, APictureUnderTheBarLeavesItAlone) {
+    CPlayerFrame frame;
+    frame.resize(400, 300);
+    frame.show();
+    Send(&frame, QEvent::Enter);
+    ASSERT_TRUE(frame.bottomBar()->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    // The surface reaches under the bar, as in a playback window, and a
+    // player's view fills it and paints all of it with each frame.
+    frame.videoSurface()->setGeometry(frame.rect().adjusted(1, 1, -1, -1));
+    ASSERT_TRUE(frame.videoSurface()->geometry().intersects(frame.bottomBar()->geometry()));
+    auto* view = new QWidget(frame.videoSurface());
+    view->setAttribute(Qt::WA_OpaquePaintEvent);
+    view->setGeometry(frame.videoSurface()->rect());
+    view->show();
+    struct Paints : QObject {
+        std::map<QObject*, int> count;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count[watched];
+            return false;
+        }
+    } paints;
+    view->installEventFilter(&paints);
+    frame.bottomBar()->installEventFilter(&paints);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count[view] >= 1; }));  // shown, with all around it
+    paints.count.clear();
+    for (int frames = 1; frames <= 3; ++frames) {
+        view->update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count[view] >= frames; }));
+    }
+    EXPECT_EQ(paints.count[frame.bottomBar()], 0);
 }
 
 TEST(PlayWndBottom, GroupsKeepAtMostElevenWidgets) {

@@ -6,12 +6,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
 
+#include "common/FormParts.h"
 #include "common/LoadingWidget.h"
 #include "common/MultiCheckCombox.h"
 #include "common/SaveWarning.h"
@@ -368,6 +371,65 @@ TEST(MultiCheckCombox, OwnsItsModel) {
         combo.setModel(model);
     }
     EXPECT_TRUE(model.isNull());
+}
+
+// A player's view: with each frame it paints all of itself (red here).
+class PictureView : public QWidget {
+public:
+    explicit PictureView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter(this).fillRect(rect(), Qt::red);
+        painted = event->region();
+    }
+};
+
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST(PaintOpaquely, FramesUnderAControlLeaveItAsItLooks) {
+    // The same label laid over a playing picture, as the window paints any
+    // widget, then painting opaquely: frames do not paint it again and it
+    // looks the same, its style sheet's background and all.
+    QImage looks[2];
+    for (int opaque = 0; opaque < 2; ++opaque) {
+        QWidget window;
+        window.resize(300, 200);
+        auto* view = new PictureView(&window);
+        view->setGeometry(window.rect());
+        auto* label = new QLabel(QStringLiteral("1x"), &window);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet("QLabel{background-color:rgb(0,0,0);color:rgb(255,255,255);border:1px solid gray;}");
+        label->setGeometry(240, 10, 44, 28);
+        if (opaque) PaintOpaquely(label);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        PaintCount count;
+        label->installEventFilter(&count);
+        for (int frame = 0; frame < 3; ++frame) {
+            view->painted = QRegion();
+            view->update();
+            ASSERT_TRUE(kel_test::WaitUntil([&] { return !view->painted.isEmpty(); }));
+        }
+        if (opaque) {
+            EXPECT_EQ(count.paints, 0);
+            EXPECT_FALSE(view->painted.intersects(label->geometry()));
+            EXPECT_TRUE(view->painted.contains(QRect(0, 0, 300, 10)));
+        }
+        looks[opaque] = window.screen()->grabWindow(window.winId()).toImage().copy(label->geometry());
+        ASSERT_FALSE(looks[opaque].isNull());
+    }
+    EXPECT_EQ(looks[1].convertToFormat(QImage::Format_RGB32), looks[0].convertToFormat(QImage::Format_RGB32));
+    for (int y = 0; y < looks[1].height(); ++y)
+        for (int x = 0; x < looks[1].width(); ++x)
+            ASSERT_NE(looks[1].pixel(x, y) & 0xffffff, 0xff0000u) << x << "," << y << ": the picture shows through";
 }
 
 }  // namespace

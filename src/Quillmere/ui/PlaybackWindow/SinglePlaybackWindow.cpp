@@ -16,15 +16,16 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "storage/RecorderTime.h"
-#include "storage/CommonHelpers.h"
 #include "Playback/PlayBackInteraction.h"
 #include "Playback/PlaybackGlobals.h"
+#include "Playback/SynPlaybackInteraction.h"
 #include "PlaybackWindow/PlaybackGridModel.h"
 #include "PlaybackWindow/PlaybackModes.h"
+#include "common/FormParts.h"
 #include "common/ScreenNote.h"
+#include "storage/CommonHelpers.h"
+#include "storage/RecorderTime.h"
 #include "storage/Settings.h"
-#include "Playback/SynPlaybackInteraction.h"
 #include "ziraz/dialogs.h"
 #include "ziraz/sharetools.h"
 
@@ -81,6 +82,7 @@ SinglePlaybackWindow::SinglePlaybackWindow(PlaybackGridModel* model, QWidget* pa
     m_speedLabel->setObjectName("m_pSpeedLabel");
     m_speedLabel->setAlignment(Qt::AlignCenter);
     m_speedLabel->setStyleSheet("QLabel{background-color:rgb(0,0,0);color:rgb(255,255,255);font-size:14px;}");
+    PaintOpaquely(m_speedLabel);  // over the picture: left alone by its frames
     m_speedLabel->hide();
 
     m_timeLabel = new QLabel("0000-00-00 00:00:00", this);

@@ -42,6 +42,7 @@ void CUiPlayerWndBottom::setupUi(QFrame* form) {
     form->setAutoFillBackground(false);
     form->setStyleSheet(
         QStringLiteral("QWidget#CUiPlayerWndBottom\n{border: 1px solid black; background-color: rgb(77,82 ,86);}"));
+    PaintOpaquely(form);  // laid over the picture, which need not paint it with each frame
 
     gridLayout = new QGridLayout(form);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));

@@ -10,6 +10,13 @@
 
 class QWidget;
 
+// Makes `widget`, whose style sheet gives it a background that covers it
+// (no transparent colour, no rounded corners), opaque to the window it is
+// in: what is painted under it, a picture playing behind a bar laid over
+// it, no longer paints it again each time. It then paints its style sheet's
+// background itself.
+void PaintOpaquely(QWidget* widget);
+
 // `object`, named `name`.
 template <class T>
 T* Named(T* object, const char* name) {
