@@ -86,10 +86,10 @@ public:
 protected:
     // Counts the frames the players' views paint, by the window each view
     // lies in (a player may put a new view into its window). A new frame
-    // repaints the view, but for the opaque controls laid over it. A view may also be repainted with the frame
-    // it shows already (exposed again, or redrawn while its pictures stand):
-    // a paint within a quarter of a frame's time after the one before is not
-    // counted.
+    // repaints the view, but for the opaque controls laid over it. A view
+    // may also be repainted with the frame it shows already (exposed again,
+    // or redrawn while its pictures stand): a paint within a quarter of a
+    // frame's time after the one before is not counted.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint || watched->objectName() != QLatin1String("vintrel_view")) return false;
         auto* view = static_cast<QWidget*>(watched);
