@@ -20,6 +20,12 @@
 //   same work costs several times as much paced as back to back: the
 //   caches and the core have gone cold meanwhile (ffmpeg -re pays the same,
 //   less, for its decoding).
+// - BM_PacedDecode: a 1080p recording decoded as a playing window decodes
+//   it, the last five pictures held as the display buffer holds them: /1 a
+//   frame every 40 ms, /2 two every 80 ms (a full buffer refilled when two
+//   places are free); CPU per frame of the decoding alone, the pauses not
+//   counted. The two are taken in turn within one run, so that the
+//   machine's moments fall on both alike.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -30,6 +36,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -210,6 +218,68 @@ void BM_PortMemory(benchmark::State& state) {
     state.counters["port_MiB"] = grown / static_cast<double>(state.iterations());
 }
 
+// Decodes `units` from `*next` on, `count` of them, holding the last five
+// pictures; returns the thread's CPU ms.
+struct Unit {
+    std::vector<uint8_t> bytes;
+    int64_t pts = -1;
+};
+
+double DecodeHeld(vintrel::VideoDecoder& dec, const std::vector<Unit>& units, size_t* next, int count,
+                  std::deque<AVFrame*>* held) {
+    auto sink = [held](AVFrame* f, int64_t, bool) {
+        AVFrame* kept = av_frame_alloc();
+        av_frame_move_ref(kept, f);
+        held->push_back(kept);
+        while (held->size() > 5) {
+            av_frame_free(&held->front());
+            held->pop_front();
+        }
+    };
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    for (int i = 0; i < count && *next < units.size(); ++i, ++*next) {
+        const Unit& u = units[*next];
+        dec.Push(u.bytes.data(), u.bytes.size(), u.pts, sink);
+    }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+}
+
+void BM_PacedDecode(benchmark::State& state) {
+    static const Media m = MakeSample(1920, 1080);
+    vintrel::PsDemux demux;
+    demux.Feed(m.recording.data() + 40, m.recording.size() - 40);
+    std::vector<Unit> units;
+    vintrel::PesUnit u;
+    while (demux.Next(&u))
+        if (u.streamId == 0xE0)
+            units.push_back({{u.data, u.data + u.size}, u.hasPts ? static_cast<int64_t>(u.pts) : -1});
+    const int burst = static_cast<int>(state.range(0));
+    double ms[2] = {0, 0};
+    int64_t frames[2] = {0, 0};
+    for (auto _ : state) {
+        vintrel::VideoDecoder dec;
+        dec.Open(1);
+        std::deque<AVFrame*> held;
+        size_t next = 0;
+        // Three wake-ups one way, three the other, over the recording.
+        for (int turn = 0; next < units.size(); ++turn) {
+            const int way = (turn / 3) % 2;
+            const int count = way == 0 ? 1 : burst;
+            const size_t from = next;
+            ms[way] += DecodeHeld(dec, units, &next, count, &held);
+            frames[way] += static_cast<int64_t>(next - from);
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(40 * count));
+            state.ResumeTiming();
+        }
+        for (AVFrame* f : held) av_frame_free(&f);
+    }
+    state.counters["ms_per_frame_one"] = frames[0] ? ms[0] / static_cast<double>(frames[0]) : 0;
+    state.counters["ms_per_frame_burst"] = frames[1] ? ms[1] / static_cast<double>(frames[1]) : 0;
+}
+
 }  // namespace
 
 void BM_BigWindowPicture(benchmark::State& state) {
@@ -281,6 +351,7 @@ BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixteenStreams)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PortMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PacedDecode)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigWindowPicture)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

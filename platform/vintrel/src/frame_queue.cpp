@@ -9,9 +9,22 @@ extern "C" {
 
 namespace vintrel {
 
+namespace {
+// Places free again before a full buffer of four frames or more takes more.
+size_t RefillOf(size_t capacity) { return capacity >= 4 ? 2 : 1; }
+}  // namespace
+
+void FrameQueue::UpdateFullLocked() {
+    const size_t used = UsedLocked();
+    if (used >= m_capacity) m_full = true;
+    else if (m_capacity - used >= RefillOf(m_capacity)) m_full = false;
+}
+
 void FrameQueue::SetCapacity(size_t frames) {
     std::lock_guard<std::mutex> lk(m_lock);
     m_capacity = frames;
+    m_full = false;
+    UpdateFullLocked();
     m_roomThere.notify_all();
 }
 
@@ -28,6 +41,7 @@ size_t FrameQueue::Size() const {
 void FrameQueue::SetInHand(bool inHand) {
     std::lock_guard<std::mutex> lk(m_lock);
     m_inHand = inHand;
+    UpdateFullLocked();
     if (!inHand) m_roomThere.notify_all();
 }
 
@@ -39,12 +53,14 @@ bool FrameQueue::InHand() const {
 void FrameQueue::Push(const Frame& frame) {
     std::lock_guard<std::mutex> lk(m_lock);
     m_frames.push_back(frame);
+    UpdateFullLocked();
     m_frameThere.notify_all();
 }
 
 void FrameQueue::PushFront(const Frame& frame) {
     std::lock_guard<std::mutex> lk(m_lock);
     m_frames.push_front(frame);
+    UpdateFullLocked();
     m_frameThere.notify_all();
 }
 
@@ -65,6 +81,7 @@ bool FrameQueue::TakeFront(Frame* frame) {
     if (m_frames.empty()) return false;
     *frame = m_frames.front();
     m_frames.pop_front();
+    UpdateFullLocked();
     m_roomThere.notify_all();
     return true;
 }
@@ -83,6 +100,7 @@ void FrameQueue::DropFront() {
     if (m_frames.empty()) return;
     av_frame_free(&m_frames.front().frame);
     m_frames.pop_front();
+    UpdateFullLocked();
     m_roomThere.notify_all();
 }
 
@@ -96,6 +114,7 @@ void FrameQueue::KeepKeyFramesOnly() {
         av_frame_free(&it->frame);
         it = m_frames.erase(it);
     }
+    UpdateFullLocked();
     m_roomThere.notify_all();
 }
 
@@ -103,6 +122,7 @@ void FrameQueue::Clear() {
     std::lock_guard<std::mutex> lk(m_lock);
     for (Frame& f : m_frames) av_frame_free(&f.frame);
     m_frames.clear();
+    UpdateFullLocked();
     m_roomThere.notify_all();
 }
 

@@ -3,6 +3,11 @@
 // The stage between the decode thread and the presenting thread: decoded
 // frames waiting for their time, oldest first, no more than the display
 // buffer holds (the frame in hand, being made ready for the screen, counts).
+// Once a buffer of four frames or more is full, the decoder gets room again
+// when two places are free: it wakes half as often as frames are shown and
+// decodes two on a warm cache (the second from the picture it just made),
+// where one frame a wake-up starts each decoding on memory that went cold
+// meanwhile.
 //
 // It has its own lock and two conditions of its own: "there is room", on
 // which the decode thread waits when the decoder has a unit to decode and
@@ -35,7 +40,8 @@ public:
 
     // The display buffer: 1 to 50 frames.
     void SetCapacity(size_t frames);
-    // Whether the decoder may add a frame (the frame in hand counts).
+    // Whether the decoder may add a frame (the frame in hand counts; once
+    // full, a buffer of four or more has room when two places are free).
     bool HasRoom() const;
     size_t Size() const;
     bool Empty() const { return Size() == 0; }
@@ -76,13 +82,17 @@ public:
     int Waiters() const;
 
 private:
-    bool HasRoomLocked() const { return m_frames.size() + (m_inHand ? 1 : 0) < m_capacity; }
+    size_t UsedLocked() const { return m_frames.size() + (m_inHand ? 1 : 0); }
+    bool HasRoomLocked() const { return UsedLocked() < m_capacity && !m_full; }
+    // After frames were added or places freed: full until enough are free.
+    void UpdateFullLocked();
 
     mutable std::mutex m_lock;
     std::condition_variable m_roomThere;
     std::condition_variable m_frameThere;
     std::deque<Frame> m_frames;
     size_t m_capacity = 5;
+    bool m_full = false;  // filled up, and not yet enough places free again
     bool m_inHand = false;
     bool m_roomWaiterWoken = false;
     bool m_frameWaiterWoken = false;

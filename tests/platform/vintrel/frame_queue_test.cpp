@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decoded-frame stage on its own: room by the display buffer (the frame
-// in hand counts), order (a frame sent back goes first), the late-window
+// in hand counts; a full one refilled two frames at a time), order (a frame sent back goes first), the late-window
 // purge that keeps only key frames, that what it drops is freed, and its
 // two waits: for room and for a frame, each ended by what it waits for or
 // by a wake, even one that came before the wait.
@@ -74,6 +74,53 @@ TEST(VintrelFrameQueue, RoomCountsTheFrameInHand) {
     EXPECT_FALSE(q.TakeForScreen(&none));
     EXPECT_FALSE(q.InHand());
     q.DropFront();   // nothing to drop
+}
+
+// A full buffer of four frames or more lets the decoder in again when two
+// places are free, however they were freed; a smaller one at each place,
+// and a buffer made larger has room at once.
+TEST(VintrelFrameQueue, AFullBufferTakesFramesTwoAtATime) {
+    FrameQueue q;
+    q.SetCapacity(5);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(q.HasRoom()) << i;  // filling up: a frame at a time
+        q.Push(Make(i * 40));
+    }
+    EXPECT_TRUE(q.HasRoom());
+    q.Push(Make(160));
+    EXPECT_FALSE(q.HasRoom());
+    // Shown: taken for the screen, then its place free.
+    Frame shown;
+    ASSERT_TRUE(q.TakeForScreen(&shown));
+    av_frame_free(&shown.frame);
+    q.SetInHand(false);
+    EXPECT_FALSE(q.HasRoom()) << "one place free";
+    q.DropFront();  // late
+    EXPECT_TRUE(q.HasRoom()) << "two places free";
+    q.Push(Make(200));
+    EXPECT_TRUE(q.HasRoom()) << "filling up again";
+    q.Push(Make(240));
+    EXPECT_FALSE(q.HasRoom());
+    EXPECT_EQ(q.Size(), 5u);
+    // A frame sent back while one is free keeps it full.
+    Frame taken;
+    ASSERT_TRUE(q.TakeFront(&taken));
+    EXPECT_FALSE(q.HasRoom());
+    q.PushFront(taken);
+    ASSERT_TRUE(q.TakeFront(&taken));
+    av_frame_free(&taken.frame);
+    EXPECT_FALSE(q.HasRoom());
+    q.SetCapacity(6);
+    EXPECT_TRUE(q.HasRoom()) << "a larger buffer";
+    q.Clear();
+    EXPECT_TRUE(q.HasRoom());
+
+    FrameQueue small;
+    small.SetCapacity(3);
+    for (int i = 0; i < 3; ++i) small.Push(Make(i * 40));
+    EXPECT_FALSE(small.HasRoom());
+    small.DropFront();
+    EXPECT_TRUE(small.HasRoom()) << "a buffer of three: one place is room";
 }
 
 // Runs `wait` on a thread of its own, does `act` once that thread waits on
