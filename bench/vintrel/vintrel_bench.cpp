@@ -20,12 +20,13 @@
 //   same work costs several times as much paced as back to back: the
 //   caches and the core have gone cold meanwhile (ffmpeg -re pays the same,
 //   less, for its decoding).
-// - BM_PacedDecode: a 1080p recording decoded as a playing window decodes
-//   it, the last five pictures held as the display buffer holds them: /1 a
-//   frame every 40 ms, /2 two every 80 ms (a full buffer refilled when two
-//   places are free); CPU per frame of the decoding alone, the pauses not
-//   counted. The two are taken in turn within one run, so that the
-//   machine's moments fall on both alike.
+// - BM_PacedDecode/n: a 1080p recording decoded as a playing window decodes
+//   it, the last five pictures held as the display buffer holds them, one
+//   frame every 40 ms ("ms_per_frame_one") against n every n x 40 ms ("ms_
+//   per_frame_burst": a full buffer refilled when two places are free);
+//   CPU per frame of the decoding alone, the pauses not counted. The two
+//   ways are taken in turn within one run, so that the machine's moments
+//   fall on both alike.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -218,13 +219,14 @@ void BM_PortMemory(benchmark::State& state) {
     state.counters["port_MiB"] = grown / static_cast<double>(state.iterations());
 }
 
-// Decodes `units` from `*next` on, `count` of them, holding the last five
-// pictures; returns the thread's CPU ms.
+// A video unit of the recording, copied out of the demultiplexer.
 struct Unit {
     std::vector<uint8_t> bytes;
     int64_t pts = -1;
 };
 
+// Decodes `units` from `*next` on, `count` of them, holding the last five
+// pictures; returns the thread's CPU ms.
 double DecodeHeld(vintrel::VideoDecoder& dec, const std::vector<Unit>& units, size_t* next, int count,
                   std::deque<AVFrame*>* held) {
     auto sink = [held](AVFrame* f, int64_t, bool) {
