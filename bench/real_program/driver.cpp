@@ -12,6 +12,9 @@
 //   frames  "kel-driver: frames n1 n2 ..." (frames each window painted so far)
 //   pause   presses "Pause All"; "kel-driver: paused" once every window is
 //   close   presses "Close All"; "kel-driver: closed" once nothing is open
+//   usage   "kel-driver: usage <switches>": the times the program's threads
+//           were switched out so far, those that have ended too (its own
+//           count; the threads listed under /proc lose the ended ones)
 // A step that does not come about within two minutes ends the driver with
 //   kel-driver: failed: <what>
 // While it waits for a command it runs no timer: the program's idle CPU is
@@ -35,6 +38,7 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -231,6 +235,10 @@ private:
         } else if (command == QLatin1String("pause")) {
             Press("pauseAllBtn", "every window to pause",
                   [] { return !Enabled("pauseAllBtn") && Enabled("restoreAllBtn"); }, "paused");
+        } else if (command == QLatin1String("usage")) {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            Say(QString("usage %1").arg(static_cast<qlonglong>(usage.ru_nvcsw) + usage.ru_nivcsw));
         } else if (command == QLatin1String("close")) {
             Press("closeAllBtn", "every window to close", [] { return !Enabled("closeAllBtn"); }, "closed");
         } else if (!command.isEmpty()) {

@@ -164,22 +164,6 @@ double PeerCpuPerSecond(const QStringList& files, int seconds) {
     return (ChildrenCpuSeconds() - before) / (double(seconds) * files.size());
 }
 
-// Times the threads of a process were switched out so far (each one a wake
-// up once the thread sleeps); -1 when it cannot be read.
-long ContextSwitches(pid_t pid) {
-    QDir tasks(QString("/proc/%1/task").arg(pid));
-    if (!tasks.exists()) return -1;
-    long total = 0;
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks.filePath(tid + "/status"));
-        if (!status.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLong();
-    }
-    return total;
-}
-
 // KEL with the driver in it, and what it says.
 class Kel {
 public:
@@ -261,20 +245,31 @@ std::vector<long> Frames(Kel& kel) {
     return frames;
 }
 
+// Times the program's threads were switched out so far (each one a wake-up
+// once the thread sleeps), by the program's own count, which keeps those of
+// threads that ended; -1 when it does not answer.
+long Switches(Kel& kel) {
+    const QString report = kel.ask("usage", QStringLiteral("usage"));
+    bool ok = false;
+    const long n = report.mid(5).trimmed().toLong(&ok);
+    return ok ? n : -1;
+}
+
 // CPU (per cent of a core) over `seconds`, by the process's clock, and the
 // wake-ups of its threads a second.
 bool IdlePercent(Kel& kel, int seconds, double* percent, double* wakeups) {
+    const long switches0 = Switches(kel);
     const double cpu0 = kel_bench::ThreadsCpuSeconds(kel.pid());
-    const long switches0 = ContextSwitches(kel.pid());
     QElapsedTimer clock;
     clock.start();
     kel.wait(seconds * 1000);
     const double wall = clock.nsecsElapsed() / 1e9;
     const double cpu1 = kel_bench::ThreadsCpuSeconds(kel.pid());
-    const long switches1 = ContextSwitches(kel.pid());
+    // Asked last: the wake-up that answers counts, as the program's own.
+    const long switches1 = Switches(kel);
     if (!kel.running() || cpu0 < 0 || cpu1 < 0 || switches0 < 0 || switches1 < 0) return false;
     *percent = 100.0 * (cpu1 - cpu0) / wall;
-    *wakeups = std::max(0L, switches1 - switches0) / wall;
+    *wakeups = (switches1 - switches0) / wall;
     return true;
 }
 
