@@ -30,6 +30,7 @@
 #include "AppConfig.h"
 #include "InstallManifest.h"
 #include "InstallProcessMgr.h"
+#include "kel_release.h"
 #include "storage/ProgramFolder.h"
 #include "SystemChecks.h"
 #include "sysinstall/sysinstall.h"
@@ -142,7 +143,7 @@ bool WriteConfig(const QString& folder, const std::string& guidIn, const QString
                                "  <InstallPath>%4</InstallPath>\n  <ProgramName>KEL</ProgramName>\n"
                                "  <Components>\n    <Item><Name>Lorrimax</Name><FilePath>Lorrimax</FilePath></Item>\n"
                                "  </Components>\n</AppConfig>\n")
-                               .arg(guid.toHtmlEscaped(), QStringLiteral(KEL_VERSION_TEXT), name.toHtmlEscaped(),
+                               .arg(guid.toHtmlEscaped(), QStringLiteral(KEL_RELEASE_VERSION), name.toHtmlEscaped(),
                                     folder.toHtmlEscaped())
                                .toUtf8();
     QSaveFile f(path);

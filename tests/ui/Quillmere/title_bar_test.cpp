@@ -138,10 +138,13 @@ TEST(OperateSelWidget, ButtonsAndSelection) {
     for (int i = 0; i < 6; ++i) EXPECT_FALSE(nav.button(i)->isChecked()) << i;
 }
 
-// The version and the build date the box shows are the release's: the
-// newest entry of the package's changelog, its version and its day (never
-// the day of the build, which would make two builds of one commit differ).
-TEST(AboutBox, ReleaseIsTheChangelogsNewestEntry) {
+// The version and the build date the box shows are the build's: the
+// newest entry of the package's changelog, its version and its day, or a
+// snapshot after it, whose version names the time of its commit (or of its
+// newest change not yet committed) and whose day is that time's (never the
+// day of the build, which would make two builds of one commit differ). The
+// package carries the same version (cmake/KelVersion.cmake).
+TEST(AboutBox, ReleaseIsTheChangelogsNewestEntryOrASnapshotOfIt) {
     const QString changelog = QString::fromUtf8(kel_test::ReadFile(kel_test::SourceDir() + "/cmake/install/changelog"));
     const QRegularExpressionMatch head =
         QRegularExpression(R"(^kel \(([0-9.]+)\) )", QRegularExpression::MultilineOption).match(changelog);
@@ -155,8 +158,15 @@ TEST(AboutBox, ReleaseIsTheChangelogsNewestEntry) {
     const unsigned day = trailer.captured(3).toUInt() * 10000u +
                          static_cast<unsigned>(months.indexOf(trailer.captured(2)) + 1) * 100u +
                          trailer.captured(1).toUInt();
-    EXPECT_EQ(ReleaseVersion(), head.captured(1));
-    EXPECT_EQ(BuildDateNumber(), day);
+    const QRegularExpressionMatch version =
+        QRegularExpression("^" + QRegularExpression::escape(head.captured(1)) +
+                           R"((?:[+~]git(?:(\d{8})\d{6}\.[0-9a-f]{12})?(?:\.dirty(\d{8})\d{6})?)?$)")
+            .match(ReleaseVersion());
+    ASSERT_TRUE(version.hasMatch()) << ReleaseVersion().toStdString();
+    // The day of the snapshot: of its change not yet committed, or of its
+    // commit; a release's is its entry's.
+    const QString snapshotDay = !version.captured(2).isEmpty() ? version.captured(2) : version.captured(1);
+    EXPECT_EQ(BuildDateNumber(), snapshotDay.isEmpty() ? day : snapshotDay.toUInt());
     EXPECT_GT(BuildDateNumber(), 20260000u);
 }
 
