@@ -1,8 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real package on this machine, as an administrator uses it: lintian
-# finds no error in it (its own overrides apply), it is installed
-# with dpkg, a `cmake --install` over its folder refused before anything of
+# finds no error in it (its own overrides apply), no program or library in it
+# takes a library from the working folder, its version is its tree's and
+# upgrades the release's package (a damaged program is replaced), it is
+# installed with dpkg, a `cmake --install` over its folder refused before anything of
 # the package changes (dpkg --verify clean), then purged after the settings'
 # helper folder and the output folder were moved to another disk and left as
 # links: nothing at the links' targets goes. Runs in a private mount
@@ -39,6 +41,15 @@ check "lintian finds no error and no warning" lintian_clean
 # a program or library of the package links, and no other.
 mkdir "$t/files"
 dpkg-deb -x "$deb" "$t/files"
+check "no program or library of the package takes a library from the working folder" \
+  sh "$(dirname "$0")/runpath_test.sh" "$t/files"
+# The package's version is its tree's: the changelog's newest entry on the
+# commit that added it, a snapshot after it on any other tree.
+src=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+version=$(dpkg-deb -f "$deb" Version)
+entry=$(sed -n 's/^kel (\([^)]*\)).*/\1/p;q' "$src/cmake/install/changelog")
+tree_version=$(cmake -DKEL_SOURCE_DIR="$src" -DKEL_VERSION_PRINT=ON -P "$src/cmake/KelVersion.cmake" 2>&1) || true
+check "the package's version ($version) is its tree's ($tree_version)" test "$version" = "$tree_version"
 copyright=$t/files/usr/share/doc/kel/copyright
 find "$t/files" -type f | while IFS= read -r f; do
   readelf -d "$f" 2>/dev/null | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'
@@ -83,11 +94,35 @@ for d in /var/lib /opt /usr/share /etc; do
   fi
 done
 if [ -e "$dir" ]; then echo "SKIP: $dir exists on this machine"; exit 77; fi
+# An upgrade upgrades: the release's package (the changelog's version, as
+# every tree since the release made it before snapshots had versions of
+# their own) is installed, one of its programs damaged, then this package
+# installed over it replaces the programs and records its version.
+if [ "$version" != "$entry" ]; then
+  dpkg-deb -R "$deb" "$t/older"
+  sed -i "s/^Version: .*/Version: $entry/" "$t/older/DEBIAN/control"
+  dpkg-deb --root-owner-group -b "$t/older" "$t/older.deb" >/dev/null
+  if ! dpkg -i "$t/older.deb" >"$t/dpkg.log" 2>&1; then
+    cat "$t/dpkg.log"
+    echo "SKIP: the package cannot be installed here (dependencies?)"
+    exit 77
+  fi
+  printf 'damaged' > "$dir/Lorrimax"
+  check "the snapshot's version is above the release's" dpkg --compare-versions "$version" gt "$entry"
+  if command -v apt-get >/dev/null; then
+    # apt only plans (-s); its caches go to a memory file system.
+    mkdir -p "$t/apt-cache"
+    apt-get -s -o Dir::Cache="$t/apt-cache" -o Debug::NoLocking=1 install "$deb" >"$t/apt.log" 2>&1 || true
+    check "apt would upgrade the release to the snapshot" grep -q "^Inst kel \[$entry\] ($version" "$t/apt.log"
+  fi
+fi
 if ! dpkg -i "$deb" >"$t/dpkg.log" 2>&1; then
   cat "$t/dpkg.log"
   echo "SKIP: the package cannot be installed here (dependencies?)"
   exit 77
 fi
+check "the installed version is the package's" test "$(dpkg-query -W -f='${Version}' kel)" = "$version"
+check "the installed programs are the package's" cmp -s "$dir/Lorrimax" "$t/files$dir/Lorrimax"
 
 rc=0
 cmake --install "$build" --prefix "$dir" >"$t/install.log" 2>&1 || rc=$?

@@ -23,6 +23,7 @@
 #include "InstallManifest.h"
 #include "InstallProcessMgr.h"
 #include "SystemChecks.h"
+#include "kel_release.h"
 #include "kel_test/test_support.h"
 #include "sysinstall/sysinstall.h"
 
@@ -37,11 +38,8 @@ struct Outcome {
     QString out;
 };
 
-// The release's version: the newest entry of the package's changelog.
-QString ReleaseVersion() {
-    const QString changelog = QString::fromUtf8(kel_test::ReadFile(kel_test::SourceDir() + "/cmake/install/changelog"));
-    return QRegularExpression(R"(^kel \(([0-9.]+)\) )").match(changelog).captured(1);
-}
+// The version of this build: the release's, or the snapshot's after it.
+QString ReleaseVersion() { return QStringLiteral(KEL_RELEASE_VERSION); }
 
 Outcome Execute(const QString& program, const QStringList& args, const QProcessEnvironment& env,
             const QString& workDir = QString()) {
@@ -265,30 +263,57 @@ TEST_F(Install, InstallsUsesAndUninstalls) {
     EXPECT_EQ(Tree(base + "/kel_registry_dir"), QStringList());
 }
 
-// A prefix that holds other programs' files (/usr/local, ~/.local): the
-// install adds its own beside them, readable by all whatever the umask, and
-// the uninstall leaves exactly what was there before.
-TEST_F(Install, SharedPrefixKeepsWhatWasThere) {
-    const QString shared = base + "/usr-local";
+// Every file of `root` with its contents and time of change, links with
+// their targets: what an install must leave exactly as it was.
+QStringList Snapshot(const QString& root) {
+    QStringList out;
+    for (const QString& path : Tree(root)) {
+        const QFileInfo info(root + "/" + path);
+        QString line = path;
+        if (info.isSymLink()) {
+            line += " -> " + info.symLinkTarget();
+        } else if (info.isFile()) {
+            line += " " + QString::number(info.lastModified().toMSecsSinceEpoch()) + " " +
+                    QString::fromLatin1(kel_test::ReadFile(info.filePath()).toHex());
+        }
+        out << line;
+    }
+    return out;
+}
+
+// A folder that holds other programs' files (/usr/local/lib, ~/.local/share)
+// is not KEL's: the install stops before it copies anything, names a folder
+// of its own, and nothing there changes. That folder takes the install,
+// readable by all whatever the umask, and the uninstall leaves the other
+// folder exactly as it was.
+TEST_F(Install, FolderOfOtherFilesIsRefusedAndItsOwnFolderTakesTheInstall) {
+    const QString shared = base + "/usr-local-lib";
     const struct {
         const char* path;
         const char* bytes;
     } foreign[] = {
-        {"bin/other-tool", "#!/bin/sh\n"},
-        {"lib/libother.so.1", "ELF"},
-        {"lib/pkgconfig/other.pc", "Name: other\n"},
-        {"include/other.h", "int other(void);\n"},
-        {"share/doc/other/README", "other\n"},
-        {"icons/other.svg", "<svg/>"},
+        {"libother.so.1", "ELF"},
+        {"pkgconfig/other.pc", "Name: other\n"},
+        {"python3.11/dist-packages/other.py", "pass\n"},
+        {".hidden", "x"},
     };
     for (const auto& f : foreign) ASSERT_TRUE(kel_test::WriteFile(shared + "/" + f.path, f.bytes));
-    QFile::setPermissions(shared + "/bin/other-tool", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QStringList before = Tree(shared);
+    const QStringList before = Snapshot(shared);
     const QStringList modesBefore = Modes(shared);
 
-    const Outcome install = InstallTo(shared, "077");
+    const Outcome refused = InstallTo(shared, "077");
+    EXPECT_NE(refused.code, 0) << refused.out.toStdString();
+    EXPECT_TRUE(refused.out.simplified().contains(shared + " holds files that are not a KEL installation (.hidden, "
+                                                           "libother.so.1, pkgconfig, ...): nothing was installed."))
+        << refused.out.toStdString();
+    const QString own = shared + "/KEL";
+    EXPECT_TRUE(refused.out.simplified().contains("such as " + own + ".")) << refused.out.toStdString();
+    EXPECT_EQ(Snapshot(shared), before);
+    EXPECT_EQ(Tree(base + "/kel_registry_dir"), QStringList());
+
+    const Outcome install = InstallTo(own, "077");
     ASSERT_EQ(install.code, 0) << install.out.toStdString();
-    EXPECT_TRUE(QFileInfo(shared + "/KEL").isExecutable());
+    EXPECT_TRUE(QFileInfo(own + "/KEL").isExecutable());
     // What the install made is readable by all (folders 755, files 644 or
     // 755); what was there keeps its own permissions.
     for (const QString& line : Modes(shared)) {
@@ -301,18 +326,14 @@ TEST_F(Install, SharedPrefixKeepsWhatWasThere) {
             EXPECT_TRUE(mode == "644" || mode == "755") << line.toStdString();
         }
     }
-    // The record names none of the files that were there.
-    appinstaller::InstallManifest manifest;
-    ASSERT_TRUE(manifest.load(shared + "/InstallManifest.txt"));
-    for (const auto& e : manifest.entries()) EXPECT_FALSE(before.contains(e.path)) << e.path.toStdString();
-    EXPECT_TRUE(manifest.contains(appinstaller::InstallManifest::Kind::Folder, "lib/cmake"));
-    EXPECT_FALSE(manifest.contains(appinstaller::InstallManifest::Kind::Folder, "lib/pkgconfig"));
+    // Installed again over itself: its own folder holds a KEL installation.
+    const Outcome again = InstallTo(own);
+    EXPECT_EQ(again.code, 0) << again.out.toStdString();
 
-    const appinstaller::UninstallReport report = Uninstall(shared);
+    const appinstaller::UninstallReport report = Uninstall(own);
     EXPECT_TRUE(report.ok()) << report.failures.join("\n").toStdString();
-    EXPECT_EQ(Tree(shared), before);
+    EXPECT_EQ(Snapshot(shared), before);
     EXPECT_EQ(Modes(shared), modesBefore);
-    for (const auto& f : foreign) EXPECT_EQ(kel_test::ReadFile(shared + "/" + f.path), QByteArray(f.bytes)) << f.path;
 }
 
 // A user who cannot write the build folder (a build made by root) is told
@@ -342,37 +363,28 @@ TEST_F(Install, UserWhoCannotWriteTheBuildFolderGetsNothingHalfInstalled) {
     EXPECT_EQ(Tree(home), QStringList()) << Tree(home).join(" ").toStdString();
 }
 
-// A hierarchy many programs share is no program folder: the install stops
-// before it copies anything and names a folder of its own below it.
+// A hierarchy many programs share is no program folder, even where it is
+// empty: the install stops before it copies anything and names a folder of
+// its own below it.
 TEST_F(Install, SharedHierarchyIsRefusedWithAGoodFolderNamed) {
     const QString home = base + "/home-of-user";
     ASSERT_TRUE(QDir().mkpath(home + "/.local/bin"));
+    ASSERT_TRUE(QDir().mkpath(home + "/.local/lib"));
+    ASSERT_TRUE(kel_test::WriteFile(home + "/.local/share/applications/other.desktop", "[Desktop Entry]\n"));
     env.insert("HOME", home);
-    const Outcome install = InstallTo(home + "/.local");
-    EXPECT_NE(install.code, 0) << install.out.toStdString();
-    EXPECT_TRUE(install.out.simplified().contains(home + "/.local is a folder many programs share: nothing was installed."))
-        << install.out.toStdString();
-    EXPECT_TRUE(install.out.simplified().contains("such as " + home + "/.local/lib/KEL")) << install.out.toStdString();
-    EXPECT_EQ(Tree(home), (QStringList{".local", ".local/bin"}));
-    EXPECT_EQ(Tree(base + "/kel_registry_dir"), QStringList());
-}
-
-// Every file of `root` with its contents and time of change, links with
-// their targets: what an install must leave exactly as it was.
-QStringList Snapshot(const QString& root) {
-    QStringList out;
-    for (const QString& path : Tree(root)) {
-        const QFileInfo info(root + "/" + path);
-        QString line = path;
-        if (info.isSymLink()) {
-            line += " -> " + info.symLinkTarget();
-        } else if (info.isFile()) {
-            line += " " + QString::number(info.lastModified().toMSecsSinceEpoch()) + " " +
-                    QString::fromLatin1(kel_test::ReadFile(info.filePath()).toHex());
-        }
-        out << line;
+    for (const char* folder : {"/.local", "/.local/bin", "/.local/lib", "/.local/share", ""}) {
+        SCOPED_TRACE(folder);
+        const QStringList before = Snapshot(home);
+        const Outcome install = InstallTo(home + folder);
+        EXPECT_NE(install.code, 0) << install.out.toStdString();
+        EXPECT_TRUE(install.out.simplified().contains(home + folder +
+                                                      " is a folder many programs share: nothing was installed."))
+            << install.out.toStdString();
+        EXPECT_TRUE(install.out.simplified().contains("such as " + home + "/.local/lib/KEL."))
+            << install.out.toStdString();
+        EXPECT_EQ(Snapshot(home), before);
+        EXPECT_EQ(Tree(base + "/kel_registry_dir"), QStringList());
     }
-    return out;
 }
 
 // A folder that holds the package's installation is the package manager's:

@@ -4,7 +4,9 @@
 # whole root folder is an overlay whose changes vanish at the end, so its
 # upper layer shows exactly what an install wrote, and /opt can be taken
 # away as on a system that never had it. Checks:
-# - an install into /usr/local is refused and writes nothing at all;
+# - an install into a folder many programs share (/usr/local, /usr/lib,
+#   /usr/share, /usr/local/bin, ~/.local/lib ...) is refused, names a folder
+#   of its own and writes nothing at all;
 # - an own install writes only into its folder, the local administrator's
 #   menu (/usr/local/share/applications), the registry and root's home;
 # - the package makes /opt on a system without it, and purge keeps it;
@@ -87,17 +89,29 @@ only_below() {  # only_below <name> <allowed path>...: nothing was written elsew
   return "$bad"
 }
 
-# 1. /usr/local: refused, nothing written.
-fresh local
-rc=0
-inside local cmake --install "$build" --prefix /usr/local >"$t/local.log" 2>&1 || rc=$?
-sed 's/^/  /' "$t/local.log" | grep -v '^  --' || true
-check "an install into /usr/local is refused" test "$rc" -ne 0
 # (CMake wraps its messages: the checks read them as one line.)
-said() { tr '\n' ' ' < "$2" | tr -s ' ' | grep -q -- "$1"; }
-check "the refusal names a folder of its own" said "such as /usr/local/lib/KEL" "$t/local.log"
-check "nothing is written" only_below local
+said() { tr '\n' ' ' < "$2" | tr -s ' ' | grep -q -F -- "$1"; }
 
+# 1. Folders many programs share, those that hold other files and an empty
+#    one alike: each refused, nothing written, a folder of its own named.
+for shared in /usr/local /usr/lib /usr/local/lib /usr/share /usr/local/share /usr/local/bin /root/.local/lib; do
+  case "$shared" in
+    /usr/local*) good=/usr/local/lib/KEL ;;
+    /root*) good=/root/.local/lib/KEL ;;
+    *) good=/opt/KEL ;;
+  esac
+  name=shared$(echo "$shared" | tr / _)
+  fresh "$name"
+  mkdir -p "$t/$name/r$shared"
+  rc=0
+  inside "$name" cmake --install "$build" --prefix "$shared" >"$t/$name.log" 2>&1 || rc=$?
+  sed 's/^/  /' "$t/$name.log" | grep -v '^  --' || true
+  check "an install into $shared is refused" test "$rc" -ne 0
+  check "the refusal of $shared names a folder of its own" said "such as $good." "$t/$name.log"
+  # (The folder made for the case aside.)
+  check "nothing is written into $shared" only_below "$name" "$shared"
+  check "nothing is written below $shared" test -z "$(written "$name" | grep "^$shared/")"
+done
 # 2. An own install below /usr/local: its folder, the local menu, the
 #    registry, root's home; the build folder gets CMake's list of files.
 fresh own
