@@ -6,8 +6,10 @@
 # Each file is checked for everything that applies to it; where a check is
 # waived, the table below says why, file by file.
 #
-# Control-flow protection is asked of no file: Debian 12's standard flags do
-# not have it (its own programs lack it too).
+# Control-flow protection is asked of no file (--nocfprotection): Debian 12's
+# standard flags do not have it, and its C library's start files (Scrt1.o,
+# crti.o, crtn.o) carry no IBT/SHSTK marking, so no program linked on
+# Debian 12 is marked, its own programs included.
 #
 # hardening-check tells a fortified build only by the checking variants of
 # the C library's calls (__read_chk ...) that it finds. Where the compiler
@@ -24,11 +26,14 @@ set -eu
 # plain_calls <file name>: the calls the file may make unchecked, or nothing.
 plain_calls() {
   case "$1" in
-    # The uninstaller prints nothing with printf: read (the install record,
-    # into a fixed buffer, at most its size), readlink and readlinkat (the
-    # program's own path and a link's target, into fixed buffers, one byte
-    # short of their size) are proven in bounds; memcpy copies strings' bytes
-    # into memory the compiler cannot size.
+    # The uninstaller prints nothing with printf. Its two read calls are
+    # proven in bounds: the install record's (treeremove's LoadRecord, into
+    # a fixed buffer of 64 KiB, never more than its size) and a process's
+    # small /proc file (sysinstall's ReadSmallFile, "comm", into a fixed
+    # buffer of 256 bytes, at most its size); so are readlink and readlinkat
+    # (the program's own path, a process's image and a link's target, into
+    # fixed buffers, one byte short of their size). memcpy copies strings'
+    # bytes into memory the compiler cannot size.
     uninstaller) echo "memcpy read readlink readlinkat" ;;
     *) echo "" ;;
   esac

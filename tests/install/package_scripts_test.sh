@@ -74,7 +74,8 @@ if [ -z "${KEL_SANITIZE:-}" ]; then
   check "the remover needs nothing but the C library" sh -c \
     "! ldd /var/lib/kel/kel-purge | grep -q -e libQt -e libstdc++ -e libtreeremove"
 fi
-version=$(sed -n 's/^kel (\([^)]*\)).*/\1/p;q' "$scripts/changelog")
+# The version of the build (the release's, or the snapshot's after it).
+version=$(sed -n 's/^set(KEL_RELEASE_VERSION "\(.*\)")$/\1/p' "$build/generated/kel_version.cmake")
 guid=$(sed -n 's:.*<GUID>\(.*\)</GUID>.*:\1:p' "$dir/AppConfig.xml")
 
 # An upgrade from an older version keeps the id and records the new version.
@@ -152,8 +153,87 @@ check "purge names the moved output folder and where it leads" \
   grep -qx "kel-purge: left $dir/output: a link to $disk/output: not followed, left with what it leads to" "$work/purge.err"
 check "purge names the moved helper folder once" \
   test "$(grep -c "left $dir/maintain: a link to $disk/maintain" "$work/purge.err")" -eq 1
+# What is inside the mount could not be removed: the record of it stays and is
+# named, and so does the remover, with the command that runs it again.
+check "purge names the record it leaves" \
+  grep -q "left $dir/InstallManifest.txt: the record of what is left" "$work/purge.err"
+check "purge keeps its remover while something is left" test -x /var/lib/kel/kel-purge
+check "purge says how to run it again" grep -q "remove the rest with: sudo /var/lib/kel/kel-purge $dir kel" "$work/purge.err"
 umount "$dir/Target/mnt"
-rm -rf "${dir:?}" "$disk"
+/var/lib/kel/kel-purge "$dir" kel >/dev/null 2>&1 || true
+check "run again, it removes the rest" test ! -e "$dir/Target" -a ! -e "$dir/InstallManifest.txt"
+rm -rf "${dir:?}" "$disk" /var/lib/kel
+
+# A working folder (Target) moved to another disk and left as a link: the
+# link and what it leads to stay, and it is named.
+unpack
+sh "$scripts/postinst" configure >/dev/null
+mkdir -p "$work/target-disk/Target"
+echo "working copy" > "$work/target-disk/Target/pic00001.jpg"
+rm -rf "$dir/Target"
+ln -s "$work/target-disk/Target" "$dir/Target"
+dpkg_purge 2> "$work/purge.err" || true
+check "purge names the moved working folder" \
+  grep -q "left $dir/Target: a link to $work/target-disk/Target: not followed" "$work/purge.err"
+check "purge keeps what the moved working folder holds" test -s "$work/target-disk/Target/pic00001.jpg"
+rm -rf "${dir:?}" "$work/target-disk" /var/lib/kel
+
+# The whole program folder moved to another disk and left as a link: the
+# package manager removes the link with the package's files; purge names the
+# folder it led to and what the package made there, removes nothing there,
+# and keeps its remover with the command for that folder.
+unpack
+moved=$work/big-disk/KEL
+mkdir -p "$work/big-disk"
+mv "$dir" "$moved" && ln -s "$moved" "$dir"
+sh "$scripts/postinst" configure >/dev/null
+echo "video" > "$moved/output/Download/ch01.mp4"
+settings=$(cat "$moved/Settings.xml")
+sh "$scripts/prerm" remove
+dpkg_remove
+# (dpkg takes away a link where the package has a folder.)
+if [ -L "$dir" ]; then rm -f "$dir"; fi
+sh "$scripts/postrm" remove
+sh "$scripts/postrm" purge 2> "$work/purge.err" || true
+check "purge names the folder the link led to" \
+  grep -q "kel: left $moved: $dir was a link to it" "$work/purge.err"
+check "purge names the settings left there" grep -qx "kel: left $moved/Settings.xml" "$work/purge.err"
+check "purge names the record left there" grep -q "kel: left $moved/InstallManifest.txt" "$work/purge.err"
+check "purge does not say the record is missing" sh -c "! grep -q 'is missing' '$work/purge.err'"
+check "purge removes nothing there" test "$(cat "$moved/Settings.xml")" = "$settings"
+check "purge keeps the download there" test "$(cat "$moved/output/Download/ch01.mp4")" = video
+check "purge keeps its remover for that folder" test -x /var/lib/kel/kel-purge
+check "purge says how to remove what the package made there" \
+  grep -q "sudo /var/lib/kel/kel-purge $moved kel" "$work/purge.err"
+rm -rf "$work/big-disk" /var/lib/kel
+
+# Each user's own folder of the installation (a user who could not write the
+# program folder) holds links into it, settings and saved files: purge names
+# it, with the saved files, and removes nothing of it.
+unpack
+sh "$scripts/postinst" configure >/dev/null
+key=$(sed -n 's:.*<GUID>{\{0,1\}\([0-9A-Za-z-]*\)}\{0,1\}</GUID>.*:\1:p' "$dir/AppConfig.xml" | tr a-z A-Z)
+users=$work/users
+mine=$users/alice/.local/share/KEL/$key
+theirs=$users/bob/.local/share/KEL/$key
+mkdir -p "$mine/output/Download" "$theirs" "$users/carol"
+ln -s "$dir/KEL" "$mine/KEL"
+echo "settings" > "$mine/Settings.xml"
+echo "video" > "$mine/output/Download/ch01.mp4"
+echo "settings" > "$theirs/Settings.xml"
+cp /etc/passwd "$work/passwd"
+for u in alice bob carol; do echo "$u:x:1$(printf %d "'$u"):100::$users/$u:/bin/sh" >> "$work/passwd"; done
+mount --bind "$work/passwd" /etc/passwd
+dpkg_purge 2> "$work/purge.err" || true
+umount /etc/passwd
+check "purge names a user's folder with its saved files" grep -q \
+  "kel: left $mine: the own folder of the user alice (settings, and saved videos and pictures in $mine/output)" \
+  "$work/purge.err"
+check "purge names every user's folder" grep -q "kel: left $theirs: the own folder of the user bob" "$work/purge.err"
+check "purge names no folder that is not there" sh -c "! grep -q carol '$work/purge.err'"
+check "purge keeps the user's saved file" test "$(cat "$mine/output/Download/ch01.mp4")" = video
+check "purge keeps the user's folder" test -L "$mine/KEL" -a -f "$mine/Settings.xml"
+rm -rf "$users" "${dir:?}" /var/lib/kel
 
 # The settings' helper folder is a mount point: it is named once, whatever
 # the record lists in it.

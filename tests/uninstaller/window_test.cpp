@@ -119,6 +119,10 @@ TEST_F(UninstallWindow, RunsTheSequenceAndSwitchesToTheCompletedPage) {
     EXPECT_TRUE(w.close());
 }
 
+// A label's text as the user reads it: without the places a long path may
+// wrap at.
+QString Shown(QString text) { return text.remove(QChar(0x200B)); }
+
 // Folders that stay because they hold the user's saved files are named on the
 // completed page, which still says the uninstall succeeded.
 TEST_F(UninstallWindow, CompletedPageNamesTheFoldersKept) {
@@ -136,9 +140,11 @@ TEST_F(UninstallWindow, CompletedPageNamesTheFoldersKept) {
     EXPECT_FALSE(done.m_pLeftoverLabel->isHidden());
     const QStringList kept{install.installDir + "/output/Download", install.installDir + "/output", install.installDir};
     EXPECT_EQ(done.m_pLeftoverLabel->toolTip(), kept.join('\n'));
-    const QString text = "Kept, as they hold files the installation did not make: " + kept.join(", ");
-    const QFontMetrics metrics(done.m_pLeftoverLabel->font());
-    EXPECT_EQ(done.m_pLeftoverLabel->text(), metrics.elidedText(text, Qt::ElideMiddle, 520));
+    // Each folder in full, the one that holds the saved files too, however
+    // long its path (it may wrap after a '/', never be cut short).
+    EXPECT_EQ(Shown(done.m_pLeftoverLabel->text()),
+              "Kept, as they hold files the installation did not make: \n" + kept.join('\n'));
+    EXPECT_TRUE(done.m_pLeftoverLabel->wordWrap());
     EXPECT_EQ(kel_test::ReadFile(install.installDir + "/output/Download/ch01.mp4"), "video");
 }
 
@@ -160,8 +166,7 @@ TEST_F(UninstallWindow, CompletedPageNamesAMovedOutputFolder) {
     const QString line = QFileInfo(install.installDir).canonicalFilePath() + "/output: a link to " + disk +
                          "/output: not followed, left with what it leads to";
     EXPECT_EQ(done.m_pLeftoverLabel->toolTip(), line);
-    const QFontMetrics metrics(done.m_pLeftoverLabel->font());
-    EXPECT_EQ(done.m_pLeftoverLabel->text(), metrics.elidedText(line, Qt::ElideMiddle, 520));
+    EXPECT_EQ(Shown(done.m_pLeftoverLabel->text()), line);
     EXPECT_EQ(kel_test::ReadFile(disk + "/output/Download/ch01.mp4"), "video");
 }
 

@@ -2,11 +2,21 @@
 #include "UnInstallCompletedPage.h"
 
 #include <QCoreApplication>
-#include <QFontMetrics>
 
 #include "UpperWidget.h"
 
 namespace appinstaller {
+
+namespace {
+// A path shown in full on a page of fixed width: it may break after each
+// '/' (a zero-width space there), as the label wraps only between words.
+QString Wrappable(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    return out;
+}
+}  // namespace
+
 
 UnInstallCompletedPage::UnInstallCompletedPage(QWidget* parent) : QWidget(parent) {
     m_ui.setupUi(this);
@@ -28,11 +38,14 @@ void UnInstallCompletedPage::setReport(const UninstallReport& report) {
             return;
         }
         // Folders the installation made that still hold other files (saved
-        // videos and pictures among them) stay, and the user is told where.
+        // videos and pictures among them) stay, and the user is told where:
+        // each in full, one a line.
+        QStringList folders;
+        for (const QString& k : report.kept) folders << Wrappable(k);
         const QString text = QObject::tr("Kept, as they hold files the installation did not make: %1")
-                                 .arg(report.kept.join(", "));
-        const QFontMetrics metrics(m_ui.m_pLeftoverLabel->font());
-        m_ui.m_pLeftoverLabel->setText(metrics.elidedText(text, Qt::ElideMiddle, 520));
+                                 .arg('\n' + folders.join('\n'));
+        m_ui.m_pLeftoverLabel->setWordWrap(true);
+        m_ui.m_pLeftoverLabel->setText(text);
         m_ui.m_pLeftoverLabel->setToolTip(report.kept.join('\n'));
         m_ui.m_pLeftoverLabel->show();
         return;
@@ -43,10 +56,10 @@ void UnInstallCompletedPage::setReport(const UninstallReport& report) {
     m_ui.m_pIconToolBtn->setStyleSheet(
         "background: transparent; border: none; "
         "border-image: url(:/Uninstall/Images/common_feedback_warning_lg.svg);");
-    // One line: the first item left and how many more; the whole list is in
-    // the tool tip.
-    const QFontMetrics metrics(m_ui.m_pLeftoverLabel->font());
-    QString line = metrics.elidedText(report.failures.first(), Qt::ElideMiddle, 520);
+    // The first item left, in full (it may name where the saved files are),
+    // and how many more; the whole list is in the tool tip.
+    m_ui.m_pLeftoverLabel->setWordWrap(true);
+    QString line = Wrappable(report.failures.first());
     if (report.failures.size() > 1) line += QObject::tr("AndMoreLeftoversTqWnZr").arg(report.failures.size() - 1);
     m_ui.m_pLeftoverLabel->setText(line);
     m_ui.m_pLeftoverLabel->setToolTip(report.failures.join('\n'));

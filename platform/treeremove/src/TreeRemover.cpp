@@ -267,8 +267,17 @@ bool TreeRemover::removeListed(int dirFd, const Where& where, const std::string&
         AddFailure(failures, shown, errno);
         return false;
     }
-    if (what == Listed::Tree) return removeChild(dirFd, where, name, shown, failures, 0);
     const bool isDir = S_ISDIR(st.st_mode);
+    if (what == Listed::Tree) {
+        // A link (or a file) where the programs keep a folder of working
+        // files: the folder was moved away (to another disk) or replaced;
+        // neither is followed nor removed, and it is named.
+        if (!isDir) {
+            AddFailure(failures, shown, LinkReason(dirFd, name, st));
+            return true;
+        }
+        return removeChild(dirFd, where, name, shown, failures, 0);
+    }
     if (what == Listed::Folder && !isDir) {
         // A link (or a file) where the installation made a folder: not
         // followed, and named.

@@ -265,6 +265,32 @@ TEST(TreeRemover, RecordNamesEveryPathLeftBehindALink) {
     EXPECT_EQ(Read(base + "/disk/maintain/DESetup.xml.benchmark"), "benchmark");
 }
 
+// A folder of working files that was moved to another disk and left as a
+// link (or replaced by a file) is not what the programs made there: the link
+// stays, what it leads to stays, and both are named.
+TEST(TreeRemover, MovedWorkFolderIsNamedAndLeft) {
+    const std::string base = Base() + "/moved-work";
+    const std::string p = base + "/P";
+    Write(base + "/disk/Target/pic00001.jpg", "working copy");
+    Write(p + "/KEL", "program");
+    Write(p + "/Cache", "a file where a working folder was");
+    ASSERT_EQ(symlink((base + "/disk/Target").c_str(), (p + "/Target").c_str()), 0);
+    Write(p + "/" + treeremove::kRecordFileName, "folder\t.\nfile\tKEL\nwork-folder\tTarget\nwork-folder\tCache\n");
+    treeremove::InstallRecord record;
+    std::string error;
+    ASSERT_TRUE(treeremove::LoadRecord(p, &record, &error)) << error;
+    treeremove::TreeRemover remover;
+    treeremove::RemovalReport report;
+    treeremove::RemoveRecorded(remover, p, record, &report);
+    EXPECT_EQ(report.failures,
+              (Lines{p + "/Target: a link to " + base + "/disk/Target: not followed, left with what it leads to",
+                     p + "/Cache: not the folder that was installed: left"}));
+    EXPECT_TRUE(Exists(p + "/Target"));
+    EXPECT_EQ(Read(p + "/Target/pic00001.jpg"), "working copy");
+    EXPECT_EQ(Read(p + "/Cache"), "a file where a working folder was");
+    EXPECT_FALSE(Exists(p + "/KEL"));
+}
+
 // On an overlay of two file systems a file reports the device of the layer it
 // lies in, not the overlay's: it is no mount point, and everything goes.
 TEST(TreeRemover, OverlayFilesAreNoMountPoints) {

@@ -23,7 +23,8 @@ extern const char* const kMountPointReason;
 enum class Listed {
     File,    // a file or a link; a folder found there is not it and stays
     Folder,  // a folder, removed only when it is empty
-    Tree,    // a file, a link or a folder with everything in it
+    Tree,    // a folder with everything in it; a link or a file found there is
+             // not it (the folder was moved away) and stays
 };
 
 // The mount a path belongs to, as the kernel numbers mounts: the entry `name`
