@@ -15,17 +15,23 @@
 # by every build (target kel_version), as is "kel_version.cmake" beside it,
 # from which cpack takes the package's version: a commit or a change made
 # since the configuration is in the next build's version.
+# The configuration writes the files only for a new build folder: after
+# that they are the build's, and say what the programs last built are.
 set(KEL_SOURCE_DIR ${CMAKE_SOURCE_DIR})
-set(KEL_VERSION_OUT ${CMAKE_BINARY_DIR}/generated/kel_release.h)
+set(_kel_release_header ${CMAKE_BINARY_DIR}/generated/kel_release.h)
+set(KEL_VERSION_OUT "")
+if(NOT EXISTS ${_kel_release_header} OR NOT EXISTS ${CMAKE_BINARY_DIR}/generated/kel_version.cmake)
+  set(KEL_VERSION_OUT ${_kel_release_header})
+endif()
 include(${CMAKE_SOURCE_DIR}/cmake/KelVersion.cmake)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/install/changelog)
 if(NOT KEL_RELEASE_VERSION STREQUAL PROJECT_VERSION AND NOT KEL_RELEASE_VERSION MATCHES "^${PROJECT_VERSION}[.+~]")
   message(FATAL_ERROR "cmake/install/changelog: the release ${KEL_RELEASE_VERSION} is not one of ${PROJECT_VERSION}")
 endif()
 add_custom_target(kel_version
-  COMMAND ${CMAKE_COMMAND} -DKEL_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DKEL_VERSION_OUT=${KEL_VERSION_OUT}
+  COMMAND ${CMAKE_COMMAND} -DKEL_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DKEL_VERSION_OUT=${_kel_release_header}
           -P ${CMAKE_SOURCE_DIR}/cmake/KelVersion.cmake
-  BYPRODUCTS ${KEL_VERSION_OUT} ${CMAKE_BINARY_DIR}/generated/kel_version.cmake
+  BYPRODUCTS ${_kel_release_header} ${CMAKE_BINARY_DIR}/generated/kel_version.cmake
   COMMENT "The release's version" VERBATIM)
 kel_add_library(kel_release INTERFACE PUBLIC_INCLUDE ${CMAKE_BINARY_DIR}/generated)
 add_dependencies(kel_release kel_version)

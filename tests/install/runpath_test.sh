@@ -11,34 +11,32 @@ set -eu
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
-files=0
-list() {
-  for d in "$@"; do
-    # A build folder's CMakeFiles hold only object files and CMake's probes.
-    find "$d" -name CMakeFiles -prune -o -type f -print
-  done
-}
-list "$@" > "$tmp/files"
-while IFS= read -r f; do
-  [ "$(od -An -tx1 -N4 "$f" 2>/dev/null | tr -d ' \n')" = 7f454c46 ] || continue
-  files=$((files + 1))
-  readelf -d "$f" 2>/dev/null | sed -n 's/.*(R[UN]*PATH).*path: \[\(.*\)\]$/\1/p' > "$tmp/entries"
-  while IFS= read -r path; do
-    # Each entry on a line of its own; the empty ones as empty lines.
-    bad=$(printf '%s\n' "$path" | tr ':' '\n' | while IFS= read -r e; do
-      case "$e" in
-        /*|'$ORIGIN'|'$ORIGIN/'*|'${ORIGIN}'|'${ORIGIN}/'*) ;;
-        '') echo "an empty entry (the current folder)" ;;
-        *) echo "the relative entry \"$e\"" ;;
-      esac
-    done | sort -u | tr '\n' ';')
-    if [ -n "$bad" ]; then
-      echo "FAILED: $f: run path \"$path\" holds $bad"
-      failures=$((failures + 1))
-    fi
-  done < "$tmp/entries"
-done < "$tmp/files"
-if [ "$files" -eq 0 ]; then echo "FAILED: no ELF file below $*"; exit 1; fi
-if [ "$failures" -ne 0 ]; then echo "$failures of $files files take libraries from the current folder"; exit 1; fi
+# Every file (a build folder's CMakeFiles hold only object files and CMake's
+# probes); readelf reads them in batches and says nothing of the others.
+for d in "$@"; do
+  find "$d" -name CMakeFiles -prune -o -type f -print0
+done | xargs -0 -r readelf -d --wide -- /dev/null 2>/dev/null > "$tmp/dynamic" || true
+awk -v out="$tmp/files" '
+  /^File: / { file = substr($0, 7); print file > out; next }
+  /\((RUNPATH|RPATH)\)/ {
+    path = $0
+    sub(/^.*path: \[/, "", path)
+    sub(/\]$/, "", path)
+    n = split(path, entries, ":")
+    bad = ""
+    for (i = 1; i <= n; i++) {
+      e = entries[i]
+      if (e == "") bad = bad " an empty entry (the current folder);"
+      else if (e !~ /^\// && e !~ /^\$ORIGIN(\/|$)/ && e !~ /^\$\{ORIGIN\}(\/|$)/) bad = bad " the relative entry \"" e "\";"
+    }
+    if (bad != "") { print "FAILED: " file ": run path \"" path "\" holds" bad; failed++ }
+  }
+  END { exit failed > 0 }
+' "$tmp/dynamic" > "$tmp/report" && rc=0 || rc=$?
+cat "$tmp/report"
+# Files without a dynamic section (object files, static programs) are named
+# too: count only those that readelf read as ELF.
+files=$(grep -c . "$tmp/files" 2>/dev/null || true)
+if [ "${files:-0}" -eq 0 ]; then echo "FAILED: no ELF file below $*"; exit 1; fi
+if [ "$rc" -ne 0 ]; then echo "some of the $files ELF files take libraries from the current folder"; exit 1; fi
 echo "no empty or relative run path entry ($files ELF files)"
