@@ -102,15 +102,16 @@ for shared in /usr/local /usr/lib /usr/local/lib /usr/share /usr/local/share /us
   esac
   name=shared$(echo "$shared" | tr / _)
   fresh "$name"
+  # (An empty folder where the system has none; what that wrote aside.)
   mkdir -p "$t/$name/r$shared"
+  written "$name" > "$t/$name.before"
   rc=0
   inside "$name" cmake --install "$build" --prefix "$shared" >"$t/$name.log" 2>&1 || rc=$?
   sed 's/^/  /' "$t/$name.log" | grep -v '^  --' || true
   check "an install into $shared is refused" test "$rc" -ne 0
   check "the refusal of $shared names a folder of its own" said "such as $good." "$t/$name.log"
-  # (The folder made for the case aside.)
-  check "nothing is written into $shared" only_below "$name" "$shared"
-  check "nothing is written below $shared" test -z "$(written "$name" | grep "^$shared/")"
+  check "nothing is written by the refused install into $shared" \
+    test "$(written "$name")" = "$(cat "$t/$name.before")"
 done
 # 2. An own install below /usr/local: its folder, the local menu, the
 #    registry, root's home; the build folder gets CMake's list of files.

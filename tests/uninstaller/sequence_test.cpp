@@ -156,7 +156,8 @@ TEST_F(UninstallSequence, OnlyWhatTheInstallationMadeIsRemoved) {
 // A listed path that now leads through a link, or that names a folder where
 // a file was installed, is not what the installation made: nothing is removed
 // through it, and the report names each such path once, with where a link
-// leads.
+// leads. So is a link where a working folder is listed (the folder moved to
+// another disk): it stays, with what it leads to.
 TEST_F(UninstallSequence, ListedPathsAreNotFollowedThroughLinks) {
     uninstall_test::FakeInstall install;
     using Kind = appinstaller::InstallManifest::Kind;
@@ -175,11 +176,13 @@ TEST_F(UninstallSequence, ListedPathsAreNotFollowedThroughLinks) {
     const QString dir = QFileInfo(install.installDir).canonicalFilePath();
     EXPECT_EQ(report.failures,
               (QStringList{dir + "/bin/KEL: a folder, not what was installed: left",
-                           dir + "/maps: a link to " + outside + ": not followed, left with what it leads to"}));
+                           dir + "/maps: a link to " + outside + ": not followed, left with what it leads to",
+                           dir + "/map/Target: a link to " + outside +
+                               "/Target: not followed, left with what it leads to"}));
     EXPECT_EQ(kel_test::ReadFile(outside + "/inner.txt"), "keep");
     EXPECT_EQ(kel_test::ReadFile(outside + "/Target/keep.jpg"), "keep");
     EXPECT_TRUE(QFileInfo(install.installDir + "/maps").isSymLink());
-    EXPECT_FALSE(Exists(install.installDir + "/map/Target"));  // the link went, not what it names
+    EXPECT_TRUE(QFileInfo(install.installDir + "/map/Target").isSymLink());
     EXPECT_EQ(kel_test::ReadFile(install.installDir + "/bin/KEL/user.txt"), "a folder now");
     EXPECT_FALSE(Exists(install.installDir + "/bin/uninstaller"));
     EXPECT_FALSE(Exists(install.installDir + "/AppConfig.xml"));
