@@ -140,10 +140,11 @@ TEST_F(UninstallWindow, CompletedPageNamesTheFoldersKept) {
     EXPECT_FALSE(done.m_pLeftoverLabel->isHidden());
     const QStringList kept{install.installDir + "/output/Download", install.installDir + "/output", install.installDir};
     EXPECT_EQ(done.m_pLeftoverLabel->toolTip(), kept.join('\n'));
-    // Each folder in full, the one that holds the saved files too, however
-    // long its path (it may wrap after a '/', never be cut short).
+    // The folder that holds the saved files, in full however long its path
+    // (it may wrap after a '/', never be cut short); the folders kept only
+    // because it is inside are in the tool tip.
     EXPECT_EQ(Shown(done.m_pLeftoverLabel->text()),
-              "Kept, as they hold files the installation did not make: \n" + kept.join('\n'));
+              "Kept, as they hold files the installation did not make: " + install.installDir + "/output/Download");
     EXPECT_TRUE(done.m_pLeftoverLabel->wordWrap());
     EXPECT_EQ(kel_test::ReadFile(install.installDir + "/output/Download/ch01.mp4"), "video");
 }

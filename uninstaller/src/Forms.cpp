@@ -165,7 +165,8 @@ void UnInstallCompletedUI::setupUi(QWidget* form) {
     m_pBottomWidget = new QWidget(m_pContainerWidget);
     m_pBottomWidget->setObjectName("m_pBottomWidget");
     m_pBottomWidget->setFixedHeight(160);
-    gridLayout_3 = Grid(m_pBottomWidget, "gridLayout_3", 6, QMargins(36, 32, 36, 24));
+    // (Room for two lines of the folders kept below the outcome.)
+    gridLayout_3 = Grid(m_pBottomWidget, "gridLayout_3", 6, QMargins(36, 16, 36, 20));
 
     horizontalLayout_6 = Box<QHBoxLayout>("horizontalLayout_6", 6);
     horizontalSpacer = HSpacer();

@@ -38,12 +38,19 @@ void UnInstallCompletedPage::setReport(const UninstallReport& report) {
             return;
         }
         // Folders the installation made that still hold other files (saved
-        // videos and pictures among them) stay, and the user is told where:
-        // each in full, one a line.
+        // videos and pictures among them) stay, and the user is told where
+        // they are: the folders that hold them, each in full (a folder kept
+        // only because one of those is inside is in the tool tip's whole
+        // list).
         QStringList folders;
-        for (const QString& k : report.kept) folders << Wrappable(k);
+        for (const QString& k : report.kept) {
+            bool holdsKept = false;
+            for (const QString& other : report.kept)
+                if (other.startsWith(k + '/')) holdsKept = true;
+            if (!holdsKept) folders << Wrappable(k);
+        }
         const QString text = QObject::tr("Kept, as they hold files the installation did not make: %1")
-                                 .arg('\n' + folders.join('\n'));
+                                 .arg(folders.join(QStringLiteral(", ")));
         m_ui.m_pLeftoverLabel->setWordWrap(true);
         m_ui.m_pLeftoverLabel->setText(text);
         m_ui.m_pLeftoverLabel->setToolTip(report.kept.join('\n'));
