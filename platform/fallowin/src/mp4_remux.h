@@ -110,6 +110,10 @@ private:
     bool m_haveVideoConfig = false;
     int64_t m_absBase = 0;  // first picture
     std::vector<Item> m_pending;
+    // Sound that came while the picture that may start the file was still
+    // being gathered (its sample is complete only once the next picture
+    // begins): it goes in behind that picture, or is dropped with it.
+    std::vector<Item> m_soundBeforeStart;
 
     // Writer.
     AVFormatContext* m_oc = nullptr;
