@@ -1013,7 +1013,8 @@ TEST_F(LongRecordingsTest, AFullDriveKeepsWhatIsWholeAndStopsTheBatch) {
     EXPECT_EQ(Codes(codes).back(), APT_QMR::DownloadDiskSpaceLow);
     EXPECT_EQ(Cell(0, 6), QStringLiteral("Download Failed: disk full, incomplete file kept"));
     for (int r = 0; r < 4; ++r) EXPECT_TRUE(Ticked(r)) << r;
-    for (int r = 1; r < 4; ++r) EXPECT_EQ(Cell(r, 6), QStringLiteral("Waiting")) << r;
+    // The batch ended before the other rows: they say so, and stay ticked.
+    for (int r = 1; r < 4; ++r) EXPECT_EQ(Cell(r, 6), QStringLiteral("Not Started")) << r;
     EXPECT_EQ(presenter.Texts(ziraz::DialogKind::MessageInfo),
               QStringList{QStringLiteral("Not enough disk space. At least 2 GB of free disk space is needed.")});
 
