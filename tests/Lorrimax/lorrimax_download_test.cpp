@@ -172,6 +172,10 @@ protected:
     virtual int PerDay() const { return 2; }
     virtual int Seconds() const { return 4; }
 
+    // A by-file run of the ticked rows that the operator stops while the
+    // second file is written; returns once its end is told.
+    void RunStoppedInTheSecondFile(Lorrimax& d);
+
     QStringList Outputs(const QString& folder = QStringLiteral("/dl/Downloads")) const {
         return QDir(Home() + folder).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);
     }
@@ -778,6 +782,17 @@ TEST_F(DownloadTest, ARunIsOverOnlyOnceItsEndIsTold) {
         << presenter.Texts(ziraz::DialogKind::Information).last().toStdString();
 }
 
+void DownloadTest::RunStoppedInTheSecondFile(Lorrimax& d) {
+    SecondFileHold hold(d.downloader(), RowFileSize(1), [&] { d.downloader().StopDownload(false); });
+    d.OnDownLoad();
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] {
+            return hold.Waiting() && !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
+                   !presenter.Texts(ziraz::DialogKind::Information).isEmpty();
+        },
+        120));
+}
+
 // A second run shows in each row only what it did: the statuses of the run
 // before go when it starts, and after a stop the table counts as the
 // summary does.
@@ -804,15 +819,8 @@ TEST_F(DownloadTest, ASecondRunShowsOnlyWhatItDid) {
         if (code == APT_QMR::DownloadStarted && atStart.isEmpty())
             for (int r = 0; r < 4; ++r) atStart << Cell(r, 6);
     });
-    SecondFileHold hold(d.downloader(), RowFileSize(1), [&] { d.downloader().StopDownload(false); });
-    d.OnDownLoad();
-    ASSERT_TRUE(kel_test::WaitUntil(
-        [&] {
-            return hold.Waiting() && !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
-                   !presenter.Texts(ziraz::DialogKind::Information).isEmpty();
-        },
-        120));
-    hold.Release();
+    RunStoppedInTheSecondFile(d);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(atStart.mid(1), (QStringList{"Waiting", "Waiting", "Waiting"}));
     int completed = 0;
     for (int r = 0; r < 4; ++r) completed += Cell(r, 6) == QStringLiteral("Download Completed") ? 1 : 0;
@@ -835,16 +843,8 @@ TEST_F(DownloadTest, RowsKeepTheirLastResultUntilTheyAreInARunAgain) {
         for (int r = 0; r < 4; ++r) out << Cell(r, 6);
         return out;
     };
-    {
-        SecondFileHold hold(d.downloader(), RowFileSize(1), [&] { d.downloader().StopDownload(false); });
-        d.OnDownLoad();
-        ASSERT_TRUE(kel_test::WaitUntil(
-            [&] {
-                return hold.Waiting() && !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
-                       !presenter.Texts(ziraz::DialogKind::Information).isEmpty();
-            },
-            120));
-    }
+    RunStoppedInTheSecondFile(d);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(statuses(), (QStringList{"Download Completed", "Stopped", "Not Started", "Not Started"}));
     // The second run: the rows the stop left, still ticked.
     ASSERT_FALSE(Ticked(0));

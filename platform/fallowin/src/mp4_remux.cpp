@@ -188,31 +188,28 @@ DREBEN_STATUS Mp4Remuxer::CloseVideoUnit(bool finishing) {
     return st;
 }
 
-DREBEN_STATUS Mp4Remuxer::Queue(int stream, const uint8_t* data, size_t size, int64_t abs, bool key, int duration,
-                                bool finishing) {
-    if (!m_haveVideoConfig) {
-        // Nothing before the first picture; sound that comes while a picture
-        // that may be the first is gathered waits for it.
-        if (stream == 1 && m_unitOpen) {
-            Item item;
-            item.stream = stream;
-            item.bytes.assign(data, data + size);
-            item.abs = abs;
-            item.key = key;
-            item.duration = duration;
-            m_soundBeforeStart.push_back(std::move(item));
-        }
-        return DREBEN_OK;
-    }
-    if (stream == 1 && abs < m_absBase) return DREBEN_OK;
-    if (m_started) return WriteSample(stream, data, size, abs, key, duration);
+Mp4Remuxer::Item Mp4Remuxer::MakeItem(int stream, const uint8_t* data, size_t size, int64_t abs, bool key,
+                                      int duration) {
     Item item;
     item.stream = stream;
     item.bytes.assign(data, data + size);
     item.abs = abs;
     item.key = key;
     item.duration = duration;
-    m_pending.push_back(std::move(item));
+    return item;
+}
+
+DREBEN_STATUS Mp4Remuxer::Queue(int stream, const uint8_t* data, size_t size, int64_t abs, bool key, int duration,
+                                bool finishing) {
+    if (!m_haveVideoConfig) {
+        // Nothing before the first picture; sound that comes while a picture
+        // that may be the first is gathered waits for it.
+        if (stream == 1 && m_unitOpen) m_soundBeforeStart.push_back(MakeItem(stream, data, size, abs, key, duration));
+        return DREBEN_OK;
+    }
+    if (stream == 1 && abs < m_absBase) return DREBEN_OK;
+    if (m_started) return WriteSample(stream, data, size, abs, key, duration);
+    m_pending.push_back(MakeItem(stream, data, size, abs, key, duration));
     bool lastIsLateVideo = false;
     for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it) {
         if (it->stream == 0) {

@@ -71,6 +71,8 @@ private:
     // waits to start.
     DREBEN_STATUS Queue(int stream, const uint8_t* data, size_t size, int64_t abs, bool key, int duration,
                         bool finishing);
+    // A sample kept until it can go into the file (its bytes copied).
+    static Item MakeItem(int stream, const uint8_t* data, size_t size, int64_t abs, bool key, int duration);
     DREBEN_STATUS StartMuxer();
     DREBEN_STATUS WriteSample(int stream, const uint8_t* data, size_t size, int64_t abs, bool key, int duration);
     void EmitProgress();

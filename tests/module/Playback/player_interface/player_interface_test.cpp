@@ -114,6 +114,62 @@ protected:
     void TearDown() override {
         if (m_feeder.joinable()) m_feeder.join();
     }
+    struct ClipEnd {
+        QString path;
+        bool saved, diskFull;
+    };
+    // Clips the whole of the recording `bytes` (`seconds` long, 25 pictures
+    // a second from `start`) of channel 3, played as a stream on the
+    // hand-turned clock to its last picture; `atStop` runs right before the
+    // clip is stopped. `ends` receives the clip's end as told.
+    void ClipWholeStream(CPlayerInterface& player, const std::vector<uint8_t>& bytes, uint32_t start, int seconds,
+                         std::vector<ClipEnd>* ends, const std::function<void()>& atStop = {}) {
+        QObject::connect(&player, &CPlayerInterface::signalClipFinished, &player,
+                         [ends](QString path, bool saved, bool diskFull) { ends->push_back({path, saved, diskFull}); });
+        ASSERT_TRUE(player.OpenStream(bytes.data(), 40, &m_window));
+        ASSERT_TRUE(player.StartClip(start, Record(3, ""), MemoryReader({bytes})));
+        StartFeeding(&player, bytes, 40, bytes.size());
+        m_feeder.join();
+        const int64_t lastPicture = int64_t(start + seconds - 1) * 1000 + 960;
+        for (int turn = 0; turn < 50 * seconds + 200 && Shown(player) != lastPicture; ++turn)
+            vintrel::AdvanceManualClock(40);
+        ASSERT_EQ(Shown(player), lastPicture);
+        if (atStop) atStop();
+        player.StopClip();
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return !ends->empty(); }));
+        ASSERT_EQ(ends->size(), 1u);
+    }
+    // The clip folder `folder` holds one file, told as saved (and the drive
+    // full or not, `diskFull`): an incomplete clip of channel 3 named after
+    // its first and last picture, which plays from its first picture, each
+    // picture one of the recording's (`whole`, from `start`) first ones in
+    // order. `kept` receives how many pictures it holds.
+    void ExpectPartialClip(const CPlayerInterface& player, const QString& folder, const std::vector<ClipEnd>& ends,
+                           const kel_test::Mp4Probe& whole, bool raw, uint32_t start, bool diskFull, int* kept) {
+        const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
+        const QString path = folder + "/" + all[0];
+        EXPECT_TRUE(ends[0].saved);
+        EXPECT_EQ(ends[0].diskFull, diskFull);
+        EXPECT_EQ(ends[0].path, path);
+        EXPECT_EQ(QString::fromStdString(player.GetLastClipPath()), path);
+        // Decoded from its first picture: the recording's first pictures.
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(path.toStdString(), true, raw);
+        ASSERT_TRUE(probe.opened);
+        EXPECT_EQ(probe.decodeErrors, 0);
+        ASSERT_GT(probe.decodedFrames, 0);
+        ASSERT_LT(probe.decodedFrames, whole.decodedFrames);
+        EXPECT_NEAR(probe.firstTime, 0.0, 0.001);
+        ASSERT_EQ(probe.pictureHashes.size(), static_cast<size_t>(probe.decodedFrames));
+        EXPECT_EQ(probe.pictureHashes,
+                  std::vector<uint64_t>(whole.pictureHashes.begin(), whole.pictureHashes.begin() + probe.decodedFrames));
+        // Named after its first and its last picture (25 a second).
+        const int64_t lastKept = int64_t(start) * 1000 + int64_t(probe.decodedFrames - 1) * 40;
+        EXPECT_EQ(all[0], QStringLiteral("ch03_%1_%2_partial.mp4")
+                              .arg(QString::fromStdString(TimeToString(time_t(start))),
+                                   QString::fromStdString(TimeToString(time_t(lastKept / 1000)))));
+        *kept = probe.decodedFrames;
+    }
     QString m_folder;
     QWidget m_window;
     std::thread m_feeder;
@@ -493,48 +549,13 @@ TEST_F(PlayerInterfaceTest, AFullDriveKeepsWhatWasClippedAsPartial) {
 
         const vintrel::ScopedManualClock manual(1000000);
         CPlayerInterface player;
-        struct End {
-            QString path;
-            bool saved, diskFull;
-        };
-        std::vector<End> ends;
-        QObject::connect(&player, &CPlayerInterface::signalClipFinished, &player,
-                         [&](QString path, bool saved, bool diskFull) { ends.push_back({path, saved, diskFull}); });
-        ASSERT_TRUE(player.OpenStream(bytes.data(), 40, &m_window));
-        ASSERT_TRUE(player.StartClip(start, Record(3, ""), MemoryReader({bytes})));
-        StartFeeding(&player, bytes, 40, bytes.size());
-        m_feeder.join();
-        const int64_t lastPicture = int64_t(start + 3) * 1000 + 960;
-        for (int turn = 0; turn < 500 && Shown(player) != lastPicture; ++turn) vintrel::AdvanceManualClock(40);
-        ASSERT_EQ(Shown(player), lastPicture);
-        player.StopClip();
-        ASSERT_TRUE(kel_test::WaitUntil([&] { return !ends.empty(); }));
-        ASSERT_EQ(ends.size(), 1u);
-
-        const QStringList all = QDir(base + "Clip").entryList(QDir::Files, QDir::Name);
-        ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
-        const QString kept = base + "Clip/" + all[0];
-        EXPECT_TRUE(ends[0].saved);
-        EXPECT_TRUE(ends[0].diskFull);
-        EXPECT_EQ(ends[0].path, kept);
-        EXPECT_EQ(QString::fromStdString(player.GetLastClipPath()), kept);
-        // Decoded from its first picture: the recording's first pictures.
-        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, videoType[0] == '0');
-        ASSERT_TRUE(probe.opened);
-        EXPECT_EQ(probe.decodeErrors, 0);
-        ASSERT_GT(probe.decodedFrames, 0);
-        ASSERT_LT(probe.decodedFrames, whole.decodedFrames);
-        EXPECT_NEAR(probe.firstTime, 0.0, 0.001);
-        ASSERT_EQ(probe.pictureHashes.size(), static_cast<size_t>(probe.decodedFrames));
-        EXPECT_EQ(probe.pictureHashes,
-                  std::vector<uint64_t>(whole.pictureHashes.begin(), whole.pictureHashes.begin() + probe.decodedFrames));
-        // Named after its first and its last picture (25 a second from 12:00:00).
-        const int64_t lastKept = int64_t(start) * 1000 + int64_t(probe.decodedFrames - 1) * 40;
-        EXPECT_EQ(all[0], QStringLiteral("ch03_%1_%2_partial.mp4")
-                              .arg(QString::fromStdString(TimeToString(time_t(start))),
-                                   QString::fromStdString(TimeToString(time_t(lastKept / 1000)))));
+        std::vector<ClipEnd> ends;
+        ClipWholeStream(player, bytes, start, 4, &ends);
+        if (HasFatalFailure()) return;
+        int kept = 0;
+        ExpectPartialClip(player, base + "Clip", ends, whole, videoType[0] == '0', start, true, &kept);
         std::printf("full clip drive, type %s: pictures of the clip %d, kept %d, decoded %d\n", videoType,
-                    whole.decodedFrames, probe.decodedFrames, probe.decodedFrames);
+                    whole.decodedFrames, kept, kept);
         player.CloseStream();
     }
 }
@@ -574,51 +595,16 @@ TEST_F(PlayerInterfaceTest, AWriteErrorKeepsWhatReachedTheDriveAsPartial) {
 
             const vintrel::ScopedManualClock manual(1000000);
             CPlayerInterface player;
-            struct End {
-                QString path;
-                bool saved, diskFull;
-            };
-            std::vector<End> ends;
-            QObject::connect(&player, &CPlayerInterface::signalClipFinished, &player,
-                             [&](QString path, bool saved, bool diskFull) { ends.push_back({path, saved, diskFull}); });
-            ASSERT_TRUE(player.OpenStream(bytes.data(), 40, &m_window));
-            ASSERT_TRUE(player.StartClip(start, Record(3, ""), MemoryReader({bytes})));
-            StartFeeding(&player, bytes, 40, bytes.size());
-            m_feeder.join();
-            const int64_t lastPicture = int64_t(start + 7) * 1000 + 960;
-            for (int turn = 0; turn < 1000 && Shown(player) != lastPicture; ++turn) vintrel::AdvanceManualClock(40);
-            ASSERT_EQ(Shown(player), lastPicture);
-            SetOutputWriteFault(failAt, EIO);
-            player.StopClip();
-            const bool ended = kel_test::WaitUntil([&] { return !ends.empty(); });
+            std::vector<ClipEnd> ends;
+            ClipWholeStream(player, bytes, start, 8, &ends, [failAt] { SetOutputWriteFault(failAt, EIO); });
             SetOutputWriteFault(0, 0);
-            ASSERT_TRUE(ended);
-            ASSERT_EQ(ends.size(), 1u);
-
-            const QStringList all = QDir(base + "Clip").entryList(QDir::Files, QDir::Name);
-            ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
-            const QString kept = base + "Clip/" + all[0];
-            EXPECT_TRUE(ends[0].saved);
-            EXPECT_FALSE(ends[0].diskFull);
-            EXPECT_EQ(ends[0].path, kept);
-            EXPECT_EQ(QString::fromStdString(player.GetLastClipPath()), kept);
-            const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, videoType[0] == '0');
-            ASSERT_TRUE(probe.opened);
-            EXPECT_EQ(probe.decodeErrors, 0);
-            // At least the seconds whose bytes lay before the failing one.
-            EXPECT_GE(probe.decodedFrames, 25);
-            ASSERT_LT(probe.decodedFrames, whole.decodedFrames);
-            EXPECT_NEAR(probe.firstTime, 0.0, 0.001);
-            ASSERT_EQ(probe.pictureHashes.size(), static_cast<size_t>(probe.decodedFrames));
-            EXPECT_EQ(probe.pictureHashes, std::vector<uint64_t>(whole.pictureHashes.begin(),
-                                                                 whole.pictureHashes.begin() + probe.decodedFrames));
-            const int64_t lastKept = int64_t(start) * 1000 + int64_t(probe.decodedFrames - 1) * 40;
-            EXPECT_EQ(all[0], QStringLiteral("ch03_%1_%2_partial.mp4")
-                                  .arg(QString::fromStdString(TimeToString(time_t(start))),
-                                       QString::fromStdString(TimeToString(time_t(lastKept / 1000)))));
+            if (HasFatalFailure()) return;
+            int kept = 0;
+            ExpectPartialClip(player, base + "Clip", ends, whole, videoType[0] == '0', start, false, &kept);
+            // At least the second whose bytes lay before the failing one.
+            EXPECT_GE(kept, 25);
             std::printf("clip write error at %llu, %s drive, type %s: pictures of the clip %d, kept %d\n",
-                        static_cast<unsigned long long>(failAt), drive, videoType, whole.decodedFrames,
-                        probe.decodedFrames);
+                        static_cast<unsigned long long>(failAt), drive, videoType, whole.decodedFrames, kept);
             player.CloseStream();
         }
     }
@@ -681,20 +667,12 @@ TEST_F(PlayerInterfaceTest, AClipAfterAKilledClipTakesTheNameAndKeepsTheLeftover
             CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, videoType);
             const vintrel::ScopedManualClock manual(1000000);
             CPlayerInterface player;
-            std::vector<std::pair<QString, bool>> finished;
-            QObject::connect(&player, &CPlayerInterface::signalClipFinished, &player,
-                             [&](QString path, bool saved) { finished.emplace_back(path, saved); });
-            ASSERT_TRUE(player.OpenStream(bytes.data(), 40, &m_window));
-            ASSERT_TRUE(player.StartClip(start, Record(3, ""), MemoryReader({bytes})));
-            StartFeeding(&player, bytes, 40, bytes.size());
-            m_feeder.join();
-            const int64_t lastPicture = int64_t(start + 1) * 1000 + 960;
-            for (int turn = 0; turn < 500 && Shown(player) != lastPicture; ++turn) vintrel::AdvanceManualClock(40);
-            ASSERT_EQ(Shown(player), lastPicture);
-            player.StopClip();
-            ASSERT_TRUE(kel_test::WaitUntil([&] { return !finished.empty(); }));
+            std::vector<ClipEnd> ends;
+            ClipWholeStream(player, bytes, start, 2, &ends);
+            if (HasFatalFailure()) return;
             const QString expected = base + "Clip/" + c.clipName;
-            ASSERT_EQ(finished, (std::vector<std::pair<QString, bool>>{{expected, true}}));
+            EXPECT_EQ(ends[0].path.toStdString(), expected.toStdString());
+            EXPECT_TRUE(ends[0].saved);
             const kel_test::Mp4Probe probe = kel_test::ProbeMp4(expected.toStdString(), true, videoType[0] == '0');
             ASSERT_TRUE(probe.opened);
             EXPECT_EQ(probe.decodeErrors, 0);
