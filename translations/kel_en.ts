@@ -1059,6 +1059,14 @@
         <translation>Incomplete: %1.</translation>
     </message>
     <message>
+        <source>Not started: %1.</source>
+        <translation>Not started: %1.</translation>
+    </message>
+    <message>
+        <source>Not Started</source>
+        <translation>Not Started</translation>
+    </message>
+    <message>
         <source>Download Incomplete</source>
         <translation>Download Incomplete</translation>
     </message>
@@ -1105,16 +1113,6 @@
     <message>
         <source>%1, incomplete file kept</source>
         <translation>%1, incomplete file kept</translation>
-    </message>
-    <message>
-        <source>Unfinished downloads</source>
-        <translation>Unfinished downloads</translation>
-    </message>
-    <message>
-        <source>These unfinished files are in the save folder. A download that did not end left them, or one that runs now is writing them. They are kept; remove them when they are no longer needed:
-%1</source>
-        <translation>These unfinished files are in the save folder. A download that did not end left them, or one that runs now is writing them. They are kept; remove them when they are no longer needed:
-%1</translation>
     </message>
     <message>
         <source>Download Exception: %1</source>
@@ -4193,6 +4191,19 @@ Use its window (on the screen or in the task bar). This second start ends.</tran
     <message>
         <source>%1 earlier notices</source>
         <translation>%1 earlier notices</translation>
+    </message>
+</context>
+<context>
+    <name>LeftoverParts</name>
+    <message>
+        <source>Unfinished files</source>
+        <translation>Unfinished files</translation>
+    </message>
+    <message>
+        <source>These unfinished files are in the save folder. A save that did not end (the program was ended, the machine went down) left them. They are kept; remove them when they are no longer needed:
+%1</source>
+        <translation>These unfinished files are in the save folder. A save that did not end (the program was ended, the machine went down) left them. They are kept; remove them when they are no longer needed:
+%1</translation>
     </message>
 </context>
 </TS>

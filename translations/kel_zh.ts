@@ -1059,6 +1059,14 @@
         <translation>未完成：%1。</translation>
     </message>
     <message>
+        <source>Not started: %1.</source>
+        <translation>未开始：%1。</translation>
+    </message>
+    <message>
+        <source>Not Started</source>
+        <translation>未开始</translation>
+    </message>
+    <message>
         <source>Download Incomplete</source>
         <translation>下载未完成</translation>
     </message>
@@ -1105,16 +1113,6 @@
     <message>
         <source>%1, incomplete file kept</source>
         <translation>%1，已保留未完成的文件</translation>
-    </message>
-    <message>
-        <source>Unfinished downloads</source>
-        <translation>未完成的下载</translation>
-    </message>
-    <message>
-        <source>These unfinished files are in the save folder. A download that did not end left them, or one that runs now is writing them. They are kept; remove them when they are no longer needed:
-%1</source>
-        <translation>保存文件夹中有以下未完成的文件：它们由未正常结束的下载留下，或正由正在进行的下载写入。这些文件已保留，不再需要时请自行删除：
-%1</translation>
     </message>
     <message>
         <source>Download Exception: %1</source>
@@ -4193,6 +4191,19 @@ Use its window (on the screen or in the task bar). This second start ends.</sour
     <message>
         <source>%1 earlier notices</source>
         <translation>另有%1条较早的提示</translation>
+    </message>
+</context>
+<context>
+    <name>LeftoverParts</name>
+    <message>
+        <source>Unfinished files</source>
+        <translation>未完成的文件</translation>
+    </message>
+    <message>
+        <source>These unfinished files are in the save folder. A save that did not end (the program was ended, the machine went down) left them. They are kept; remove them when they are no longer needed:
+%1</source>
+        <translation>保存文件夹中有以下未完成的文件：它们由未正常结束的保存（程序被结束或计算机关闭）留下。这些文件已保留，不再需要时请自行删除：
+%1</translation>
     </message>
 </context>
 </TS>

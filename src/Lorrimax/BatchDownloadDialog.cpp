@@ -31,6 +31,7 @@
 #include "storage/DiskEnum.h"
 #include "storage/HandOverFiles.h"
 #include "storage/Settings.h"
+#include "common/LeftoverParts.h"
 #include "wincompat/drives.h"
 #include "ziraz/sharetools.h"
 #include "ziraz/ziraz.h"
@@ -446,29 +447,10 @@ void Lorrimax::LoadSearchedFiles() {
 void Lorrimax::TellLeftoverParts() {
     // A download that did not end (the program was ended, the machine went
     // down) leaves its file under "<name>.part". It is not removed here: it
-    // holds what was saved, and may be a file that a download running now
-    // (of this program or the main one) is writing. The operator is told.
+    // holds what was saved. The operator is told; one that a save running
+    // now (of this program or the main one) is writing is not named.
     QString folder;
-    if (!LookupSaveFolder(&folder)) return;
-    const std::string local = wincompat::MapPath(folder.toLocal8Bit().toStdString());
-    if (local.empty()) return;
-    QStringList parts;
-    QStringList folders{QString::fromLocal8Bit(local.c_str())};
-    for (const QFileInfo& sub : QDir(folders.front()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        folders << sub.absoluteFilePath();
-    for (const QString& f : folders)
-        for (const QFileInfo& part : QDir(f).entryInfoList({QStringLiteral("*.part")}, QDir::Files, QDir::Name))
-            parts << QDir::toNativeSeparators(part.absoluteFilePath());
-    if (parts.isEmpty()) return;
-    const int listed = std::min(int(parts.size()), kFailuresListed);
-    QStringList shown = parts.mid(0, listed);
-    if (parts.size() > listed) shown << QStringLiteral("...");
-    ziraz::WarningDlg::ShowMessageInfo(
-        tr("Unfinished downloads"),
-        tr("These unfinished files are in the save folder. A download that did not end left them, or one that runs "
-           "now is writing them. They are kept; remove them when they are no longer needed:\n%1")
-            .arg(shown.join(QLatin1Char('\n'))),
-        this);
+    if (LookupSaveFolder(&folder)) LeftoverParts::Tell(this, {folder});
 }
 
 bool Lorrimax::LookupSaveFolder(QString* folder) const {
@@ -691,10 +673,8 @@ void Lorrimax::OnDownLoad() {
     }
     m_downloader.SetDiskKind(m_bDiskKind ? 1 : 0);
     m_nStartPage = ui.m_pDownloadTabWidget->currentIndex();
-    // Each row tells what this run does with it: what an earlier run did
-    // goes, so that the table and the summary agree.
-    if (m_nStartPage == 0)
-        for (int row = 0; row < m_pModel->rowCount(); ++row) m_pModel->setStatus(row, BatchFileModel::Waiting);
+    // A row keeps what its last run did until it is in a run again (see
+    // DownloadByFile).
     StartDownload();
 }
 
@@ -776,6 +756,9 @@ void Lorrimax::DownloadByFile() {
         files.push_back(m_pModel->file(row));
         m_downloadRows.append(row);
         m_batchRows.insert(row);
+        // In this run: what an earlier run did with it goes, so that the
+        // table and the summary agree.
+        m_pModel->setStatus(row, BatchFileModel::Waiting);
     }
     m_downloadingIndex = -1;
     auto* param = new APT_QMR::CStreamDownloaderParam(0);
@@ -809,8 +792,9 @@ QStringList Lorrimax::FailureReasons() {
 
 QStringList Lorrimax::StatusTexts() {
     using M = BatchFileModel;
-    QStringList out = {M::StatusText(M::Waiting), M::StatusText(M::Downloading, 100), M::StatusText(M::Completed),
-                       M::StatusText(M::Incomplete), M::StatusText(M::Stopped), M::StatusText(M::Failed)};
+    QStringList out = {M::StatusText(M::Waiting),    M::StatusText(M::Downloading, 100), M::StatusText(M::Completed),
+                       M::StatusText(M::Incomplete), M::StatusText(M::Stopped),          M::StatusText(M::Failed),
+                       M::StatusText(M::NotBegun)};
     for (const QString& reason : FailureReasons()) out << M::StatusText(M::Failed, 0, reason);
     return out;
 }
@@ -874,7 +858,30 @@ QString Lorrimax::FailureLine(int channel, const QString& disk, time_t start, ti
              reason.isEmpty() ? BatchFileModel::StatusText(BatchFileModel::Failed) : reason);
 }
 
+int Lorrimax::MarkNotBegun() {
+    // What the run still had waiting when it ended was never begun: the
+    // rows say so (a ticked row stays ticked, to go in the next run).
+    int count = 0;
+    if (m_bByTime == 0) {
+        for (int row : m_batchRows) {
+            if (m_pModel->status(row) != BatchFileModel::Waiting) continue;
+            m_pModel->setStatus(row, BatchFileModel::NotBegun);
+            ++count;
+        }
+        return count;
+    }
+    const QString waiting = BatchFileModel::StatusText(BatchFileModel::Waiting);
+    for (int job = 0; job < m_pTimeJobModel->rowCount(); ++job) {
+        QStandardItem* item = m_pTimeJobModel->item(job, 4);
+        if (!item || item->text() != waiting) continue;
+        item->setText(BatchFileModel::StatusText(BatchFileModel::NotBegun));
+        ++count;
+    }
+    return count;
+}
+
 void Lorrimax::AnnounceEnd(bool stopped) {
+    const int notBegun = MarkNotBegun();
     // A stop leaves the file it met as an incomplete one, or nothing of it.
     const bool keptPartial = stopped && APT_QMR::CStreamDownloader::IsIncompleteFile(m_currentFile);
     const int incomplete = m_incompleteRows + (keptPartial ? 1 : 0);
@@ -890,6 +897,7 @@ void Lorrimax::AnnounceEnd(bool stopped) {
     QString text = tr("%1 of %2 files downloaded completely.").arg(m_completedRows).arg(total);
     if (m_failedRows > 0) text += QLatin1Char('\n') + tr("Failed: %1.").arg(m_failedRows);
     if (incomplete > 0) text += QLatin1Char('\n') + tr("Incomplete: %1.").arg(incomplete);
+    if (notBegun > 0) text += QLatin1Char('\n') + tr("Not started: %1.").arg(notBegun);
     // Each failed file with why, as far as a notice can hold them; the
     // others are marked in the tables.
     const int listed = std::min(int(m_failureLines.size()), kFailuresListed);
@@ -902,7 +910,10 @@ void Lorrimax::AnnounceEnd(bool stopped) {
         if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('/');
         text += QLatin1Char('\n') + tr("Saved in %1").arg(folder + m_subFolder);
     }
-    ShowNotice(text, false, true, false);
+    // The newest summary replaces the one of the run before, which says
+    // what that run did and nothing of this one.
+    if (m_summary) m_summary->close();
+    m_summary = ShowNotice(text, false, true, false);
 }
 
 QString Lorrimax::JobDisks(const TimeJob& job) {
@@ -1118,8 +1129,8 @@ void Lorrimax::EnableStart() {
     ui.savePathBtn->setEnabled(true);
 }
 
-void Lorrimax::ShowNotice(const QString& text, bool isPath, bool stay, bool autoClose) {
-    ziraz::InformationDlg::ShowInformationAtScreenRightBottom(text, this, isPath, stay, autoClose);
+QWidget* Lorrimax::ShowNotice(const QString& text, bool isPath, bool stay, bool autoClose) {
+    return ziraz::InformationDlg::ShowInformationAtScreenRightBottom(text, this, isPath, stay, autoClose);
 }
 
 void Lorrimax::Warn(int displayMs, const QString& text) {

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QStandardItem>
 #include <QString>
 #include <QSet>
@@ -254,7 +255,11 @@ private:
     bool HeaderChecked() const;
     void SetBusy(bool busy);
     void EndDownload();
-    void ShowNotice(const QString& text, bool isPath, bool stay, bool autoClose);
+    // The notice shown (null where a presenter took it).
+    QWidget* ShowNotice(const QString& text, bool isPath, bool stay, bool autoClose);
+    // Marks what the run ended without beginning (see BatchFileModel::
+    // NotBegun); gives how many.
+    int MarkNotBegun();
     void Warn(int displayMs, const QString& text);
     void EnableStart();
     void SetDownloadButtonsFromState();
@@ -298,6 +303,8 @@ private:
     int m_jobFilesIncomplete = 0;
     bool m_periodFailed[4] = {};
     QStringList m_failureLines;
+    // The summary of the last run, while it is on screen.
+    QPointer<QWidget> m_summary;
 
     Period m_periods[4] = {};
     // Records read from the hand-over (the entries point into them).

@@ -122,6 +122,8 @@ QString BatchFileModel::StatusText(Status status, int percent, const QString& re
     case Failed:
         return reason.isEmpty() ? QCoreApplication::translate("Lorrimax", "Download Exception")
                                 : QCoreApplication::translate("Lorrimax", "Download Exception: %1").arg(reason);
+    case NotBegun:
+        return QCoreApplication::translate("Lorrimax", "Not Started");
     }
     return QString();
 }

@@ -28,8 +28,9 @@ class BatchFileModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { NumberColumn, DiskColumn, ChannelColumn, StartColumn, EndColumn, SizeColumn, StatusColumn, ColumnCount };
-    // Where a row's file stands.
-    enum Status : uint8_t { Waiting, Downloading, Completed, Incomplete, Stopped, Failed };
+    // Where a row's file stands. NotBegun: it was in a run that ended
+    // before its turn came.
+    enum Status : uint8_t { Waiting, Downloading, Completed, Incomplete, Stopped, Failed, NotBegun };
     // Roles of the number cell: the file size (unsigned) and the file name;
     // of the disk cell: the disk path the record was found on.
     static const int kFileSizeRole = CDataDistributionThread::kFileSizeRole;

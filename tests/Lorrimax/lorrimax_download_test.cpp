@@ -172,6 +172,10 @@ protected:
     virtual int PerDay() const { return 2; }
     virtual int Seconds() const { return 4; }
 
+    // A by-file run of the ticked rows that the operator stops while the
+    // second file is written; returns once its end is told.
+    void RunStoppedInTheSecondFile(Lorrimax& d);
+
     QStringList Outputs(const QString& folder = QStringLiteral("/dl/Downloads")) const {
         return QDir(Home() + folder).entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);
     }
@@ -653,8 +657,10 @@ TEST_F(DownloadTest, TheSummaryAfterAStopCountsTheCompleteFiles) {
     hold.Release();
     EXPECT_EQ(Cell(0, 6), QStringLiteral("Download Completed"));
     EXPECT_EQ(Cell(1, 6), QStringLiteral("Stopped"));
-    EXPECT_EQ(Cell(2, 6), QStringLiteral("Waiting"));
-    EXPECT_EQ(Cell(3, 6), QStringLiteral("Waiting"));
+    // The rows the stop left say that they were not begun, and stay ticked
+    // for the next run.
+    EXPECT_EQ(Cell(2, 6), QStringLiteral("Not Started"));
+    EXPECT_EQ(Cell(3, 6), QStringLiteral("Not Started"));
     EXPECT_EQ((Ticked(2) ? Qt::Checked : Qt::Unchecked), Qt::Checked);
     const QStringList files = Outputs();
     ASSERT_EQ(files.size(), 2);
@@ -663,7 +669,7 @@ TEST_F(DownloadTest, TheSummaryAfterAStopCountsTheCompleteFiles) {
         if (CStreamDownloader::IsIncompleteFile(f)) partial = Home() + "/dl/Downloads/" + f;
     ASSERT_FALSE(partial.isEmpty());
     EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information).last(),
-              QStringLiteral("1 of 4 files downloaded completely.\nIncomplete: 1.\n"
+              QStringLiteral("1 of 4 files downloaded completely.\nIncomplete: 1.\nNot started: 2.\n"
                              "The download is incomplete. What was saved up to its end: ") +
                   partial + SavedIn());
 }
@@ -776,6 +782,17 @@ TEST_F(DownloadTest, ARunIsOverOnlyOnceItsEndIsTold) {
         << presenter.Texts(ziraz::DialogKind::Information).last().toStdString();
 }
 
+void DownloadTest::RunStoppedInTheSecondFile(Lorrimax& d) {
+    SecondFileHold hold(d.downloader(), RowFileSize(1), [&] { d.downloader().StopDownload(false); });
+    d.OnDownLoad();
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] {
+            return hold.Waiting() && !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
+                   !presenter.Texts(ziraz::DialogKind::Information).isEmpty();
+        },
+        120));
+}
+
 // A second run shows in each row only what it did: the statuses of the run
 // before go when it starts, and after a stop the table counts as the
 // summary does.
@@ -802,15 +819,8 @@ TEST_F(DownloadTest, ASecondRunShowsOnlyWhatItDid) {
         if (code == APT_QMR::DownloadStarted && atStart.isEmpty())
             for (int r = 0; r < 4; ++r) atStart << Cell(r, 6);
     });
-    SecondFileHold hold(d.downloader(), RowFileSize(1), [&] { d.downloader().StopDownload(false); });
-    d.OnDownLoad();
-    ASSERT_TRUE(kel_test::WaitUntil(
-        [&] {
-            return hold.Waiting() && !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
-                   !presenter.Texts(ziraz::DialogKind::Information).isEmpty();
-        },
-        120));
-    hold.Release();
+    RunStoppedInTheSecondFile(d);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(atStart.mid(1), (QStringList{"Waiting", "Waiting", "Waiting"}));
     int completed = 0;
     for (int r = 0; r < 4; ++r) completed += Cell(r, 6) == QStringLiteral("Download Completed") ? 1 : 0;
@@ -818,6 +828,89 @@ TEST_F(DownloadTest, ASecondRunShowsOnlyWhatItDid) {
     EXPECT_EQ(Cell(1, 6), QStringLiteral("Stopped"));
     EXPECT_TRUE(presenter.Texts(ziraz::DialogKind::Information).last().startsWith(QStringLiteral("1 of 4 files")))
         << presenter.Texts(ziraz::DialogKind::Information).last().toStdString();
+}
+
+// A row keeps what its last run did until it is in a run again: after a
+// stop, a second run of the rows it left changes only those; the rows the
+// stop left say that they were not begun.
+TEST_F(DownloadTest, RowsKeepTheirLastResultUntilTheyAreInARunAgain) {
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    ASSERT_EQ(d.tableModel()->rowCount(), 4);
+    d.tableModel()->setHeaderData(0, Qt::Horizontal, int(Qt::Checked), Qt::CheckStateRole);
+    const auto statuses = [&] {
+        QStringList out;
+        for (int r = 0; r < 4; ++r) out << Cell(r, 6);
+        return out;
+    };
+    RunStoppedInTheSecondFile(d);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(statuses(), (QStringList{"Download Completed", "Stopped", "Not Started", "Not Started"}));
+    // The second run: the rows the stop left, still ticked.
+    ASSERT_FALSE(Ticked(0));
+    ASSERT_FALSE(Ticked(1));
+    ASSERT_TRUE(Ticked(2));
+    ASSERT_TRUE(Ticked(3));
+    QStringList atStart;
+    QObject::connect(&d.downloader(), &CStreamDownloader::DownloadSignal, &d, [&](int code, int, int) {
+        if (code == APT_QMR::DownloadStarted && atStart.isEmpty()) atStart = statuses();
+    });
+    presenter.calls.clear();
+    d.OnDownLoad();
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] {
+            return !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
+                   !presenter.Texts(ziraz::DialogKind::Information).isEmpty();
+        },
+        120));
+    EXPECT_EQ(atStart.mid(0, 2), (QStringList{"Download Completed", "Stopped"}));
+    EXPECT_EQ(statuses(), (QStringList{"Download Completed", "Stopped", "Download Completed", "Download Completed"}));
+    EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information), QStringList{"2 of 2 files downloaded completely." + SavedIn()});
+    EXPECT_EQ(Outputs().size(), 4);
+}
+
+// Five runs of one row each: every row keeps what its run did, the rows
+// never in a run still wait, and the screen holds one summary, the newest.
+TEST_F(DownloadTest, FiveRunsLeaveTheirRowsAndOneSummary) {
+    // The notices are shown for real.
+    std::vector<ziraz::DialogCall> notices;
+    ziraz::ScopedDialogPresenter shown([&](const ziraz::DialogCall& call) -> std::optional<int> {
+        if (call.kind == ziraz::DialogKind::Modal) return std::nullopt;
+        if (call.kind != ziraz::DialogKind::Information) return 1;
+        notices.push_back(call);
+        return std::nullopt;
+    });
+    const auto shownNotices = [] {
+        QList<QLabel*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<ziraz::InformationDlg*>(w) && w->isVisible()) out << static_cast<QLabel*>(w);
+        return out;
+    };
+    Lorrimax& d = Make();
+    d.LoadSearchedFiles();
+    ASSERT_EQ(d.tableModel()->rowCount(), 4);
+    d.show();
+    const int runs[] = {0, 1, 2, 0, 1};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        Tick(runs[i]);
+        d.OnDownLoad();
+        ASSERT_TRUE(kel_test::WaitUntil(
+            [&] {
+                return !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
+                       notices.size() == size_t(i + 1);
+            },
+            120));
+        QApplication::processEvents();
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(Cell(r, 6), r <= std::min(i, 2) ? QStringLiteral("Download Completed") : QStringLiteral("Waiting"))
+                << "row " << r;
+        const QList<QLabel*> left = shownNotices();
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_EQ(left[0]->text(), notices.back().text);
+    }
+    EXPECT_EQ(notices.back().text, QStringLiteral("1 of 1 files downloaded completely.") + SavedIn());
+    for (QLabel* n : shownNotices()) n->close();
 }
 
 // Every way of closing the window while it downloads is refused with a
@@ -920,7 +1013,8 @@ TEST_F(LongRecordingsTest, AFullDriveKeepsWhatIsWholeAndStopsTheBatch) {
     EXPECT_EQ(Codes(codes).back(), APT_QMR::DownloadDiskSpaceLow);
     EXPECT_EQ(Cell(0, 6), QStringLiteral("Download Failed: disk full, incomplete file kept"));
     for (int r = 0; r < 4; ++r) EXPECT_TRUE(Ticked(r)) << r;
-    for (int r = 1; r < 4; ++r) EXPECT_EQ(Cell(r, 6), QStringLiteral("Waiting")) << r;
+    // The batch ended before the other rows: they say so, and stay ticked.
+    for (int r = 1; r < 4; ++r) EXPECT_EQ(Cell(r, 6), QStringLiteral("Not Started")) << r;
     EXPECT_EQ(presenter.Texts(ziraz::DialogKind::MessageInfo),
               QStringList{QStringLiteral("Not enough disk space. At least 2 GB of free disk space is needed.")});
 

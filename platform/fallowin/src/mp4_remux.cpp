@@ -165,8 +165,10 @@ DREBEN_STATUS Mp4Remuxer::CloseVideoUnit(bool finishing) {
     } else {
         key = Mpeg4HasIntraVop(d, n);
     }
+    std::vector<Item> sound;
     if (!m_haveVideoConfig) {
         // The file starts at the first key frame that brings its configuration.
+        sound.swap(m_soundBeforeStart);
         if (!key) return DREBEN_OK;
         std::vector<uint8_t> config;
         if (!(h264 ? H264DecoderConfig(d, n, &config) : Mpeg4Config(d, n, &config))) return DREBEN_OK;
@@ -176,21 +178,38 @@ DREBEN_STATUS Mp4Remuxer::CloseVideoUnit(bool finishing) {
     }
     const uint8_t* sample = h264 ? m_sample.data() : d;
     const size_t sampleSize = h264 ? m_sample.size() : n;
-    return Queue(0, sample, sampleSize, m_unitAbs, key, m_frameTicks, finishing);
+    DREBEN_STATUS st = Queue(0, sample, sampleSize, m_unitAbs, key, m_frameTicks, finishing);
+    // The sound that came along with the file's first picture follows it
+    // (what lies before that picture stays out, see Queue).
+    for (const Item& it : sound) {
+        if (st != DREBEN_OK) break;
+        st = Queue(1, it.bytes.data(), it.bytes.size(), it.abs, it.key, it.duration, finishing);
+    }
+    return st;
 }
 
-DREBEN_STATUS Mp4Remuxer::Queue(int stream, const uint8_t* data, size_t size, int64_t abs, bool key, int duration,
-                                bool finishing) {
-    if (!m_haveVideoConfig) return DREBEN_OK;          // nothing before the first picture
-    if (stream == 1 && abs < m_absBase) return DREBEN_OK;
-    if (m_started) return WriteSample(stream, data, size, abs, key, duration);
+Mp4Remuxer::Item Mp4Remuxer::MakeItem(int stream, const uint8_t* data, size_t size, int64_t abs, bool key,
+                                      int duration) {
     Item item;
     item.stream = stream;
     item.bytes.assign(data, data + size);
     item.abs = abs;
     item.key = key;
     item.duration = duration;
-    m_pending.push_back(std::move(item));
+    return item;
+}
+
+DREBEN_STATUS Mp4Remuxer::Queue(int stream, const uint8_t* data, size_t size, int64_t abs, bool key, int duration,
+                                bool finishing) {
+    if (!m_haveVideoConfig) {
+        // Nothing before the first picture; sound that comes while a picture
+        // that may be the first is gathered waits for it.
+        if (stream == 1 && m_unitOpen) m_soundBeforeStart.push_back(MakeItem(stream, data, size, abs, key, duration));
+        return DREBEN_OK;
+    }
+    if (stream == 1 && abs < m_absBase) return DREBEN_OK;
+    if (m_started) return WriteSample(stream, data, size, abs, key, duration);
+    m_pending.push_back(MakeItem(stream, data, size, abs, key, duration));
     bool lastIsLateVideo = false;
     for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it) {
         if (it->stream == 0) {

@@ -71,6 +71,8 @@ private:
     // waits to start.
     DREBEN_STATUS Queue(int stream, const uint8_t* data, size_t size, int64_t abs, bool key, int duration,
                         bool finishing);
+    // A sample kept until it can go into the file (its bytes copied).
+    static Item MakeItem(int stream, const uint8_t* data, size_t size, int64_t abs, bool key, int duration);
     DREBEN_STATUS StartMuxer();
     DREBEN_STATUS WriteSample(int stream, const uint8_t* data, size_t size, int64_t abs, bool key, int duration);
     void EmitProgress();
@@ -110,6 +112,10 @@ private:
     bool m_haveVideoConfig = false;
     int64_t m_absBase = 0;  // first picture
     std::vector<Item> m_pending;
+    // Sound that came while the picture that may start the file was still
+    // being gathered (its sample is complete only once the next picture
+    // begins): it goes in behind that picture, or is dropped with it.
+    std::vector<Item> m_soundBeforeStart;
 
     // Writer.
     AVFormatContext* m_oc = nullptr;

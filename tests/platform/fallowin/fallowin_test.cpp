@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -197,6 +198,31 @@ INSTANTIATE_TEST_SUITE_P(Streams, FallowinConvert,
                                            ConvertCase{"h264_enciphered", true, false, true, "h264"},
                                            ConvertCase{"mpeg4", false, true, false, "mpeg4"}),
                          [](const ::testing::TestParamInfo<ConvertCase>& i) { return std::string(i.param.name); });
+
+// Every sound frame of the recording from its first picture on reaches the
+// file, the first one too (it comes while the first picture is still being
+// gathered): the same frames, byte for byte, in order, and all decode.
+TEST(Fallowin, KeepsEverySoundFrameFromTheFirstPictureOn) {
+    recmedia::RecordingSpec spec = Spec(4, 31);
+    spec.withAudio = true;
+    const Bytes rec = Encode(spec);
+    const kel_test::Mp4Probe raw = kel_test::ProbeMp4(spec.path, true, true);
+    ASSERT_TRUE(raw.opened);
+    ASSERT_GT(raw.soundFrameHashes.size(), 100u);
+    ASSERT_EQ(raw.decodedSoundFrames, int(raw.soundFrameHashes.size()));
+    for (size_t piece : {size_t(7001), size_t(188), size_t(1) << 20}) {
+        SCOPED_TRACE(piece);
+        Collector out;
+        ASSERT_EQ(DREBEN_OK, Convert(HeaderOf(rec), BodyOf(rec), "", &out, piece));
+        const kel_test::Mp4Probe p = ProbeBytes(out.File(), "sound.mp4");
+        ASSERT_TRUE(p.opened);
+        EXPECT_EQ(40, p.decodedFrames);
+        EXPECT_EQ(p.soundFrameHashes, raw.soundFrameHashes);
+        EXPECT_EQ(p.decodedSoundFrames, raw.decodedSoundFrames);
+        std::printf("sound frames: recording %zu, file %zu (decoded %d)\n", raw.soundFrameHashes.size(),
+                    p.soundFrameHashes.size(), p.decodedSoundFrames);
+    }
+}
 
 TEST(Fallowin, StartsAtTheFirstKeyFrameWhenTheInputBeginsMidStream) {
     recmedia::RecordingSpec spec = Spec(5, 12);  // one key frame a second

@@ -54,6 +54,15 @@ uint64_t PictureHash(const AVFrame* frame) {
     return hash;
 }
 
+uint64_t BytesHash(const uint8_t* data, int size) {
+    uint64_t hash = 1469598103934665603ull;
+    for (int i = 0; i < size; ++i) {
+        hash ^= data[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 }  // namespace
 
 Mp4Probe ProbeMp4(const std::string& path, bool decode, bool recorderStream) {
@@ -78,6 +87,7 @@ Mp4Probe ProbeMp4(const std::string& path, bool decode, bool recorderStream) {
     if (fc->duration != AV_NOPTS_VALUE) probe.duration = fc->duration / double(AV_TIME_BASE);
     if (AVDictionaryEntry* e = av_dict_get(fc->metadata, "creation_time", nullptr, 0)) probe.creationTime = e->value;
     int video = -1;
+    int audio = -1;
     for (unsigned i = 0; i < fc->nb_streams; ++i) {
         const AVCodecParameters* p = fc->streams[i]->codecpar;
         if (p->codec_type == AVMEDIA_TYPE_VIDEO && video < 0) {
@@ -88,6 +98,16 @@ Mp4Probe ProbeMp4(const std::string& path, bool decode, bool recorderStream) {
         } else if (p->codec_type == AVMEDIA_TYPE_AUDIO && probe.audioCodec.empty()) {
             probe.audioCodec = avcodec_get_name(p->codec_id);
             probe.audioRate = p->sample_rate;
+            audio = static_cast<int>(i);
+        }
+    }
+    AVCodecContext* soundDec = nullptr;
+    if (decode && audio >= 0) {
+        const AVCodec* codec = avcodec_find_decoder(fc->streams[audio]->codecpar->codec_id);
+        soundDec = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (soundDec) {
+            avcodec_parameters_to_context(soundDec, fc->streams[audio]->codecpar);
+            if (avcodec_open2(soundDec, codec, nullptr) < 0) avcodec_free_context(&soundDec);
         }
     }
     AVCodecContext* dec = nullptr;
@@ -121,7 +141,14 @@ Mp4Probe ProbeMp4(const std::string& path, bool decode, bool recorderStream) {
             probe.decodedFrames++;
         }
     };
+    const auto drainSound = [&]() {
+        while (avcodec_receive_frame(soundDec, frame) == 0) probe.decodedSoundFrames++;
+    };
     while (av_read_frame(fc, pkt) >= 0) {
+        if (pkt->stream_index == audio) {
+            probe.soundFrameHashes.push_back(BytesHash(pkt->data, pkt->size));
+            if (soundDec && avcodec_send_packet(soundDec, pkt) == 0) drainSound();
+        }
         if (pkt->stream_index == video) {
             probe.videoPackets++;
             probe.packetSizes.push_back(pkt->size);
@@ -136,6 +163,11 @@ Mp4Probe ProbeMp4(const std::string& path, bool decode, bool recorderStream) {
         avcodec_send_packet(dec, nullptr);
         drain();
         avcodec_free_context(&dec);
+    }
+    if (soundDec) {
+        avcodec_send_packet(soundDec, nullptr);
+        drainSound();
+        avcodec_free_context(&soundDec);
     }
     av_frame_free(&frame);
     av_packet_free(&pkt);

@@ -33,6 +33,11 @@ struct Mp4Probe {
     std::vector<bool> pictureKeys;
     std::vector<double> frameTimes;   // seconds: time stamp of every decoded picture that has one, in order
     std::vector<int> packetSizes;     // bytes of every video packet, in file order
+    // Sound: a hash of the bytes of every sound frame, in file order (the
+    // recorder stream's split into frames by the parser), and with `decode`
+    // the frames the decoder gave back.
+    std::vector<uint64_t> soundFrameHashes;
+    int decodedSoundFrames = 0;
 };
 
 // `decode` also runs every picture through the decoder. `recorderStream`:

@@ -4,13 +4,16 @@
 
 #include <QDir>
 #include <QWidget>
+#include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "Quillmere/KelStartup.h"
 #include "Quillmere/Quillmere.h"
 #include "common/MapKeyHolder.h"
+#include "storage/OutputFileWriter.h"
 #include "storage/Settings.h"
 #include "storage/SetupCipher.h"
 #include "kel_test/read_only_folder.h"
@@ -226,4 +229,50 @@ TEST(Startup, WrongProgramFoldersAreSaid) {
     // A folder that can be written: nothing to say.
     EXPECT_EQ(KelStartup::StartupProblems(), QString());
     store->SetValueText(SettingKey::DownloadSavePath, savedPath);
+}
+
+// Files that saves which did not end left in the save folders (a clip or a
+// download whose program was ended) are told at the start, once, with
+// their paths, and kept as they are; one that a save is writing now is not
+// named.
+TEST(Startup, LeftoverFilesOfSavesAreToldAndKept) {
+    const QString root = kel_test::ProgramFolder() + "/leftover";
+    ASSERT_TRUE(QDir().mkpath(root + "/clips/Clip"));
+    ASSERT_TRUE(QDir().mkpath(root + "/downloads/Downloads"));
+    auto* store = CSettingsStore::GetInstance();
+    const QString savedClip = store->GetValueText(SettingKey::ClipSavePath);
+    const QString savedDownload = store->GetValueText(SettingKey::DownloadSavePath);
+    const QString savedEvidence = store->GetValueText(SettingKey::EvidenceVideoSavePath);
+    store->SetValueText(SettingKey::ClipSavePath, root + "/clips/");
+    store->SetValueText(SettingKey::DownloadSavePath, root + "/downloads");
+    store->SetValueText(SettingKey::EvidenceVideoSavePath, "");
+    const QString clip = root + "/clips/Clip/ch01_20261213080959.mp4.part";
+    const QString download = root + "/downloads/Downloads/ch02_20261213080000_20261213080959.mp4.part";
+    ASSERT_TRUE(kel_test::WriteFile(clip, "clip"));
+    ASSERT_TRUE(kel_test::WriteFile(download, "download"));
+    // Being written now.
+    int held = -1;
+    const std::string writing = ClaimOutputPath((root + "/clips/Clip/ch01_20261213090000.mp4").toStdString(), &held);
+    ASSERT_FALSE(writing.empty());
+    std::vector<ziraz::DialogCall> calls;
+    {
+        ziraz::ScopedDialogPresenter dialogs([&](const ziraz::DialogCall& c) -> std::optional<int> {
+            calls.push_back(c);
+            return 1;
+        });
+        QWidget window;
+        EXPECT_TRUE(KelStartup::TellLeftoverParts(&window));
+    }
+    ::close(held);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].kind, ziraz::DialogKind::MessageInfo);
+    EXPECT_TRUE(calls[0].text.contains(clip + "\n" + download) || calls[0].text.contains(download + "\n" + clip))
+        << calls[0].text.toStdString();
+    EXPECT_FALSE(calls[0].text.contains(QString::fromStdString(writing))) << calls[0].text.toStdString();
+    EXPECT_EQ(kel_test::ReadFile(clip), QByteArray("clip"));
+    EXPECT_EQ(kel_test::ReadFile(download), QByteArray("download"));
+    std::remove((writing + ".part").c_str());
+    store->SetValueText(SettingKey::ClipSavePath, savedClip);
+    store->SetValueText(SettingKey::DownloadSavePath, savedDownload);
+    store->SetValueText(SettingKey::EvidenceVideoSavePath, savedEvidence);
 }

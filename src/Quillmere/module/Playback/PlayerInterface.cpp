@@ -670,9 +670,11 @@ bool CPlayerInterface::StartClip(time_t start, std::shared_ptr<CSingleFile> reco
     if (m_fileRoute) {
         if (m_filePath.empty()) return false;
         int fd = -1;
-        path = ClaimOutputPath(path, &fd);
+        std::string part;
+        path = ClaimOutputFile(path, &fd, &part);
         if (path.empty()) return false;
-        ::close(fd);
+        m_clipPart = part;
+        m_clipPartFd = fd;
     } else {
         // The stream is read again once the clip stops: what was fed to the
         // player runs ahead of the picture, and started anywhere.
@@ -726,10 +728,22 @@ void CPlayerInterface::StopClipCut() {
     if (m_clipFromFile) {
         m_clipFromFile = false;
         const std::string source = m_filePath;
-        CutOnThread(path, [source, from, to, path](bool*) {
-            if (!Ostrum_CutFile(source.c_str(), &from, &to, (path + ".part").c_str())) return std::string();
-            return MoveToFreeOutputPath(path + ".part", path);
-        }, [] {});
+        const std::string part = m_clipPart;
+        const int partFd = m_clipPartFd;
+        m_clipPart.clear();
+        m_clipPartFd = -1;
+        // The part is this clip's until it has its name or is removed; only
+        // then its lock goes.
+        const auto release = [part, partFd](bool remove) {
+            if (remove) std::remove(part.c_str());
+            if (partFd >= 0) ::close(partFd);
+        };
+        CutOnThread(path, [source, from, to, path, part, release](bool*) {
+            std::string saved;
+            if (Ostrum_CutFile(source.c_str(), &from, &to, part.c_str())) saved = MoveToFreeOutputPath(part, path);
+            release(saved.empty());
+            return saved;
+        }, [release] { release(true); });
         return;
     }
 
@@ -807,17 +821,13 @@ void CPlayerInterface::CutOnThread(const std::string& path, std::function<std::s
     const std::function<void()> work = [report, path, cut] {
         bool diskFull = false;
         const std::string saved = cut(&diskFull);
-        if (saved.empty()) {
-            qCDebug(lcKelPlayback, "CPlayerInterface::StopClip clip not written: %s", path.c_str());
-            std::remove((path + ".part").c_str());
-        }
+        if (saved.empty()) qCDebug(lcKelPlayback, "CPlayerInterface::StopClip clip not written: %s", path.c_str());
         std::lock_guard<std::mutex> guard(report->lock);
         if (report->owner) report->owner->ClipCut(path, saved, diskFull);
     };
     if (ClipCutters::Instance().Start(work)) return;
     qCDebug(lcKelPlayback, "CPlayerInterface::StopClip no thread for the clip: %s", path.c_str());
     discard();
-    std::remove((path + ".part").c_str());
     m_lastClipPath.clear();
     emit signalClipFinished(LocalToUnicode(path.c_str(), false), false, false);
 }

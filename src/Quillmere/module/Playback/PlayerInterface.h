@@ -183,8 +183,9 @@ private:
     // The running clip ends (under m_mutex) and is cut on a thread of its own.
     void StopClipCut();
     // Runs `cut`, which writes the clip claimed at `path` and returns the
-    // name it was saved under (empty: not saved), on a thread; `discard`
-    // ends what it would have written when no thread takes it.
+    // name it was saved under (empty: not saved, and what it wrote removed),
+    // on a thread; `discard` ends what it would have written when no thread
+    // takes it.
     // `cut` tells in its argument whether the drive filled up.
     void CutOnThread(const std::string& path, std::function<std::string(bool* diskFull)> cut,
                      std::function<void()> discard);
@@ -225,6 +226,10 @@ private:
     bool m_clipping = false;
     std::string m_clipFileName;
     std::string m_clipPath;
+    // A clip of a file read by the library: the file it is cut into, and its
+    // descriptor, held open (with its lock) until the cut has ended.
+    std::string m_clipPart;
+    int m_clipPartFd = -1;
     std::string m_lastClipPath;
     // The first frame of the clip (the frame on screen, or the time asked
     // for), and the key frame it was decoded from when it was on screen.

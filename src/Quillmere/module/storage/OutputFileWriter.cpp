@@ -2,7 +2,10 @@
 #include "storage/OutputFileWriter.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "fallowin/mp4_head_cut.h"
@@ -144,11 +148,109 @@ bool LocalNameTaken(const std::string& local) {
     return ::lstat(local.c_str(), &st) == 0;
 }
 
+// A ".part" of the name holds it while it is being written, or cannot be
+// told to be left over.
+bool PartHoldsName(const std::string& part) {
+    return LocalNameTaken(part) && GetOutputPartState(part) != OutputPartState::Abandoned;
+}
+
 bool NameTaken(const std::string& path) {
-    return !path.empty() && (LocalNameTaken(path) || LocalNameTaken(path + ".part"));
+    return !path.empty() && (LocalNameTaken(path) || PartHoldsName(path + ".part"));
+}
+
+// The lock that tells that the part of this descriptor has its writer (an
+// open file description's own lock: no other descriptor of the program
+// lets it go, only the last one of this description, or the program's end).
+void HoldOutputPart(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+        Debug(QStringLiteral("output part: no lock (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// Creates "<name>.part" for the candidate, or, where that one is left over
+// by a writer that is gone, the first free "<name> (n).part" beside it.
+int CreateOutputPart(const std::string& candidate, bool besideLeftover, std::string* part) {
+    std::string path = candidate + ".part";
+    int fd = savefile::CreateNew(path);
+    for (int n = 1; besideLeftover && fd < 0 && errno == EEXIST && n < 1000; ++n) {
+        if (GetOutputPartState(path) != OutputPartState::Abandoned) break;
+        path = savefile::NumberedPath(candidate + ".part", n);
+        fd = savefile::CreateNew(path);
+    }
+    if (fd < 0) return -1;
+    HoldOutputPart(fd);
+    *part = path;
+    return fd;
+}
+
+std::string ClaimOutputName(const std::string& path, int* fd, bool besideLeftover, std::string* part) {
+    *fd = -1;
+    return savefile::TakeFreeName(path, [fd, besideLeftover, part](const std::string& candidate) {
+        if (candidate.empty()) {
+            errno = ENOENT;
+            return false;
+        }
+        if (LocalNameTaken(candidate)) {
+            errno = EEXIST;
+            return false;
+        }
+        std::string created;
+        *fd = CreateOutputPart(candidate, besideLeftover, &created);
+        if (*fd < 0) return false;
+        // A save of the name that ended between the look above and the
+        // claim (its "<name>.part" renamed to the name) has it: the claim
+        // goes back, and the next name is tried.
+        if (LocalNameTaken(candidate)) {
+            ::close(*fd);
+            *fd = -1;
+            std::remove(created.c_str());
+            errno = EEXIST;
+            return false;
+        }
+        *part = created;
+        return true;
+    });
 }
 
 }  // namespace
+
+OutputPartState GetOutputPartState(const std::string& part) {
+    struct stat st {};
+    if (part.empty() || ::lstat(part.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return OutputPartState::Unknown;
+    const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return OutputPartState::Unknown;
+    // Asked, not taken: a lock of another description (of this program
+    // too) is reported as it stands.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const int rc = ::fcntl(fd, F_OFD_GETLK, &lock);
+    ::close(fd);
+    if (rc != 0) return OutputPartState::Unknown;
+    return lock.l_type == F_UNLCK ? OutputPartState::Abandoned : OutputPartState::Writing;
+}
+
+std::vector<std::string> FindLeftoverParts(const std::vector<std::string>& folders) {
+    std::vector<std::string> all;
+    for (const std::string& top : folders) {
+        if (top.empty()) continue;
+        const QDir dir(QString::fromLocal8Bit(top.c_str()));
+        QStringList looked{dir.absolutePath()};
+        for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+            looked << sub.absoluteFilePath();
+        for (const QString& folder : looked) {
+            for (const QFileInfo& f :
+                 QDir(folder).entryInfoList({QStringLiteral("*.part")}, QDir::Files | QDir::System, QDir::Name)) {
+                const std::string path = f.absoluteFilePath().toLocal8Bit().toStdString();
+                if (GetOutputPartState(path) == OutputPartState::Writing) continue;
+                if (std::find(all.begin(), all.end(), path) == all.end()) all.push_back(path);
+            }
+        }
+    }
+    return all;
+}
 
 std::string FreeOutputPath(const std::string& folder, const std::string& stem, const std::string& extension) {
     const std::string path = folder + stem + extension;
@@ -158,30 +260,12 @@ std::string FreeOutputPath(const std::string& folder, const std::string& stem, c
 }
 
 std::string ClaimOutputPath(const std::string& path, int* fd) {
-    *fd = -1;
-    return savefile::TakeFreeName(path, [fd](const std::string& candidate) {
-        if (candidate.empty()) {
-            errno = ENOENT;
-            return false;
-        }
-        if (LocalNameTaken(candidate)) {
-            errno = EEXIST;
-            return false;
-        }
-        *fd = savefile::CreateNew(candidate + ".part");
-        if (*fd < 0) return false;
-        // A save of the name that ended between the look above and the
-        // claim (its "<name>.part" renamed to the name) has it: the claim
-        // goes back, and the next name is tried.
-        if (LocalNameTaken(candidate)) {
-            ::close(*fd);
-            *fd = -1;
-            std::remove((candidate + ".part").c_str());
-            errno = EEXIST;
-            return false;
-        }
-        return true;
-    });
+    std::string part;
+    return ClaimOutputName(path, fd, false, &part);
+}
+
+std::string ClaimOutputFile(const std::string& path, int* fd, std::string* part) {
+    return ClaimOutputName(path, fd, true, part);
 }
 
 std::string MoveToFreeOutputPath(const std::string& from, const std::string& to) {
@@ -196,7 +280,7 @@ std::string MoveToFreeOutputPath(const std::string& from, const std::string& to)
         }
         // A name another save has claimed (its "<name>.part" being
         // written) is that save's: not this one's to take.
-        if (target + ".part" != from && LocalNameTaken(target + ".part")) {
+        if (target + ".part" != from && PartHoldsName(target + ".part")) {
             errno = EEXIST;
             return false;
         }
@@ -464,6 +548,7 @@ CStreamFileWriter::~CStreamFileWriter() { Close(); }
 bool CStreamFileWriter::Open(const std::string& path, bool append) {
     Close();
     std::string name = path;
+    std::string part;
     FILE* file = nullptr;
     if (append) {
         if (!path.empty()) file = fopen(path.c_str(), "ab+");
@@ -471,12 +556,12 @@ bool CStreamFileWriter::Open(const std::string& path, bool append) {
         // The name is ours from here on: a second download or clip of the
         // same name, in this program or another, is written beside it.
         int fd = -1;
-        name = ClaimOutputPath(path, &fd);
+        name = ClaimOutputFile(path, &fd, &part);
         if (!name.empty()) {
             file = fdopen(fd, "wb+");
             if (!file) {
                 ::close(fd);
-                std::remove((name + ".part").c_str());
+                std::remove(part.c_str());
             }
         }
     }
@@ -484,7 +569,7 @@ bool CStreamFileWriter::Open(const std::string& path, bool append) {
 
     m_file = file;
     m_path = name;
-    m_writePath = append ? name : name + ".part";
+    m_writePath = append ? name : part;
     m_append = append;
     m_bytesWritten = 0;
     m_bodyBytes = 0;
@@ -713,10 +798,22 @@ bool CStreamFileWriter::KeepConverted(uint64_t* frames, int64_t* firstMs, int64_
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
     uint64_t limit = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), m_bodyBytes);
+    // A drive that refused a write for another reason than room (a write
+    // error) may refuse any write past what it took: the file finished here
+    // stays within those bytes, the samples at the end making way for the
+    // head.
+    const uint64_t ceiling =
+        OutOfSpace() ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(st.st_size);
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::vector<uint8_t> cutHead;
         fallowin::Mp4HeadCut cut;
         if (!fallowin::CutMp4Head(head, limit, &cutHead, &cut)) return false;
+        if (cut.bodyBytes + cutHead.size() > ceiling) {
+            const uint64_t over = cut.bodyBytes + cutHead.size() - ceiling;
+            if (cut.bodyBytes <= over) return false;
+            limit = cut.bodyBytes - over;
+            continue;
+        }
         if (::ftruncate(fd, static_cast<off_t>(cut.bodyBytes)) != 0) return false;
         // The head takes room of its own in front of the body: the samples
         // at the end make way for it where the drive has none.

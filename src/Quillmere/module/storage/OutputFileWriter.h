@@ -27,7 +27,9 @@
 // Where a new output file goes: folder + stem + extension, with " (1)",
 // " (2)"... before the extension while that name is taken by a file or by
 // one being written under it ("<name>.part"), so that an output never
-// replaces another file.
+// replaces another file. A "<name>.part" whose writer is gone (the program
+// that wrote it was ended; see OutputPartState) does not hold the name:
+// it stays as it is, and a new file of that name is written beside it.
 //
 // The name is free when asked; another program (or window) saving at the
 // same moment may take it before this one does. ClaimOutputPath and
@@ -40,6 +42,24 @@ std::string FreeOutputPath(const std::string& folder, const std::string& stem, c
 // part's descriptor (open for reading and writing) in `fd`; empty when no
 // part could be created.
 std::string ClaimOutputPath(const std::string& path, int* fd);
+// As ClaimOutputPath, where the name's "<name>.part" may be one whose writer
+// is gone: that one is kept as it is, and the new file is written under
+// the first free "<name> (n).part" instead (in `part`). Returns the name
+// claimed; `part` receives the file being written.
+std::string ClaimOutputFile(const std::string& path, int* fd, std::string* part);
+
+// Whether the file being written under a ".part" name still has its
+// writer: every output file holds a lock on its ".part" while it is open,
+// which the system lets go when the program ends, however it ends.
+enum class OutputPartState {
+    Writing,    // its writer holds it
+    Abandoned,  // nobody holds it: a save that did not end left it
+    Unknown     // no such file, or the file system keeps no locks
+};
+OutputPartState GetOutputPartState(const std::string& part);
+// The ".part" files in each of `folders` and in their sub-folders (one
+// level down) whose writer is gone or cannot be told, in name order.
+std::vector<std::string> FindLeftoverParts(const std::vector<std::string>& folders);
 // Gives the file `from` the name `to` or, where a file has that name, the
 // first free numbered one: never replaces a file. The file is flushed to
 // the disk before, its folder after. Returns the name given; empty when the

@@ -14,6 +14,7 @@
 #include "storage/ProgramFolder.h"
 #include "Quillmere/Quillmere.h"
 #include "storage/Settings.h"
+#include "common/LeftoverParts.h"
 #include "common/RunningInstance.h"
 #include "common/Skin.h"
 #include "caldrune/caldrune.h"
@@ -84,6 +85,15 @@ void ShowStartupProblems(QWidget* window) {
     ziraz::WarningDialog::showWarningDialog(20000, 2, text, window, nullptr, nullptr, DialogIcons(), QSize(480, 240));
 }
 
+bool TellLeftoverParts(QWidget* window) {
+    QStringList folders;
+    for (SettingKey key : {SettingKey::DownloadSavePath, SettingKey::ClipSavePath, SettingKey::EvidenceVideoSavePath}) {
+        const QString folder = CSettingsStore::GetInstance()->GetValueText(key);
+        if (!folder.trimmed().isEmpty() && !folders.contains(folder)) folders << folder;
+    }
+    return LeftoverParts::Tell(window, folders);
+}
+
 void FitToScreen(QWidget* window, const QRect& available) {
     if (!window) return;
     if (available.height() < 720 || available.width() < 720) {
@@ -121,7 +131,10 @@ int Run(int& argc, char** argv) {
         QScreen* screen = QGuiApplication::primaryScreen();
         FitToScreen(&window, screen ? screen->availableGeometry() : QRect(0, 0, 1024, 720));
         // Said from the event loop, over the shown window.
-        QTimer::singleShot(0, &window, [&window] { ShowStartupProblems(&window); });
+        QTimer::singleShot(0, &window, [&window] {
+            ShowStartupProblems(&window);
+            TellLeftoverParts(&window);
+        });
 
         const QByteArray quitAfter = qgetenv("KEL_QUIT_AFTER_MS");
         if (!quitAfter.isEmpty()) {

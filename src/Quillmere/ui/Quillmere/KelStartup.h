@@ -24,6 +24,11 @@ QString StartupProblems();
 // Says StartupProblems, when there are any, once: on the error output and in
 // a message over `window`.
 void ShowStartupProblems(QWidget* window);
+// Tells, once, of the files that saves which did not end (the program was
+// ended while it saved a clip or a download) left unfinished in the save
+// folders of videos: downloads, clips and evidence clips, and their
+// sub-folders (LeftoverParts). True when something was told.
+bool TellLeftoverParts(QWidget* window);
 // Sizes a shown window to the screen's available area: below 720 in either
 // direction the window takes the whole area (also as its minimum) at (0, 0);
 // otherwise it asks for 1024 by 720, bounded by its own minimum size.

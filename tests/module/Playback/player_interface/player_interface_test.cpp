@@ -22,6 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "storage/CommonHelpers.h"
@@ -110,6 +113,62 @@ protected:
     }
     void TearDown() override {
         if (m_feeder.joinable()) m_feeder.join();
+    }
+    struct ClipEnd {
+        QString path;
+        bool saved, diskFull;
+    };
+    // Clips the whole of the recording `bytes` (`seconds` long, 25 pictures
+    // a second from `start`) of channel 3, played as a stream on the
+    // hand-turned clock to its last picture; `atStop` runs right before the
+    // clip is stopped. `ends` receives the clip's end as told.
+    void ClipWholeStream(CPlayerInterface& player, const std::vector<uint8_t>& bytes, uint32_t start, int seconds,
+                         std::vector<ClipEnd>* ends, const std::function<void()>& atStop = {}) {
+        QObject::connect(&player, &CPlayerInterface::signalClipFinished, &player,
+                         [ends](QString path, bool saved, bool diskFull) { ends->push_back({path, saved, diskFull}); });
+        ASSERT_TRUE(player.OpenStream(bytes.data(), 40, &m_window));
+        ASSERT_TRUE(player.StartClip(start, Record(3, ""), MemoryReader({bytes})));
+        StartFeeding(&player, bytes, 40, bytes.size());
+        m_feeder.join();
+        const int64_t lastPicture = int64_t(start + seconds - 1) * 1000 + 960;
+        for (int turn = 0; turn < 50 * seconds + 200 && Shown(player) != lastPicture; ++turn)
+            vintrel::AdvanceManualClock(40);
+        ASSERT_EQ(Shown(player), lastPicture);
+        if (atStop) atStop();
+        player.StopClip();
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return !ends->empty(); }));
+        ASSERT_EQ(ends->size(), 1u);
+    }
+    // The clip folder `folder` holds one file, told as saved (and the drive
+    // full or not, `diskFull`): an incomplete clip of channel 3 named after
+    // its first and last picture, which plays from its first picture, each
+    // picture one of the recording's (`whole`, from `start`) first ones in
+    // order. `kept` receives how many pictures it holds.
+    void ExpectPartialClip(const CPlayerInterface& player, const QString& folder, const std::vector<ClipEnd>& ends,
+                           const kel_test::Mp4Probe& whole, bool raw, uint32_t start, bool diskFull, int* kept) {
+        const QStringList all = QDir(folder).entryList(QDir::Files, QDir::Name);
+        ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
+        const QString path = folder + "/" + all[0];
+        EXPECT_TRUE(ends[0].saved);
+        EXPECT_EQ(ends[0].diskFull, diskFull);
+        EXPECT_EQ(ends[0].path, path);
+        EXPECT_EQ(QString::fromStdString(player.GetLastClipPath()), path);
+        // Decoded from its first picture: the recording's first pictures.
+        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(path.toStdString(), true, raw);
+        ASSERT_TRUE(probe.opened);
+        EXPECT_EQ(probe.decodeErrors, 0);
+        ASSERT_GT(probe.decodedFrames, 0);
+        ASSERT_LT(probe.decodedFrames, whole.decodedFrames);
+        EXPECT_NEAR(probe.firstTime, 0.0, 0.001);
+        ASSERT_EQ(probe.pictureHashes.size(), static_cast<size_t>(probe.decodedFrames));
+        EXPECT_EQ(probe.pictureHashes,
+                  std::vector<uint64_t>(whole.pictureHashes.begin(), whole.pictureHashes.begin() + probe.decodedFrames));
+        // Named after its first and its last picture (25 a second).
+        const int64_t lastKept = int64_t(start) * 1000 + int64_t(probe.decodedFrames - 1) * 40;
+        EXPECT_EQ(all[0], QStringLiteral("ch03_%1_%2_partial.mp4")
+                              .arg(QString::fromStdString(TimeToString(time_t(start))),
+                                   QString::fromStdString(TimeToString(time_t(lastKept / 1000)))));
+        *kept = probe.decodedFrames;
     }
     QString m_folder;
     QWidget m_window;
@@ -490,49 +549,145 @@ TEST_F(PlayerInterfaceTest, AFullDriveKeepsWhatWasClippedAsPartial) {
 
         const vintrel::ScopedManualClock manual(1000000);
         CPlayerInterface player;
-        struct End {
-            QString path;
-            bool saved, diskFull;
-        };
-        std::vector<End> ends;
-        QObject::connect(&player, &CPlayerInterface::signalClipFinished, &player,
-                         [&](QString path, bool saved, bool diskFull) { ends.push_back({path, saved, diskFull}); });
-        ASSERT_TRUE(player.OpenStream(bytes.data(), 40, &m_window));
-        ASSERT_TRUE(player.StartClip(start, Record(3, ""), MemoryReader({bytes})));
-        StartFeeding(&player, bytes, 40, bytes.size());
-        m_feeder.join();
-        const int64_t lastPicture = int64_t(start + 3) * 1000 + 960;
-        for (int turn = 0; turn < 500 && Shown(player) != lastPicture; ++turn) vintrel::AdvanceManualClock(40);
-        ASSERT_EQ(Shown(player), lastPicture);
-        player.StopClip();
-        ASSERT_TRUE(kel_test::WaitUntil([&] { return !ends.empty(); }));
-        ASSERT_EQ(ends.size(), 1u);
-
-        const QStringList all = QDir(base + "Clip").entryList(QDir::Files, QDir::Name);
-        ASSERT_EQ(all.size(), 1) << all.join('|').toStdString();
-        const QString kept = base + "Clip/" + all[0];
-        EXPECT_TRUE(ends[0].saved);
-        EXPECT_TRUE(ends[0].diskFull);
-        EXPECT_EQ(ends[0].path, kept);
-        EXPECT_EQ(QString::fromStdString(player.GetLastClipPath()), kept);
-        // Decoded from its first picture: the recording's first pictures.
-        const kel_test::Mp4Probe probe = kel_test::ProbeMp4(kept.toStdString(), true, videoType[0] == '0');
-        ASSERT_TRUE(probe.opened);
-        EXPECT_EQ(probe.decodeErrors, 0);
-        ASSERT_GT(probe.decodedFrames, 0);
-        ASSERT_LT(probe.decodedFrames, whole.decodedFrames);
-        EXPECT_NEAR(probe.firstTime, 0.0, 0.001);
-        ASSERT_EQ(probe.pictureHashes.size(), static_cast<size_t>(probe.decodedFrames));
-        EXPECT_EQ(probe.pictureHashes,
-                  std::vector<uint64_t>(whole.pictureHashes.begin(), whole.pictureHashes.begin() + probe.decodedFrames));
-        // Named after its first and its last picture (25 a second from 12:00:00).
-        const int64_t lastKept = int64_t(start) * 1000 + int64_t(probe.decodedFrames - 1) * 40;
-        EXPECT_EQ(all[0], QStringLiteral("ch03_%1_%2_partial.mp4")
-                              .arg(QString::fromStdString(TimeToString(time_t(start))),
-                                   QString::fromStdString(TimeToString(time_t(lastKept / 1000)))));
+        std::vector<ClipEnd> ends;
+        ClipWholeStream(player, bytes, start, 4, &ends);
+        if (HasFatalFailure()) return;
+        int kept = 0;
+        ExpectPartialClip(player, base + "Clip", ends, whole, videoType[0] == '0', start, true, &kept);
         std::printf("full clip drive, type %s: pictures of the clip %d, kept %d, decoded %d\n", videoType,
-                    whole.decodedFrames, probe.decodedFrames, probe.decodedFrames);
+                    whole.decodedFrames, kept, kept);
         player.CloseStream();
+    }
+}
+
+// The clip drive fails a write (EIO) while a clip of a stream is written,
+// early or late, recorder stream or .mp4: what reached the drive whole is
+// kept as an incomplete clip named after its first and last picture, which
+// plays from its first picture, each picture the recording's own in order;
+// the end tells the name kept (not a full drive) and leaves no ".part".
+TEST_F(PlayerInterfaceTest, AWriteErrorKeepsWhatReachedTheDriveAsPartial) {
+    const uint32_t start = 1709294400u;
+    const std::vector<uint8_t> bytes = Recording("eioclip.rec", 8, start);
+    const std::string source = (kel_test::ProgramFolder() + "/eioclip.rec").toStdString();
+    const kel_test::Mp4Probe whole = kel_test::ProbeMp4(source, true, true);
+    ASSERT_TRUE(whole.opened);
+    ASSERT_EQ(whole.decodedFrames, 200);
+    // The program folder's drive, a memory file system and a FAT card (the
+    // last two cannot insert the container's head in front of the body).
+    for (const char* drive : {"local", "memory", "fat"})
+    for (const char* videoType : {"0", "1"}) {
+        // The drive fails once about two seconds, or four, have reached it.
+        for (const uint64_t failAt : {uint64_t(bytes.size() / 4), uint64_t(bytes.size() / 2)}) {
+            SCOPED_TRACE(std::string(drive) + ", type " + videoType + ", write error at " + std::to_string(failAt));
+            CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, videoType);
+            const QString base =
+                kel_test::ProgramFolder() + QStringLiteral("/eio_%1_%2_%3/").arg(drive, videoType).arg(failAt);
+            ASSERT_TRUE(QDir().mkpath(base + "Clip"));
+            const std::string clipFolder = (base + "Clip").toStdString();
+            std::unique_ptr<kel_test::ScopedMount> mount;
+            if (drive[0] == 'm') mount.reset(new kel_test::ScopedMount(kel_test::ScopedMount::Tmpfs(clipFolder, 64ul << 20)));
+            if (drive[0] == 'f') mount.reset(new kel_test::ScopedMount(kel_test::ScopedMount::FuseFat(clipFolder, 64ul << 20)));
+            if (mount && !mount->ok()) {
+                std::printf("%s drive not mounted: %s\n", drive, mount->why().c_str());
+                continue;
+            }
+            CSettingsStore::GetInstance()->SetValueText(SettingKey::ClipSavePath, base);
+
+            const vintrel::ScopedManualClock manual(1000000);
+            CPlayerInterface player;
+            std::vector<ClipEnd> ends;
+            ClipWholeStream(player, bytes, start, 8, &ends, [failAt] { SetOutputWriteFault(failAt, EIO); });
+            SetOutputWriteFault(0, 0);
+            if (HasFatalFailure()) return;
+            int kept = 0;
+            ExpectPartialClip(player, base + "Clip", ends, whole, videoType[0] == '0', start, false, &kept);
+            // At least the second whose bytes lay before the failing one.
+            EXPECT_GE(kept, 25);
+            std::printf("clip write error at %llu, %s drive, type %s: pictures of the clip %d, kept %d\n",
+                        static_cast<unsigned long long>(failAt), drive, videoType, whole.decodedFrames, kept);
+            player.CloseStream();
+        }
+    }
+}
+
+// A clip whose program was ended while it was cut leaves its "<name>.part":
+// the next clip of that second is named as if it were not there (no
+// finished file has the name) and the leftover stays as it was; a ".part"
+// whose writer still writes it keeps the name, and the clip takes the next.
+TEST_F(PlayerInterfaceTest, AClipAfterAKilledClipTakesTheNameAndKeepsTheLeftover) {
+    const uint32_t start = 1709294400u;
+    const std::vector<uint8_t> bytes = Recording("afterkill.rec", 2, start);
+    const std::string source = (kel_test::ProgramFolder() + "/afterkill.rec").toStdString();
+    const kel_test::Mp4Probe whole = kel_test::ProbeMp4(source, true, true);
+    ASSERT_EQ(whole.decodedFrames, 50);
+    const struct {
+        const char* name;
+        bool writerAlive;
+        const char* clipName;
+    } cases[] = {
+        {"killed", false, "ch03_20240301120000.mp4"},
+        {"writing", true, "ch03_20240301120000 (1).mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = kel_test::ProgramFolder() + "/afterkill_" + c.name + "/";
+        ASSERT_TRUE(QDir().mkpath(base + "Clip"));
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::ClipSavePath, base);
+        const std::string leftover = (base + "Clip/ch03_20240301120000.mp4.part").toStdString();
+        const QByteArray leftoverBytes(22000, 'k');
+        int held = -1;
+        if (c.writerAlive) {
+            // Claimed by a save that is writing it now (it holds it open).
+            const std::string claimed = ClaimOutputPath((base + "Clip/ch03_20240301120000.mp4").toStdString(), &held);
+            ASSERT_EQ(claimed + ".part", leftover);
+            ASSERT_EQ(::write(held, leftoverBytes.constData(), size_t(leftoverBytes.size())), leftoverBytes.size());
+            EXPECT_EQ(GetOutputPartState(leftover), OutputPartState::Writing);
+        } else {
+            // Claimed and written by a program that is then killed.
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const int fd = ::open(leftover.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                struct flock lock {};
+                lock.l_type = F_WRLCK;
+                lock.l_whence = SEEK_SET;
+                if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0 ||
+                    ::write(fd, leftoverBytes.constData(), size_t(leftoverBytes.size())) != leftoverBytes.size())
+                    ::_exit(1);
+                ::kill(::getpid(), SIGKILL);
+                ::_exit(2);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            EXPECT_EQ(GetOutputPartState(leftover), OutputPartState::Abandoned);
+        }
+        for (const char* videoType : {"0", "1"}) {
+            SCOPED_TRACE(videoType);
+            CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, videoType);
+            const vintrel::ScopedManualClock manual(1000000);
+            CPlayerInterface player;
+            std::vector<ClipEnd> ends;
+            ClipWholeStream(player, bytes, start, 2, &ends);
+            if (HasFatalFailure()) return;
+            const QString expected = base + "Clip/" + c.clipName;
+            EXPECT_EQ(ends[0].path.toStdString(), expected.toStdString());
+            EXPECT_TRUE(ends[0].saved);
+            const kel_test::Mp4Probe probe = kel_test::ProbeMp4(expected.toStdString(), true, videoType[0] == '0');
+            ASSERT_TRUE(probe.opened);
+            EXPECT_EQ(probe.decodeErrors, 0);
+            EXPECT_EQ(probe.pictureHashes, whole.pictureHashes);
+            std::printf("clip after a %s clip, type %s: pictures %d of %d\n", c.name, videoType,
+                        probe.decodedFrames, whole.decodedFrames);
+            // The leftover is as it was; nothing else is left beside the clip.
+            EXPECT_EQ(kel_test::ReadFile(QString::fromStdString(leftover)), leftoverBytes);
+            QStringList all = QDir(base + "Clip").entryList(QDir::Files, QDir::Name);
+            all.removeAll(QStringLiteral("ch03_20240301120000.mp4.part"));
+            EXPECT_EQ(all, QStringList{c.clipName}) << all.join('|').toStdString();
+            player.CloseStream();
+            QFile::remove(expected);
+        }
+        if (held >= 0) ::close(held);
     }
 }
 

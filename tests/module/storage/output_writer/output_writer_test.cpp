@@ -32,6 +32,8 @@
 #include <set>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -775,9 +777,12 @@ TEST(OutputWriter, AFileSavedUnderTheNameMeanwhileStays) {
         EXPECT_EQ(other, ReadAll(out));
         EXPECT_EQ(pictures, Pictures(next, !mp4));
 
-        // Both names are taken now; "(2)" is being written by someone else.
+        // Both names are taken now; "(2)" is being written by someone else
+        // (who holds it open).
         const std::string third = TempPath("meanwhile (2).mp4"), fourth = TempPath("meanwhile (3).mp4");
-        WriteAll(third + ".part", other);
+        int held = -1;
+        ASSERT_EQ(ClaimOutputPath(third, &held), third);
+        ASSERT_EQ(::write(held, other.data(), other.size()), ssize_t(other.size()));
         std::remove(fourth.c_str());
         ASSERT_TRUE(w.Open(out, false));
         EXPECT_EQ(fourth, w.Path());
@@ -791,6 +796,7 @@ TEST(OutputWriter, AFileSavedUnderTheNameMeanwhileStays) {
         EXPECT_EQ(other, ReadAll(third + ".part"));
         EXPECT_FALSE(Exists(third));
         EXPECT_EQ(pictures, Pictures(fourth, !mp4));
+        ::close(held);
         for (const std::string& p : {third + ".part", fourth}) std::remove(p.c_str());
     }
 }
