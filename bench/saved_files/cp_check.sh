@@ -5,7 +5,8 @@
 # each after `sync` and the whole page cache dropped (cold), then each after
 # the recordings were read into the cache (warm). cp is timed here (with
 # its `sync`), the save by the bench's own clock of that run (with its
-# `sync -f`). Prints each run, the ratio of each pair and the load.
+# `sync -f`; the bench drops the medium from the cache itself too, or reads
+# it in, as it does for every tool). Prints each run, the ratio of each pair and the load.
 # Needs root (drop_caches) and the medium the bench wrote (run the bench
 # once first).
 #
@@ -39,7 +40,7 @@ cp_seconds() {
 # The raw save's seconds of one run (cold or warm) of the bench.
 save_seconds() {
     local which=$1
-    KEL_BENCH_SAVE_TOOLS=raw "$BUILD/bench/saved_files_bench" 1 2>/dev/null |
+    { KEL_BENCH_SAVE_TOOLS=raw KEL_BENCH_SAVE_CACHE=$which "$BUILD/bench/saved_files_bench" 1 2>/dev/null || true; } |
         awk -v w="$which" '$1 == "#" && $2 == "round" && $4 == w { for (i = 1; i <= NF; ++i) if ($i == "s,") { print $(i - 1); exit } }'
 }
 

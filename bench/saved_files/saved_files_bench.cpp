@@ -22,6 +22,7 @@
 //
 // KEL_BENCH_SAVE_TOOLS=cp,raw runs only the tools whose names contain one of
 // the words (a quick look, or a profile of one save).
+// KEL_BENCH_SAVE_CACHE=cold (or warm) runs only those runs.
 // KEL_BENCH_SAVE_RECORDINGS=n uses a medium of n recordings only (a quick
 // look; the aims are judged on the whole hour). The medium is written once
 // into bench-media/saves-1080p (saves-1080p-<n>) of the build folder and
@@ -358,6 +359,8 @@ int main(int argc, char** argv) {
     std::vector<double> loads[2];   // the machine's load at the start of each round's runs
     for (int round = 0; round < rounds; ++round) {
         for (int cache : {kCold, kWarm}) {
+        if (const char* only = std::getenv("KEL_BENCH_SAVE_CACHE"))
+            if (std::string(only) != kCacheName[cache]) continue;
         loads[cache].push_back(kel_bench::LoadNow());
         // Every other round the other way round: no tool always runs right
         // after the same one (whose writes the disk may still be busy with).

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -304,10 +305,19 @@ void TransformWrapper::OnDetailData(DREBEN_DETAIL_DATA* record, void* user) {
 
 namespace {
 constexpr size_t kPiece = 256u << 10;       // small enough to stay in the processor's cache
+constexpr size_t kDirectPiece = 1u << 20;   // one request to a user-space file system
 constexpr size_t kBehindBytes = 8u << 20;   // waiting to be written at most
 // Written bytes are handed to the disk this many at a time, and dropped
 // from the cache one such window behind the one the disk is writing.
 constexpr uint64_t kPushWindow = 8u << 20;
+
+// A user-space file system (a FAT stick through its driver) gets the pages
+// of a write through the cache one small request at a time; a write past
+// the cache reaches it whole, as one large request.
+bool UserSpaceFileSystem(int fd) {
+    struct statfs fs {};
+    return fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == 0x65735546;   // FUSE
+}
 }  // namespace
 
 void WriteBehind::FreeBytes::operator()(uint8_t* p) const { std::free(p); }
@@ -326,14 +336,19 @@ void WriteBehind::Start(FILE* file, bool behind) {
     m_behind = behind && base >= 0;
     m_base = base;
     m_written = m_pushed = m_dropped = 0;
-    m_maxPieces = kBehindBytes / kPiece;
+    m_flags = m_fd >= 0 ? fcntl(m_fd, F_GETFL) : -1;
+    m_direct = m_behind && m_flags >= 0 && !(m_flags & O_APPEND) && UserSpaceFileSystem(m_fd) &&
+               fcntl(m_fd, F_SETFL, m_flags | O_DIRECT) == 0;
+    if (m_direct) m_behind = false;   // nothing of it stays in the cache
+    m_pieceSize = m_direct ? kDirectPiece : kPiece;
+    m_maxPieces = kBehindBytes / m_pieceSize;
     m_current = NewPiece();
     m_thread = std::thread([this] { Run(); });
 }
 
 WriteBehind::Piece WriteBehind::NewPiece() {
     Piece piece;
-    piece.data.reset(static_cast<uint8_t*>(std::malloc(kPiece)));
+    piece.data.reset(static_cast<uint8_t*>(std::malloc(kDirectPiece)));
     return piece;
 }
 
@@ -359,12 +374,12 @@ bool WriteBehind::Put(const uint8_t* data, size_t size) {
             m_failed = true;   // no memory for a piece
             return false;
         }
-        const size_t n = std::min(size, kPiece - m_current.size);
+        const size_t n = std::min(size, m_pieceSize - m_current.size);
         std::memcpy(m_current.data.get() + m_current.size, data, n);
         m_current.size += n;
         data += n;
         size -= n;
-        if (m_current.size == kPiece) {
+        if (m_current.size == m_pieceSize) {
             std::unique_lock<std::mutex> lock(m_lock);
             QueueCurrent(lock);
         }
@@ -381,11 +396,18 @@ bool WriteBehind::Finish() {
         m_changed.notify_all();
     }
     m_thread.join();
+    StopDirect();
     m_full.clear();
     m_spare.clear();
     m_current = Piece();
     m_fd = -1;
     return !m_failed.load();
+}
+
+void WriteBehind::StopDirect() {
+    if (!m_direct) return;
+    m_direct = false;
+    fcntl(m_fd, F_SETFL, m_flags);
 }
 
 bool WriteBehind::Write(const Piece& piece) {
@@ -394,6 +416,11 @@ bool WriteBehind::Write(const Piece& piece) {
     while (left > 0) {
         const ssize_t n = OutputWrite(m_fd, data, left, -1);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINVAL && m_direct) {
+            // The file system refuses writes past the cache after all.
+            StopDirect();
+            continue;
+        }
         if (n <= 0) {
             int expected = 0;
             m_error.compare_exchange_strong(expected, n == 0 ? ENOSPC : errno);

@@ -102,8 +102,10 @@ private:
 // file, and a save of gigabytes neither fills the cache nor pushes other
 // programs' pages out of it. The file's owner still flushes the file before
 // it is reported (CStreamFileWriter::Close), which is what says it is on
-// the disk. A file system that cannot be told to write a range (some
-// user-space ones) keeps its pages until that flush.
+// the disk. A file system that cannot be told to write a range keeps its
+// pages until that flush. On a user-space file system (a FAT stick through
+// its driver), which gets what goes through the cache a page at a time, the
+// pieces (then of 1 MiB) go past the cache (O_DIRECT), each as one request.
 class WriteBehind {
 public:
     WriteBehind();
@@ -137,9 +139,13 @@ private:
     bool Write(const Piece& piece);
     bool PushBehind(bool last);
     bool PushRefused();
+    void StopDirect();
 
     int m_fd = -1;
     bool m_behind = false;   // pushing to the disk behind the writes (the thread's)
+    bool m_direct = false;   // O_DIRECT is set (changed by the thread only until Finish)
+    int m_flags = 0;         // the descriptor's status flags before Start
+    size_t m_pieceSize = 0;
     uint64_t m_written = 0;  // bytes written from the file's position at Start on
     uint64_t m_pushed = 0;   // ... of which handed to the disk
     uint64_t m_dropped = 0;  // ... of which on the disk and out of the cache
