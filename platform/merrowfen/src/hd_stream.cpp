@@ -224,6 +224,7 @@ public:
         m_forward = forward;
         m_probe = forward;
         m_dropFrom = kNoDrop;
+        m_heldFrom = m_heldTo = 0;
         // Read front to back: the kernel may read further ahead.
         if (forward) ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         return true;
@@ -251,7 +252,7 @@ public:
             // What the cache holds from `at` on is read from it; from the
             // first chunk it does not hold at all on, the file is read
             // through it and dropped behind.
-            const int64_t cached = CachedFrom(at, ahead);
+            const int64_t cached = HeldFrom(at, ahead, limit);
             if (cached > 0) {
                 ahead = size_t(cached);
             } else {
@@ -270,13 +271,14 @@ public:
             const uint64_t next = at + got;
             const size_t span = size_t(std::min<uint64_t>(kReadAhead, limit - next));
             if (m_probe) {
-                const int64_t held = CachedFrom(next, span);
+                const int64_t held = HeldFrom(next, span, limit);
                 if (held < int64_t(span)) {
                     m_probe = false;
                     if (held >= 0) m_dropFrom = next + uint64_t(held);
                 }
             }
-            ::posix_fadvise(m_fd, off_t(next), off_t(span), POSIX_FADV_WILLNEED);
+            if (!m_probe || next + span > m_heldTo)
+                ::posix_fadvise(m_fd, off_t(next), off_t(span), POSIX_FADV_WILLNEED);
         }
         // The chunk is copied out: the pages up to its end can go, a few
         // MiB at a time.
@@ -290,6 +292,20 @@ public:
 private:
     static constexpr uint64_t kNoDrop = ~uint64_t(0);
     static constexpr uint64_t kDropBehind = 8 * 1024 * 1024;
+    static constexpr size_t kProbeSpan = 32 * 1024 * 1024;
+
+    // As CachedFrom, from what a probe of many chunks at once found: the
+    // cache is asked once every few dozen MiB of a file it holds, not for
+    // every chunk (each asking maps the span and unmaps it again).
+    int64_t HeldFrom(uint64_t at, size_t ahead, uint64_t limit) {
+        if (at >= m_heldFrom && at + ahead <= m_heldTo) return int64_t(ahead);
+        const size_t probe = size_t(std::min<uint64_t>(std::max<size_t>(ahead, kProbeSpan), limit - at));
+        const int64_t held = CachedFrom(at, probe);
+        if (held < 0) return held;
+        m_heldFrom = at;
+        m_heldTo = at + uint64_t(held);
+        return std::min<int64_t>(held, int64_t(ahead));
+    }
 
     // Bytes from `at` on (of `ahead`) that lie in the page cache without a
     // gap; -1 when that cannot be told.
@@ -315,6 +331,7 @@ private:
     bool m_forward = true;
     bool m_probe = true;
     uint64_t m_dropFrom = kNoDrop;        // pages from here on go once copied out
+    uint64_t m_heldFrom = 0, m_heldTo = 0;   // the span the cache held at the last probe
     std::vector<unsigned char> m_pages;   // mincore's answer
 };
 
