@@ -8,8 +8,13 @@
 #   ./scripts/bench.sh            every benchmark of the list
 #   ./scripts/bench.sh grid       only the lines that mention "grid"
 #
-# Run it on a machine that does nothing else: the figures are CPU times and
-# wall-clock times of the whole machine.
+# The figures are CPU times and wall-clock times of the whole machine. Each
+# benchmark runs the program and its peer alone, one after the other, in
+# turns (every other run the peer first), and its headline is the ratio of
+# each run to the peer's run of the same turn: "median [min..max] (run by
+# run: ...; load ...)", with the machine's load at each run's start beside
+# it. A busy machine moves both sides of a turn alike; the lines with
+# --load 4x measure the same under four busy processes a core.
 #
 # Pinning. A benchmark runs the program and its peer (ffmpeg, cp, ...) as
 # its children, one after the other, and children keep the cores of their
@@ -18,8 +23,7 @@
 #                                                   taskset -c 0-3
 #   taskset -c 0-3 build/bench/grid_bench 30 1 3    one benchmark by hand
 # On a shared machine pin to cores the others use least and compare only the
-# ratios to the peer of the same run (the benchmarks alternate their runs
-# with the peer's and print medians of the runs).
+# ratios to the peer of the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${KEL_BUILD_DIR:-build}

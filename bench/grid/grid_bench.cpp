@@ -9,7 +9,7 @@
 // - CPU per second of video actually painted (a window that falls behind
 //   paints less and must not look cheaper), beside ffmpeg decoding the same
 //   files on one thread each, at real time (-re, all at once) and flat out,
-//   and the ratio of each run to the -re reference run right after it; a
+//   and the ratio of each run to the -re reference run of its turn; a
 //   lone window is then measured once more, against ffmpeg -re decoding
 //   its recording over the same seconds, run at once (the same moments of
 //   a shared machine; the first measurement has nothing beside it);
@@ -28,10 +28,12 @@
 //   (idle).
 // With --load N, N busy processes at the same priority run all along (the
 // references too): the grid must stay in step, painting fewer frames. On 8
-// cores the grid needs about 3; --load 8 leaves it enough, --load 40 does
-// not (starved windows leave out frames there, never seconds).
+// cores the grid needs about 3; --load 8 leaves it enough, --load 4x (four
+// for every core) does not (starved windows leave out frames there, never
+// seconds). The headline is the ratio of each run to the reference of its
+// own turn, with the machine's load at its start beside it.
 //
-//   grid_bench [seconds] [windows] [runs] [--load N]   (defaults 30, 16, 3, 0)
+//   grid_bench [seconds] [windows] [runs] [--load N|Nx]   (defaults 30, 16, 3, 0)
 //
 // To give both sides the same cores, pin the benchmark: its windows and the
 // references are its children (taskset -c 0-3 grid_bench ..., or
@@ -531,7 +533,7 @@ int main(int argc, char** argv) {
     bool one = false;
     std::vector<int> numbers;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--load" && i + 1 < args.size()) load = std::atoi(args[++i].c_str());
+        if (args[i] == "--load" && i + 1 < args.size()) load = kel_bench::LoadArgument(args[++i].c_str());
         else if (args[i] == "--one") one = true;
         else numbers.push_back(std::atoi(args[i].c_str()));
     }
@@ -557,7 +559,18 @@ int main(int argc, char** argv) {
     std::vector<double> runningPainted, runningPaintedMin, runningShare, pauses, pausedShare, longestPause;
     // The moments the machine stood still, beside the windows' runs.
     const kel_bench::StandStillWatch standStill;
+    std::vector<double> loads;   // the machine's load at the start of each run
+    // The references of a run: ffmpeg on the same recordings, at real time
+    // and flat out, under the same load.
+    auto references = [&] {
+        realTime.push_back(FfmpegCpu(files, true) / videoSeconds);
+        flat.push_back(FfmpegCpu(files, false) / videoSeconds);
+    };
     for (int run = 0; run < runs; ++run) {
+        loads.push_back(kel_bench::LoadNow());
+        // Every other run the references first: neither side always runs
+        // on the heels of the other.
+        if (run % 2) references();
         QProcess child;
         child.start(QString::fromLocal8Bit(argv[0]),
                     {QString::number(seconds), QString::number(windows), "--one"});
@@ -615,13 +628,12 @@ int main(int argc, char** argv) {
                          child.readAllStandardError().constData());
             return 1;
         }
-        // The references right after, under the same load.
-        realTime.push_back(FfmpegCpu(files, true) / videoSeconds);
-        flat.push_back(FfmpegCpu(files, false) / videoSeconds);
+        if (run % 2 == 0) references();
     }
     const Range ours = RangeOf(cpuShown), re = RangeOf(realTime), bare = RangeOf(flat);
-    // Each run against the reference run right after it, under the same
-    // load: the ratio is the median of the runs' ratios.
+    // Each run against the reference run of its own turn (right after it,
+    // or right before it every other run), under the same load: the ratio
+    // is the median of the runs' ratios.
     std::vector<double> perRun;
     for (size_t i = 0; i < cpuShown.size() && i < realTime.size(); ++i)
         if (realTime[i] > 0 && cpuShown[i] > 0) perRun.push_back(cpuShown[i] / realTime[i]);
@@ -641,13 +653,14 @@ int main(int argc, char** argv) {
                 "(a shared machine moves them); %s\n",
                 windows, windows > 1 ? " in step" : "", runs, seconds, allowed, sysconf(_SC_NPROCESSORS_ONLN), load,
                 kel_bench::Machine().c_str());
-    std::printf("grid.cpu_per_second_painted  %s core-s per s of video painted   ffmpeg -threads 1: -re %s, flat out %s"
-                "   ratio to -re in each run %s (aim <= %.1f: %s)\n",
-                Text(ours, "%.3f").c_str(), Text(re, "%.3f").c_str(), Text(bare, "%.3f").c_str(),
-                Text(ratio, "%.2f").c_str(), cpuAim, met(!perRun.empty() && ratio.median <= cpuAim));
+    std::printf("grid.cpu_ratio_per_run       %s of ffmpeg -threads 1 -re's CPU per second of video, each side "
+                "alone, run by run   aim <= %.2f: %s\n",
+                kel_bench::RunRatios(perRun, loads).c_str(), cpuAim, met(!perRun.empty() && ratio.median <= cpuAim));
+    std::printf("grid.cpu_per_second_painted  %s core-s per s of video painted   ffmpeg -threads 1: -re %s, flat out %s\n",
+                Text(ours, "%.3f").c_str(), Text(re, "%.3f").c_str(), Text(bare, "%.3f").c_str());
     if (!besideRatio.empty())
         std::printf("grid.cpu_beside_ffmpeg       %s ratio to ffmpeg -threads 1 -re decoding the recording over the "
-                    "same seconds, run at once\n",
+                    "same seconds, run at once (both sides share the cores: not the headline)\n",
                     Text(RangeOf(besideRatio), "%.2f").c_str());
     std::printf("grid.cores_busy              %s of %ld\n", Text(RangeOf(coresBusy), "%.2f").c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));

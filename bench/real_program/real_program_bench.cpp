@@ -9,16 +9,20 @@
 //   falls behind paints less and must not look cheaper);
 // - its CPU once every window is paused, and once nothing is open (idle),
 //   with the times its threads were woken then (context switches a second);
-// - beside it, its peer after each run, under the same load: ffmpeg decoding
-//   the same sixteen recordings of the medium, one thread each, at real time
-//   (-re, all at once), and the ratio of the CPU per second of video.
+// - beside it, its peer in each run's turn (right after the program, or
+//   right before it every other run), alone, under the same load: ffmpeg
+//   decoding the same sixteen recordings of the medium, one thread each, at
+//   real time (-re, all at once: the sixteen decoders the program runs at
+//   once in its sixteen windows, measured the same way), and the ratio of
+//   the CPU per second of video of each run to its own peer's, the headline,
+//   with the machine's load at the run's start beside it.
 // CPU is the process's own clock (every thread, those that ended included).
 // With --load N, N busy processes at the same priority run all along. To
 // give KEL and its peer the same cores, pin the benchmark (taskset -c 0-3
 // real_program_bench ..., or KEL_BENCH_CPUS with scripts/bench.sh): both
 // are its children.
 //
-//   real_program_bench [seconds] [runs] [--load N]   (defaults 20, 3, 0)
+//   real_program_bench [seconds] [runs] [--load N|Nx]   (defaults 20, 3, 0; 4x: four a core)
 //
 // KEL runs on a virtual X display (Xvfb, 1920x1080) when Xvfb is installed,
 // else on the offscreen platform (the first line says which), over a fresh
@@ -337,7 +341,7 @@ int main(int argc, char** argv) {
     int load = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--load" && i + 1 < argc) load = std::max(0, std::atoi(argv[++i]));
+        if (a == "--load" && i + 1 < argc) load = kel_bench::LoadArgument(argv[++i]);
         else numbers.push_back(std::atoi(argv[i]));
     }
     const int seconds = numbers.size() > 0 ? std::max(5, numbers[0]) : 20;
@@ -374,9 +378,13 @@ int main(int argc, char** argv) {
     const QStringList recordings = Recordings(medium);
     kel_bench::BusyLoad busy(load);
     std::vector<double> peak, cores, perPainted, painted, least, idlePaused, idleClosed, wakePaused, wakeClosed;
-    std::vector<double> peer;
+    std::vector<double> peer, ratio, loads;
     int failures = 0;
     for (int i = 0; i < runs; ++i) {
+        const double loadAtStart = kel_bench::LoadNow();
+        // Every other run the peer first: neither side always runs on the
+        // heels of the other.
+        const double before = i % 2 ? PeerCpuPerSecond(recordings, seconds) : -1;
         Run run;
         if (!MeasureOnce(kel, env, bin, seconds, &run)) {
             ++failures;
@@ -391,9 +399,12 @@ int main(int argc, char** argv) {
         idleClosed.push_back(run.idleClosed);
         wakePaused.push_back(run.wakeupsPaused);
         wakeClosed.push_back(run.wakeupsClosed);
-        // The peer right after, under the same load.
-        const double p = PeerCpuPerSecond(recordings, seconds);
-        if (p > 0) peer.push_back(p);
+        const double p = i % 2 ? before : PeerCpuPerSecond(recordings, seconds);
+        if (p > 0) {
+            peer.push_back(p);
+            ratio.push_back(run.cpuPerPainted / p);
+            loads.push_back(loadAtStart);
+        }
     }
 
     const QString where = display.name.isEmpty() ? QStringLiteral("the offscreen platform (no Xvfb)")
@@ -420,10 +431,11 @@ int main(int argc, char** argv) {
                     Text(perPaintedS, "%.3f").c_str());
     } else {
         const kel_bench::Spread peerS = Of(peer);
-        const double ratio = perPaintedS.median / peerS.median;
-        std::printf("real_program.cpu_per_second_painted %s core-s per s of video painted   peer ffmpeg -threads 1 -re "
-                    "(decoding only) %s   ratio %.2f   aim <= 1.3   %s\n",
-                    Text(perPaintedS, "%.3f").c_str(), Text(peerS, "%.3f").c_str(), ratio, Verdict(ratio <= 1.3));
+        std::printf("real_program.cpu_ratio_per_run      %s of the peer's CPU per second of video (sixteen ffmpeg "
+                    "-threads 1 -re, decoding only), each side alone, run by run   aim <= 1.3   %s\n",
+                    kel_bench::RunRatios(ratio, loads).c_str(), Verdict(Of(ratio).median <= 1.3));
+        std::printf("real_program.cpu_per_second_painted %s core-s per s of video painted   peer %s\n",
+                    Text(perPaintedS, "%.3f").c_str(), Text(peerS, "%.3f").c_str());
     }
     std::printf("real_program.frames_painted         %s of the frames due (all windows); the least painting window "
                 "%s   reported only\n",

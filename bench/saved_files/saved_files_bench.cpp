@@ -22,6 +22,7 @@
 //
 // KEL_BENCH_SAVE_TOOLS=cp,raw runs only the tools whose names contain one of
 // the words (a quick look, or a profile of one save).
+// KEL_BENCH_SAVE_CACHE=cold (or warm) runs only those runs.
 // KEL_BENCH_SAVE_RECORDINGS=n uses a medium of n recordings only (a quick
 // look; the aims are judged on the whole hour). The medium is written once
 // into bench-media/saves-1080p (saves-1080p-<n>) of the build folder and
@@ -355,9 +356,19 @@ int main(int argc, char** argv) {
                     tools.end());
     }
     const int64_t wantFrames = int64_t(m.paths.size()) * kRecordingSeconds * kFps;
+    std::vector<double> loads[2];   // the machine's load at the start of each round's runs
     for (int round = 0; round < rounds; ++round) {
-        for (int cache : {kCold, kWarm})
-        for (Tool& t : tools) {
+        for (int cache : {kCold, kWarm}) {
+        if (const char* only = std::getenv("KEL_BENCH_SAVE_CACHE"))
+            if (std::string(only) != kCacheName[cache]) continue;
+        loads[cache].push_back(kel_bench::LoadNow());
+        // Every other round the other way round: no tool always runs right
+        // after the same one (whose writes the disk may still be busy with).
+        std::vector<Tool*> order;
+        for (Tool& t : tools) order.push_back(&t);
+        if (round % 2) std::reverse(order.begin(), order.end());
+        for (Tool* tool : order) {
+            Tool& t = *tool;
             if (!t.problem.empty()) continue;
             Clear(out);
             if (cache == kWarm) {
@@ -403,11 +414,13 @@ int main(int argc, char** argv) {
                 if (t.mp4) std::printf(", %.1f s", seconds);
                 std::printf("\n");
             }
-            std::printf("# round %d %s  %-26s %6.0f MB/s   %.2f s, of which sync %.2f s, CPU %.2f s\n", round + 1,
-                        kCacheName[cache], t.name.c_str(), m.bytes / wall / 1e6, wall, syncing, cpu);
+            std::printf("# round %d %s  %-26s %6.0f MB/s   %.2f s, of which sync %.2f s, CPU %.2f s, load %.1f\n",
+                        round + 1, kCacheName[cache], t.name.c_str(), m.bytes / wall / 1e6, wall, syncing, cpu,
+                        kel_bench::LoadNow());
             std::fflush(stdout);
             t.rates[cache].push_back(m.bytes / wall / 1e6);
             t.cpu[cache].push_back(cpu);
+        }
         }
     }
     Clear(out);
@@ -446,11 +459,12 @@ int main(int argc, char** argv) {
             const std::vector<double> r = Ratios(save->rates[cache], ref->rates[cache]);
             const bool met = kel_bench::Of(r).median >= aim;
             std::printf("saves.%s.%s   %s   aim >= %.2f   %s\n", name, kCacheName[cache],
-                        Spread(r, "%.2fx").c_str(), aim, whole ? kel_bench::Verdict(met) : "(not judged: part of the hour)");
+                        kel_bench::RunRatios(r, loads[cache]).c_str(), aim,
+                        whole ? kel_bench::Verdict(met) : "(not judged: part of the hour)");
             const std::vector<double> c = Ratios(save->cpu[cache], ref->cpu[cache]);
             const bool cpuMet = kel_bench::Of(c).median <= kCpuAim;
             std::printf("saves.%s.%s.cpu   %s of the peer's CPU seconds   aim <= %.2f   %s\n", name, kCacheName[cache],
-                        Spread(c, "%.2fx").c_str(), kCpuAim,
+                        kel_bench::RunRatios(c, loads[cache]).c_str(), kCpuAim,
                         whole ? kel_bench::Verdict(cpuMet) : "(not judged: part of the hour)");
         }
     };
@@ -459,7 +473,7 @@ int main(int argc, char** argv) {
     if (mp4 && each) {
         for (int cache : {kCold, kWarm})
             std::printf("saves.mp4_vs_ffmpeg_per_file.%s    %s   (for comparison; no aim)\n", kCacheName[cache],
-                        Spread(Ratios(mp4->rates[cache], each->rates[cache]), "%.2fx").c_str());
+                        kel_bench::RunRatios(Ratios(mp4->rates[cache], each->rates[cache]), loads[cache]).c_str());
     }
     return status;
 }

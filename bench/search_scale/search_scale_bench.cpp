@@ -15,9 +15,18 @@
 // The medium holds its recordings (small ones, written once by the media
 // generator and kept between runs), not its indexes only.
 //
-//   search_scale_bench [repeats]     (default 5; every figure is the median of the
+// Each range is searched first cold (its index files dropped from the page
+// cache, as on a medium not read since it was put in), beside a plain read
+// of the same files cold, then warm, alternating with the plain read run by
+// run; the time's headline is the ratio of each run to the plain read of
+// its own turn, with the machine's load beside it.
+//
+//   search_scale_bench [repeats] [--load N]
+//                                   (default 5; every figure is the median of the
 //                                   runs with min and max beside it; the stall
-//                                   aim is judged on the longest of all runs)
+//                                   aim is judged on the longest of all runs;
+//                                   --load N runs N busy processes beside, at
+//                                   the same priority, all along)
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -104,6 +113,19 @@ double PlainReadMs(const std::string& folder, const QDate& first, const QDate& l
         ::close(fd);
     }
     return t.nsecsElapsed() / 1e6;
+}
+
+// The range's index files out of the page cache (the medium is written and
+// synced long before, so every page can go).
+void DropIndexes(const std::string& folder, const QDate& first, const QDate& last) {
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        const std::string path = folder + "/record/" + d.toString("yyyyMMdd").toStdString() + "/index.qri";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
 }
 
 struct Figures {
@@ -243,7 +265,11 @@ Figures SearchOnce(SearchBarWidget& panel, const QDate& first, const QDate& last
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int repeats = 5, load = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--load" && i + 1 < argc) load = kel_bench::LoadArgument(argv[++i]);
+        else repeats = std::max(1, std::atoi(argv[i]));
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("KEL_HOME", home.path().toLocal8Bit());
@@ -275,9 +301,10 @@ int main(int argc, char** argv) {
         QDate first, last;
     } ranges[] = {{"one day", kFirstDay.addDays(15), kFirstDay.addDays(15)},
                   {"30 days", kFirstDay, kFirstDay.addDays(kDays - 1)}};
-    std::printf("search panel over 16 channels x %d days of one 5-s recording a minute, %d runs each; median (min, "
-                "max); %s\n",
-                kDays, repeats, kel_bench::Machine().c_str());
+    kel_bench::BusyLoad busy(load);
+    std::printf("search panel over 16 channels x %d days of one 5-s recording a minute, a cold search and %d warm "
+                "runs each, %d busy processes beside; median (min, max); %s\n",
+                kDays, repeats, load, kel_bench::Machine().c_str());
     constexpr double kStallAimMs = 50;
     constexpr double kWholeAimMs = 1500;     // 30 days
     constexpr double kMemoryAimMiB = 250;    // 30 days
@@ -285,9 +312,24 @@ int main(int argc, char** argv) {
     for (const Range& r : ranges) {
         std::vector<double> first, whole, stall, stallWait, files, plain, peak, open, scrollStall, scrolled;
         std::vector<double> stallPaused, stallOwn, openOwn, scrollOwn;
+        std::vector<double> ratio, loads;
         size_t bytes = 0;
+        // Cold: the search and the plain read each after the index files
+        // left the cache.
+        DropIndexes(folder, r.first, r.last);
+        const double coldLoad = kel_bench::LoadNow();
+        const Figures cold = SearchOnce(panel, r.first, r.last, baseMiB);
+        DropIndexes(folder, r.first, r.last);
+        const double coldPlain = PlainReadMs(folder, r.first, r.last, &bytes);
+        std::printf("search.%s.cold_tree_shown  %.1f ms   reference plain read of the index files cold %.1f ms   "
+                    "ratio %.2fx   load %.1f   reported only\n",
+                    r.name, cold.wholeMs, coldPlain, coldPlain > 0 ? cold.wholeMs / coldPlain : -1.0, coldLoad);
         for (int i = 0; i < repeats; ++i) {
+            loads.push_back(kel_bench::LoadNow());
+            // The plain read before the search every other run.
+            double plainMs = i % 2 ? PlainReadMs(folder, r.first, r.last, &bytes) : -1;
             const Figures f = SearchOnce(panel, r.first, r.last, baseMiB);
+            if (plainMs < 0) plainMs = PlainReadMs(folder, r.first, r.last, &bytes);
             first.push_back(f.firstMs);
             whole.push_back(f.wholeMs);
             stall.push_back(f.stallMs);
@@ -301,7 +343,8 @@ int main(int argc, char** argv) {
             stallOwn.push_back(f.stallOwnMs);
             openOwn.push_back(f.openOwnMs);
             scrollOwn.push_back(f.scrollOwnMs);
-            plain.push_back(PlainReadMs(folder, r.first, r.last, &bytes));
+            plain.push_back(plainMs);
+            if (plainMs > 0) ratio.push_back(f.wholeMs / plainMs);
         }
         const bool month = r.first != r.last;
         const kel_bench::Spread longest = kel_bench::Of(stall);
@@ -313,6 +356,8 @@ int main(int argc, char** argv) {
                     kel_bench::Text(kel_bench::Of(plain), "%.1f").c_str(), bytes / 1e6);
         if (month) std::printf("   aim <= %.0f ms   %s", kWholeAimMs, kel_bench::Verdict(wholeSpread.median <= kWholeAimMs));
         std::printf("\n");
+        std::printf("search.%s.vs_plain_read  %s of the plain read of its turn   reported only\n", r.name,
+                    kel_bench::RunRatios(ratio, loads).c_str());
         std::printf("search.%s.memory         %s MiB at the peak over the panel before its first search", r.name,
                     kel_bench::Text(peakSpread, "%.0f").c_str());
         if (month)

@@ -58,6 +58,25 @@ std::string Machine() {
     return std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores" + text;
 }
 
+double LoadNow() {
+    std::ifstream in("/proc/loadavg");
+    double a = -1;
+    if (!(in >> a)) return -1;
+    return a;
+}
+
+std::string RunRatios(const std::vector<double>& ratios, const std::vector<double>& loads, const char* format) {
+    const Spread s = Of(ratios);
+    std::string text = Number(s.median, format) + "x [" + Number(s.min, format) + ".." + Number(s.max, format) +
+                       "] (run by run:";
+    for (double r : ratios) text += " " + Number(r, format);
+    if (!loads.empty()) {
+        text += "; load";
+        for (double l : loads) text += " " + Number(l, "%.1f");
+    }
+    return text + ")";
+}
+
 namespace {
 
 // The figures of one benchmark over its repetitions.
@@ -65,6 +84,7 @@ struct Figures {
     std::string unit;
     std::vector<double> time, cpu;
     std::map<std::string, std::vector<double>> counters;
+    std::vector<double> loads;   // the machine's load as each repetition ended
     std::string error;
 };
 
@@ -99,21 +119,29 @@ public:
             f.time.push_back(r.GetAdjustedRealTime());
             f.cpu.push_back(r.GetAdjustedCPUTime());
             for (const auto& c : r.counters) f.counters[c.first].push_back(c.second.value);
+            f.loads.push_back(LoadNow());
         }
     }
 
-    // The median of a figure; false when there is none.
-    bool Median(const std::string& name, const std::string& figure, double* out) const {
+    // A figure's values, one a repetition in the order they ran; null when
+    // there are none.
+    const std::vector<double>* Values(const std::string& name, const std::string& figure) const {
         auto it = figures.find(name);
-        if (it == figures.end() || !it->second.error.empty()) return false;
+        if (it == figures.end() || !it->second.error.empty()) return nullptr;
         const Figures& f = it->second;
         const std::vector<double>* v = figure == "time" ? &f.time : figure == "cpu" ? &f.cpu : nullptr;
         if (!v) {
             auto c = f.counters.find(figure);
-            if (c == f.counters.end()) return false;
+            if (c == f.counters.end()) return nullptr;
             v = &c->second;
         }
-        if (v->empty()) return false;
+        return v->empty() ? nullptr : v;
+    }
+
+    // The median of a figure; false when there is none.
+    bool Median(const std::string& name, const std::string& figure, double* out) const {
+        const std::vector<double>* v = Values(name, figure);
+        if (!v) return false;
         *out = Of(*v).median;
         return true;
     }
@@ -127,6 +155,13 @@ int RunBenchmarks(int argc, char** argv, const std::vector<Aim>& aims, int repet
     bool given = false;
     for (int i = 1; i < argc; ++i) given = given || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
     if (!given) args.insert(args.begin() + 1, &repeat[0]);
+    // The repetitions of all benchmarks taking turns, so that a benchmark
+    // and its reference run under the same moments of a shared machine and
+    // an aim on their ratio is taken repetition by repetition.
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    bool ordered = false;
+    for (int i = 1; i < argc; ++i) ordered = ordered || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!ordered) args.insert(args.begin() + 1, &interleave[0]);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
@@ -157,7 +192,25 @@ int RunBenchmarks(int argc, char** argv, const std::vector<Aim>& aims, int repet
             status = 1;
             continue;
         }
-        const double figure = a.reference.empty() ? value : value / reference;
+        if (!a.reference.empty()) {
+            // Repetition by repetition: each against the reference's
+            // repetition of the same turn.
+            const std::vector<double>* mine = reporter.Values(a.benchmark, a.figure);
+            const std::vector<double>* theirs = reporter.Values(a.reference, a.figure);
+            std::vector<double> ratios, loads;
+            const std::vector<double>& load = reporter.figures[a.benchmark].loads;
+            for (size_t i = 0; mine && theirs && i < mine->size() && i < theirs->size(); ++i)
+                if ((*theirs)[i] != 0) {
+                    ratios.push_back((*mine)[i] / (*theirs)[i]);
+                    if (i < load.size()) loads.push_back(load[i]);
+                }
+            const double figure = Of(ratios).median;
+            const bool met = !ratios.empty() && (a.atMost ? figure <= a.limit : figure >= a.limit);
+            std::printf("aim: %s   %s (%s %s)   %s\n", a.text.c_str(), RunRatios(ratios, loads, nullptr).c_str(),
+                        a.atMost ? "<=" : ">=", Number(a.limit, nullptr).c_str(), Verdict(met));
+            continue;
+        }
+        const double figure = value;
         const bool met = a.atMost ? figure <= a.limit : figure >= a.limit;
         std::printf("aim: %s   %s (%s %s)   %s\n", a.text.c_str(), Number(figure, nullptr).c_str(),
                     a.atMost ? "<=" : ">=", Number(a.limit, nullptr).c_str(), Verdict(met));

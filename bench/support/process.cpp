@@ -67,6 +67,14 @@ double ThreadsCpuSeconds(pid_t pid) {
 long PeakResidentKiB(pid_t pid) { return StatusKiB(pid, "VmHWM:"); }
 long ResidentKiB(pid_t pid) { return StatusKiB(pid, "VmRSS:"); }
 
+int LoadArgument(const char* text) {
+    char* end = nullptr;
+    const double n = std::strtod(text, &end);
+    if (end == text || n < 0) return 0;
+    const bool perCore = *end == 'x';
+    return int(perCore ? n * double(sysconf(_SC_NPROCESSORS_ONLN)) + 0.5 : n);
+}
+
 BusyLoad::BusyLoad(int n) {
     for (int i = 0; i < n; ++i) {
         const pid_t pid = fork();

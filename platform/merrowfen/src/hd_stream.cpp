@@ -200,26 +200,18 @@ std::vector<uint64_t> KeyGroups(const Segment& s) {
     return groups;
 }
 
-// Reads the chunks of one recording file. A chunk the page cache holds is
-// copied out of it; one it does not hold is read from the disk straight
-// into the chunk, past the cache (O_DIRECT): a recording read front to back
-// once (saved, played) then costs the machine neither the cache's pages nor
-// the copy out of them, which is most of the processor time of reading a
-// medium not read before. Where the file system cannot tell what the cache
-// holds, or cannot read past it, every chunk goes through the cache, with
-// the next ones asked of the disk ahead.
+// Reads the chunks of one recording file through the page cache, with the
+// next chunks asked of the disk ahead, so the disk streams while the
+// consumer works. From the first chunk the cache did not hold on, a file
+// read front to back is dropped from the cache behind the reader: a
+// recording read once (saved, played) then costs the machine no pages it
+// did not hold before, and the pages go while they are still clean and
+// few (keeping them grows the cache by the whole medium, whose upkeep costs
+// more than the copy out of it). What the cache held before stays.
 class ChunkReader {
 public:
-    explicit ChunkReader(size_t capacity)
-        : m_capacity((capacity + kDirectAlign - 1) / kDirectAlign * kDirectAlign) {
-        void* p = nullptr;
-        // Room for a chunk read past the cache from the block before it.
-        if (posix_memalign(&p, kDirectAlign, m_capacity + kDirectAlign) == 0) m_buffer = static_cast<uint8_t*>(p);
-    }
-    ~ChunkReader() {
-        Close();
-        std::free(m_buffer);
-    }
+    explicit ChunkReader(size_t capacity) : m_capacity(capacity), m_buffer(capacity) {}
+    ~ChunkReader() { Close(); }
     ChunkReader(const ChunkReader&) = delete;
     ChunkReader& operator=(const ChunkReader&) = delete;
 
@@ -229,58 +221,91 @@ public:
         Close();
         m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0) return false;
-        m_path = path;
         m_forward = forward;
         m_probe = forward;
-        m_directTried = false;
+        m_dropFrom = kNoDrop;
+        m_heldFrom = m_heldTo = 0;
         // Read front to back: the kernel may read further ahead.
         if (forward) ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         return true;
     }
     void Close() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (m_direct >= 0) ::close(m_direct);
-        m_fd = m_direct = -1;
+        if (m_fd >= 0) {
+            // What was read of it past the cache goes, to the file's end
+            // (the disk's read-ahead brought some pages past the reader).
+            if (m_dropFrom != kNoDrop) ::posix_fadvise(m_fd, off_t(m_dropFrom), 0, POSIX_FADV_DONTNEED);
+            ::close(m_fd);
+        }
+        m_fd = -1;
+        m_dropFrom = kNoDrop;
     }
     bool IsOpen() const { return m_fd >= 0; }
-    uint8_t* Data() const { return m_buffer; }
+    uint8_t* Data() { return m_buffer.data(); }
 
     // Reads the bytes from `at` on (at most a chunk, not past `limit`):
-    // `*from` is the file offset of Data()[0] then (at or before `at`),
-    // `*length` the bytes there. False when nothing could be read.
+    // `*from` is the file offset of Data()[0] then (`at`), `*length` the
+    // bytes there. False when nothing could be read.
     bool Read(uint64_t at, uint64_t limit, uint64_t* from, size_t* length) {
-        if (m_fd < 0 || !m_buffer || at >= limit) return false;
-        const size_t ahead = size_t(std::min<uint64_t>(m_capacity, limit - at));
+        if (m_fd < 0 || at >= limit) return false;
+        size_t ahead = size_t(std::min<uint64_t>(m_capacity, limit - at));
         if (m_probe) {
-            // What the cache holds from `at` on: copied out of it; a chunk
-            // it does not hold at all: read past it.
-            const int64_t cached = CachedFrom(at, ahead);
-            if (cached < 0) {
-                m_probe = false;   // the file system cannot tell: through the cache
-            } else if (cached > 0) {
-                size_t got = 0;
-                if (!ReadAt(m_fd, at, m_buffer, size_t(cached), &got) || got == 0) return false;
-                *from = at;
-                *length = got;
-                return true;
-            } else if (ReadDirect(at, ahead, from, length)) {
-                return true;
+            // What the cache holds from `at` on is read from it; from the
+            // first chunk it does not hold at all on, the file is read
+            // through it and dropped behind.
+            const int64_t cached = HeldFrom(at, ahead, limit);
+            if (cached > 0) {
+                ahead = size_t(cached);
+            } else {
+                m_probe = false;
+                if (cached == 0) m_dropFrom = at;
             }
         }
         size_t got = 0;
-        if (!ReadAt(m_fd, at, m_buffer, ahead, &got) || got == 0) return false;
+        if (!ReadAt(m_fd, at, m_buffer.data(), ahead, &got) || got == 0) return false;
         *from = at;
         *length = got;
         // The disk fetches the next chunks while this one is handed out: a
-        // slow medium is read while the consumer works.
-        if (m_forward && at + got < limit)
-            ::posix_fadvise(m_fd, off_t(at + got), off_t(std::min<uint64_t>(kReadAhead, limit - at - got)),
-                            POSIX_FADV_WILLNEED);
+        // slow medium is read while the consumer works. What of them the
+        // cache lacks now is brought by this reader: dropped behind it.
+        if (m_forward && at + got < limit) {
+            const uint64_t next = at + got;
+            const size_t span = size_t(std::min<uint64_t>(kReadAhead, limit - next));
+            if (m_probe) {
+                const int64_t held = HeldFrom(next, span, limit);
+                if (held < int64_t(span)) {
+                    m_probe = false;
+                    if (held >= 0) m_dropFrom = next + uint64_t(held);
+                }
+            }
+            if (!m_probe || next + span > m_heldTo)
+                ::posix_fadvise(m_fd, off_t(next), off_t(span), POSIX_FADV_WILLNEED);
+        }
+        // The chunk is copied out: the pages up to its end can go, a few
+        // MiB at a time.
+        if (m_dropFrom != kNoDrop && at + got >= m_dropFrom + kDropBehind) {
+            ::posix_fadvise(m_fd, off_t(m_dropFrom), off_t(at + got - m_dropFrom), POSIX_FADV_DONTNEED);
+            m_dropFrom = at + got;
+        }
         return true;
     }
 
 private:
-    static constexpr uint64_t kDirectAlign = 4096;
+    static constexpr uint64_t kNoDrop = ~uint64_t(0);
+    static constexpr uint64_t kDropBehind = 8 * 1024 * 1024;
+    static constexpr size_t kProbeSpan = 32 * 1024 * 1024;
+
+    // As CachedFrom, from what a probe of many chunks at once found: the
+    // cache is asked once every few dozen MiB of a file it holds, not for
+    // every chunk (each asking maps the span and unmaps it again).
+    int64_t HeldFrom(uint64_t at, size_t ahead, uint64_t limit) {
+        if (at >= m_heldFrom && at + ahead <= m_heldTo) return int64_t(ahead);
+        const size_t probe = size_t(std::min<uint64_t>(std::max<size_t>(ahead, kProbeSpan), limit - at));
+        const int64_t held = CachedFrom(at, probe);
+        if (held < 0) return held;
+        m_heldFrom = at;
+        m_heldTo = at + uint64_t(held);
+        return std::min<int64_t>(held, int64_t(ahead));
+    }
 
     // Bytes from `at` on (of `ahead`) that lie in the page cache without a
     // gap; -1 when that cannot be told.
@@ -300,38 +325,13 @@ private:
         return int64_t(std::min<uint64_t>(ahead, base + resident * page - at));
     }
 
-    bool ReadDirect(uint64_t at, size_t ahead, uint64_t* from, size_t* length) {
-        if (!m_directTried) {
-            m_directTried = true;
-            m_direct = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
-        }
-        if (m_direct < 0) return false;
-        const uint64_t base = at & ~(kDirectAlign - 1);
-        const size_t span = size_t((at + ahead - base + kDirectAlign - 1) & ~(kDirectAlign - 1));
-        ssize_t n;
-        do n = ::pread(m_direct, m_buffer, span, off_t(base));
-        while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            // Refused after all (the file system, or the disk's block size):
-            // through the cache from here on.
-            ::close(m_direct);
-            m_direct = -1;
-            return false;
-        }
-        if (uint64_t(n) <= at - base) return false;
-        *from = base;
-        *length = size_t(n);
-        return true;
-    }
-
     const size_t m_capacity;
-    uint8_t* m_buffer = nullptr;
-    std::string m_path;
+    std::vector<uint8_t> m_buffer;
     int m_fd = -1;
-    int m_direct = -1;
     bool m_forward = true;
     bool m_probe = true;
-    bool m_directTried = false;
+    uint64_t m_dropFrom = kNoDrop;        // pages from here on go once copied out
+    uint64_t m_heldFrom = 0, m_heldTo = 0;   // the span the cache held at the last probe
     std::vector<unsigned char> m_pages;   // mincore's answer
 };
 

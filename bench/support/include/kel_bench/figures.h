@@ -21,6 +21,14 @@ const char* Verdict(bool met);
 // "8 cores, load 11.2 7.9 6.1": the machine the figures were taken on (its
 // load averages over 1, 5 and 15 minutes show whether it was shared).
 std::string Machine();
+// The machine's load over the last minute (runnable and waiting tasks), read
+// beside each run so that a run's figure can be set beside the load it ran
+// under; -1 when it cannot be read.
+double LoadNow();
+// "1.02x (run by run: 0.98 1.02 1.10, load 4.1 9.8 12.0)": the median of the
+// ratios of the runs, each run's own ratio and the load it ran under
+// (`loads` may be empty).
+std::string RunRatios(const std::vector<double>& ratios, const std::vector<double>& loads, const char* format = "%.2f");
 
 // Programs of google-benchmark benchmarks.
 //
@@ -28,7 +36,9 @@ std::string Machine();
 // arguments, e.g. "BM_SixteenStreams/16"): "time" (real time of one
 // iteration, in the benchmark's unit), "cpu" (CPU time of one iteration) or
 // the name of one of its counters. With `reference` set, the aim is on the
-// ratio of the two benchmarks' medians of that figure.
+// ratio of the two benchmarks' figure repetition by repetition (the
+// repetitions of all benchmarks take turns): its median, with each
+// repetition's ratio and the machine's load beside it.
 struct Aim {
     std::string text;        // what is aimed at, in words
     std::string benchmark;
@@ -38,9 +48,9 @@ struct Aim {
     std::string reference;
 };
 // Runs the benchmarks `repetitions` times each (unless the command line says
-// --benchmark_repetitions), prints the median, min and max of every figure
-// over the repetitions, then each aim with its median figure and whether it
-// was met. The return value is the program's exit status.
+// --benchmark_repetitions), the repetitions of all of them in turns; prints
+// the median, min and max of every figure over the repetitions, then each
+// aim with its median figure and whether it was met. The return value is the program's exit status.
 int RunBenchmarks(int argc, char** argv, const std::vector<Aim>& aims, int repetitions = 5);
 
 }  // namespace kel_bench

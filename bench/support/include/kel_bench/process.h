@@ -25,6 +25,10 @@ double ThreadsCpuSeconds(pid_t pid);
 long PeakResidentKiB(pid_t pid);
 long ResidentKiB(pid_t pid);
 
+// The number of busy processes a --load argument asks for: "12" is twelve,
+// "4x" four for every core of the machine.
+int LoadArgument(const char* text);
+
 // N processes that keep a core busy each, at the priority of the one that
 // starts them, for as long as the object lives.
 class BusyLoad {

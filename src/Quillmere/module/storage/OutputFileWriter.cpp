@@ -388,29 +388,20 @@ void TransformWrapper::OnDetailData(DREBEN_DETAIL_DATA* record, void* user) {
 // ---- WriteBehind -------------------------------------------------------------------
 
 namespace {
-constexpr size_t kAlign = 4096;
-constexpr size_t kDirectPiece = 1u << 20;
-constexpr size_t kCachedPiece = 256u << 10;
+constexpr size_t kPiece = 256u << 10;       // small enough to stay in the processor's cache
+constexpr size_t kDirectPiece = 1u << 20;   // one request to a user-space file system
 constexpr size_t kBehindBytes = 8u << 20;   // waiting to be written at most
+// Written bytes are handed to the disk this many at a time, and dropped
+// from the cache one such window behind the one the disk is writing.
+constexpr uint64_t kPushWindow = 8u << 20;
 
-// File systems of local disks, where writing past the page cache is the
-// plain way to the disk. Network and user-space file systems (and memory)
-// keep the cache: past it, each write there waits for a round trip.
-bool LocalDiskFileSystem(int fd) {
+// A user-space file system (a FAT stick through its driver) gets the pages
+// of a write through the cache one small request at a time; a write past
+// the cache reaches it whole, as one large request.
+bool UserSpaceFileSystem(int fd) {
     struct statfs fs {};
-    if (fstatfs(fd, &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53:       // ext2, ext3, ext4
-    case 0x58465342:   // xfs
-    case 0x9123683E:   // btrfs
-    case 0xF2F52010:   // f2fs
-    case 0x4D44:       // vfat, msdos
-    case 0x2011BAB0:   // exfat
-        return true;
-    default: return false;
-    }
+    return fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == 0x65735546;   // FUSE
 }
-
 }  // namespace
 
 void WriteBehind::FreeBytes::operator()(uint8_t* p) const { std::free(p); }
@@ -419,16 +410,21 @@ WriteBehind::WriteBehind() = default;
 
 WriteBehind::~WriteBehind() { Finish(); }
 
-void WriteBehind::Start(FILE* file, bool direct) {
+void WriteBehind::Start(FILE* file, bool behind) {
     Finish();
     m_fd = file ? fileno(file) : -1;
     m_failed = false;
     m_error = 0;
     m_ending = false;
+    const off_t base = m_fd >= 0 ? ::lseek(m_fd, 0, SEEK_CUR) : -1;
+    m_behind = behind && base >= 0;
+    m_base = base;
+    m_written = m_pushed = m_dropped = 0;
     m_flags = m_fd >= 0 ? fcntl(m_fd, F_GETFL) : -1;
-    m_direct = direct && m_flags >= 0 && !(m_flags & O_APPEND) && LocalDiskFileSystem(m_fd) &&
+    m_direct = m_behind && m_flags >= 0 && !(m_flags & O_APPEND) && UserSpaceFileSystem(m_fd) &&
                fcntl(m_fd, F_SETFL, m_flags | O_DIRECT) == 0;
-    m_pieceSize = m_direct ? kDirectPiece : kCachedPiece;
+    if (m_direct) m_behind = false;   // nothing of it stays in the cache
+    m_pieceSize = m_direct ? kDirectPiece : kPiece;
     m_maxPieces = kBehindBytes / m_pieceSize;
     m_current = NewPiece();
     m_thread = std::thread([this] { Run(); });
@@ -436,8 +432,7 @@ void WriteBehind::Start(FILE* file, bool direct) {
 
 WriteBehind::Piece WriteBehind::NewPiece() {
     Piece piece;
-    void* p = nullptr;
-    if (posix_memalign(&p, kAlign, kDirectPiece) == 0) piece.data.reset(static_cast<uint8_t*>(p));
+    piece.data.reset(static_cast<uint8_t*>(std::malloc(kDirectPiece)));
     return piece;
 }
 
@@ -500,9 +495,6 @@ void WriteBehind::StopDirect() {
 }
 
 bool WriteBehind::Write(const Piece& piece) {
-    // Only whole aligned pieces go past the cache (the file's end is no
-    // whole block).
-    if (m_direct && piece.size % kAlign != 0) StopDirect();
     const uint8_t* data = piece.data.get();
     size_t left = piece.size;
     while (left > 0) {
@@ -520,7 +512,43 @@ bool WriteBehind::Write(const Piece& piece) {
         }
         data += n;
         left -= static_cast<size_t>(n);
+        m_written += static_cast<uint64_t>(n);
     }
+    return true;
+}
+
+// Hands the written bytes to the disk a window at a time (`last`: what is
+// left of them too), and drops from the cache what the disk has written of
+// the window before. The disk writes one window while the next is filled.
+bool WriteBehind::PushBehind(bool last) {
+    if (!m_behind) return true;
+    if (m_written - m_pushed >= kPushWindow || (last && m_written > m_pushed)) {
+        if (::sync_file_range(m_fd, m_base + off_t(m_pushed), off_t(m_written - m_pushed), SYNC_FILE_RANGE_WRITE) != 0)
+            return PushRefused();
+        m_pushed = m_written;
+    }
+    const uint64_t until = last ? m_pushed : (m_pushed > kPushWindow ? m_pushed - kPushWindow : 0);
+    if (until <= m_dropped) return true;
+    const off_t from = m_base + off_t(m_dropped);
+    const off_t length = off_t(until - m_dropped);
+    if (::sync_file_range(m_fd, from, length,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+        return PushRefused();
+    ::posix_fadvise(m_fd, from, length, POSIX_FADV_DONTNEED);
+    m_dropped = until;
+    return true;
+}
+
+// sync_file_range failed: the disk's own failure ends the file; a file
+// system that does not take it keeps its pages for the flush at the end.
+bool WriteBehind::PushRefused() {
+    const int error = errno;
+    if (error == EIO || error == ENOSPC || error == EDQUOT) {
+        int expected = 0;
+        m_error.compare_exchange_strong(expected, error);
+        return false;
+    }
+    m_behind = false;
     return true;
 }
 
@@ -528,15 +556,17 @@ void WriteBehind::Run() {
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
         m_changed.wait(lock, [this] { return !m_full.empty() || m_ending; });
-        if (m_full.empty()) return;
+        if (m_full.empty()) break;
         Piece piece = std::move(m_full.front());
         m_full.pop_front();
         lock.unlock();
-        if (!m_failed.load() && !Write(piece)) m_failed = true;
+        if (!m_failed.load() && (!Write(piece) || !PushBehind(false))) m_failed = true;
         lock.lock();
         m_spare.push_back(std::move(piece));
         m_changed.notify_all();
     }
+    lock.unlock();
+    if (!m_failed.load() && !PushBehind(true)) m_failed = true;
 }
 
 // ---- CStreamFileWriter ------------------------------------------------------------
@@ -596,7 +626,7 @@ bool CStreamFileWriter::Open(const std::string& path, bool append) {
     const int videoType =
         CSettingsStore::GetInstance()->GetValueText(SettingKey::DownloadVideoType).trimmed().toInt(&ok);
     m_convert = ok && videoType >= 1;
-    // A new file goes to the disk past the page cache where it can.
+    // A new file goes to the disk behind its writes, and out of the cache.
     m_behind.Start(m_file, true);
     return true;
 }

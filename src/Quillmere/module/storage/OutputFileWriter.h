@@ -115,13 +115,17 @@ private:
 // its own writes straight to the file descriptor, past the FILE's buffer, so
 // reading the next block of a stream and writing the last ones overlap.
 //
-// A new file on a local disk is written past the page cache (O_DIRECT): the
-// pieces (1 MiB, aligned) go from memory to the disk without being copied
-// into the cache first; the last, partial piece goes through the cache (the
-// file's owner flushes the file, CStreamFileWriter::Close). On other file systems (network,
-// user-space, memory), or once a write past the cache is refused, the pieces
-// (then of 256 KiB, small enough to be still in the processor's cache) go
-// through the page cache.
+// A new file is pushed to the disk behind its writes: every few MiB written
+// are handed to the disk at once (sync_file_range), and once the disk has
+// them they are dropped from the page cache. The disk so writes all the
+// time at its own speed, without a flush at the end waiting for the whole
+// file, and a save of gigabytes neither fills the cache nor pushes other
+// programs' pages out of it. The file's owner still flushes the file before
+// it is reported (CStreamFileWriter::Close), which is what says it is on
+// the disk. A file system that cannot be told to write a range keeps its
+// pages until that flush. On a user-space file system (a FAT stick through
+// its driver), which gets what goes through the cache a page at a time, the
+// pieces (then of 1 MiB) go past the cache (O_DIRECT), each as one request.
 class WriteBehind {
 public:
     WriteBehind();
@@ -129,9 +133,9 @@ public:
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
 
-    // `direct`: write past the page cache on a local disk (only for a file
-    // written from its start).
-    void Start(FILE* file, bool direct = false);
+    // `behind`: push the file to the disk behind its writes (a file written
+    // from its start; one appended to keeps its cache).
+    void Start(FILE* file, bool behind = false);
     // Takes a copy of the bytes; false once a write has failed.
     bool Put(const uint8_t* data, size_t size);
     // Writes what is left and ends the thread; false when any write failed.
@@ -146,19 +150,26 @@ private:
         void operator()(uint8_t* p) const;
     };
     struct Piece {
-        std::unique_ptr<uint8_t, FreeBytes> data;   // aligned, room for m_pieceSize bytes
+        std::unique_ptr<uint8_t, FreeBytes> data;   // room for a piece
         size_t size = 0;
     };
     void Run();
     void QueueCurrent(std::unique_lock<std::mutex>& lock);
     Piece NewPiece();
     bool Write(const Piece& piece);
+    bool PushBehind(bool last);
+    bool PushRefused();
     void StopDirect();
 
     int m_fd = -1;
+    bool m_behind = false;   // pushing to the disk behind the writes (the thread's)
+    bool m_direct = false;   // O_DIRECT is set (changed by the thread only until Finish)
     int m_flags = 0;         // the descriptor's status flags before Start
-    bool m_direct = false;   // O_DIRECT is set (changed by the thread only)
     size_t m_pieceSize = 0;
+    uint64_t m_written = 0;  // bytes written from the file's position at Start on
+    uint64_t m_pushed = 0;   // ... of which handed to the disk
+    uint64_t m_dropped = 0;  // ... of which on the disk and out of the cache
+    int64_t m_base = 0;      // the file's position at Start
     size_t m_maxPieces = 0;  // waiting to be written at most
     std::thread m_thread;
     std::mutex m_lock;

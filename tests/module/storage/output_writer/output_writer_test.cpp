@@ -21,8 +21,13 @@
 #include "module/Playback/stream_frame_times.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "platform/savefile/save_calls.h"
+#include "recmedia/disk_writer.h"
 #include "recmedia/encoder.h"
 #include "recstream/recstream.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -854,6 +859,70 @@ TEST(OutputWriter, AFlushThatFailsIsNoSavedFile) {
         EXPECT_FALSE(Exists(other));
         std::remove((other + ".part").c_str());
     }
+}
+
+// Pages of a file the page cache holds, of all of them.
+std::pair<size_t, size_t> CachedPages(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {0, 0};
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((size_t(size) + page - 1) / page);
+    void* map = size > 0 ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (map == MAP_FAILED) return {0, 0};
+    const bool ok = ::mincore(map, size_t(size), pages.data()) == 0;
+    ::munmap(map, size_t(size));
+    if (!ok) return {0, 0};
+    size_t cached = 0;
+    for (unsigned char p : pages) cached += p & 1;
+    return {cached, pages.size()};
+}
+
+// A raw save of many MiB, fed in blocks of every size across the writer's
+// pieces and the windows it hands to the disk, holds the stream byte for
+// byte; and on a file system whose pages can leave the cache, the save
+// leaves few of them behind (a save of a whole medium must not fill it).
+TEST(OutputWriter, ALongRawSaveIsWholeAndLeavesTheCacheAlone) {
+    SetConversion("0");
+    const std::string source = TempPath("long.qrs");
+    recmedia::FakeRecording fake;
+    fake.start = kStart;
+    fake.seconds = 2400;
+    fake.keyBytes = 5003;   // packs across every piece boundary
+    fake.packBytes = 2001;
+    fake.extraPacks = 4;
+    std::string error;
+    ASSERT_TRUE(recmedia::WriteFakeRecording(source, fake, nullptr, &error)) << error;
+    const Bytes rec = ReadAll(source);
+    ASSERT_GT(rec.size(), size_t(24) << 20);
+    const std::string out = TempPath("long raw.mp4");
+    CStreamFileWriter w;
+    ASSERT_TRUE(w.Open(out, false));
+    uint64_t taken = 0;
+    Feed(w, rec, {4096, 40, 188, 65536, 1u << 20, 333}, &taken);
+    EXPECT_EQ(rec.size(), taken);
+    ASSERT_TRUE(w.Close());
+    EXPECT_TRUE(ReadAll(out) == rec);
+
+    // Whether this folder's file system lets pages go at all (memory does not).
+    const std::string probe = TempPath("probe.bin");
+    WriteAll(probe, Bytes(size_t(1) << 20, 7));
+    const int fd = ::open(probe.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+    if (CachedPages(probe).first > 0) GTEST_SKIP() << "the test folder's file system keeps its pages in memory";
+    // Read back above: out of the cache again, then written once more.
+    const std::string again = TempPath("long raw again.mp4");
+    CStreamFileWriter w2;
+    ASSERT_TRUE(w2.Open(again, false));
+    Feed(w2, rec, {65536});
+    ASSERT_TRUE(w2.Close());
+    const std::pair<size_t, size_t> cached = CachedPages(again);
+    ASSERT_GT(cached.second, 0u);
+    EXPECT_LT(cached.first, cached.second / 4) << cached.first << " of " << cached.second << " pages";
 }
 
 // ---- file systems of USB sticks --------------------------------------------------------
