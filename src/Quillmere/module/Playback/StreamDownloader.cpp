@@ -608,19 +608,23 @@ int64_t CStreamDownloader::CopyReachMs(const CSingleFile& copy) {
     return reach;
 }
 
-bool CStreamDownloader::OpenFill(bool join) {
+bool CStreamDownloader::OpenFill(bool join, bool* afterGapOut) {
+    if (afterGapOut) *afterGapOut = false;
     if (!m_byTime || !m_openTask || m_slotEnd < 0) return false;
     m_fillTried.insert(CopyKey(*m_openTask));
     // The rest goes on from the second of the last pack taken (the readers
     // pass over what of it was taken, TimeLineResume.h); nothing taken yet:
     // from where the task began.
     const int64_t from = m_slotLast >= 0 ? m_slotLast : static_cast<int64_t>(m_openTask->StartTime);
+    // A copy holds that second and goes on past the last one taken (or, with
+    // nothing taken, past the second before it).
+    const int64_t after = m_slotLast >= 0 ? m_slotLast : from - 1;
     const int channel = m_openTask->ChannelNumber;
     for (;;) {
         // The copy that really holds most after the last picture taken; one
         // that adds nothing is followed by the next (the writer keeps the
         // last seconds held for it).
-        const CSingleFile* best = FurthestHeldCopy(m_lineFiles, channel, from, m_slotLast, m_fillTried,
+        const CSingleFile* best = FurthestHeldCopy(m_lineFiles, channel, from, after, m_fillTried,
                                                    [this](const CSingleFile& f) { return CopyReachMs(f); });
         // No copy holds that second: the moments after the gap, from the copy
         // that begins first.
@@ -637,6 +641,7 @@ bool CStreamDownloader::OpenFill(bool join) {
         if (opened) {
             // The moments before it are missing: the file is not whole.
             if (afterGap) m_fileShort = true;
+            if (afterGapOut) *afterGapOut = afterGap;
             return true;
         }
         if (m_failure.load() != FailureRecordingUnreadable) return false;
@@ -1227,7 +1232,14 @@ int CStreamDownloader::OpenInSpan(int after, bool join) {
             // copy of its moments fills them.
             const int error = m_failureError.load();
             m_failure = FailureNone;
-            opened = OpenFill(join);
+            bool afterGap = false;
+            opened = OpenFill(join, &afterGap);
+            // Its moments before the copy that goes on after them are lost:
+            // it is left out all the same (reported once the rest is done).
+            if (opened && afterGap && m_leftOut < 0) {
+                m_leftOut = index;
+                m_leftOutFile = m_currentTask;
+            }
             if (!opened && m_failure.load() != FailureNone && m_failure.load() != FailureRecordingUnreadable) return -1;
             if (!opened) {
                 m_failure = FailureRecordingUnreadable;

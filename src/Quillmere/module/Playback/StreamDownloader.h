@@ -121,11 +121,13 @@ public:
     uint64_t CurrentFileBytes() const { return m_bytesFile.load(); }
     // A recording of a by-time download that cannot be opened (missing,
     // unreadable) has its moments filled from another copy of them (any disk
-    // of the list); where no copy can be opened it is left out and the
-    // download goes on with the next one of the span: its time stays a gap
-    // in the span's file, which is then kept as an incomplete one (code 7). Once the rest is done the download ends
-    // with code 3 and the index of the first recording left out, in place
-    // of code 2; this is its record (null when none was left out).
+    // of the list). Where no copy holds its first moments it is left out:
+    // the download goes on with the copy that holds later ones, or with the
+    // next recording of the span, its time a gap in the span's file, which
+    // is then kept as an incomplete one (code 7). Once the rest is done the
+    // download ends with code 3 and the index of the first recording left
+    // out, in place of code 2; this is its record (null when none was left
+    // out).
     std::shared_ptr<const CSingleFile> LeftOutRecording() const;
     // Why the last download ended with code 3 or 6, or why the last download
     // call that got as far as opening a file returned false.
@@ -234,10 +236,10 @@ private:
     // opens the copy of the channel (any disk of the list) that really holds
     // most after the last picture taken, for the rest of the task's span;
     // where none holds that second, the one that begins first after it (the
-    // file then has a gap). Joined onto the open file (`join`) or into a new
-    // one. True when one was opened; false when none could be, with
+    // file then has a gap, and `afterGap` says so). Joined onto the open
+    // file (`join`) or into a new one. True when one was opened; false when none could be, with
     // m_failure telling an output file that could not be made.
-    bool OpenFill(bool join);
+    bool OpenFill(bool join, bool* afterGap = nullptr);
     // The recorder milliseconds of the last picture a copy really holds
     // (RecordedUntilMs), read once per download; -1 when not known.
     int64_t CopyReachMs(const CSingleFile& copy);

@@ -89,35 +89,13 @@ inline std::string CopyKey(const CSingleFile& f) { return f.DiskName + '\n' + f.
 // Where a recording yields less than its record promised: of `files` (any
 // kind of pointer to CSingleFile), the recording of `channel` not yet tried
 // (`tried` holds CopyKey names) that holds second `from` and goes on past
-// second `after`, reaching furthest; ties go by disk and file name, so the
-// choice never depends on the order the disks were ticked in. Null for none.
-template <typename Files>
-const CSingleFile* FurthestCopy(const Files& files, int channel, int64_t from, int64_t after,
-                                const std::set<std::string>& tried) {
-    const CSingleFile* best = nullptr;
-    for (const auto& f : files) {
-        if (f->ChannelNumber != channel || tried.count(CopyKey(*f))) continue;
-        if (static_cast<int64_t>(f->StartTime) > from || static_cast<int64_t>(f->EndTime) <= after) continue;
-        if (!best || f->EndTime > best->EndTime ||
-            (f->EndTime == best->EndTime &&
-             std::tie(f->DiskName, f->FileName) < std::tie(best->DiskName, best->FileName)))
-            best = &*f;
-    }
-    return best;
-}
-
-// Recorder milliseconds of the last picture the recording's file really
-// holds, read from the end of its stream (a medium may hold less than its
-// record says); -1 when that cannot be told (no recorder stream of this
-// machine's files, no picture time near its end).
-int64_t RecordedUntilMs(const CSingleFile& f);
-
-// As FurthestCopy, but by what each copy really holds: `reachMs(copy)` gives
+// second `after`, by what each copy really holds: `reachMs(copy)` gives
 // the recorder milliseconds of its last picture (-1: not known, its record's
-// end stands), never taken past its record's end. The copy reaching furthest
-// comes first, so one that holds nothing past the last picture taken (`after`
-// is its second) is tried only once those that do have been. Ties go by disk
-// and file name. Null for none.
+// end stands), never taken past its record's end. A copy whose pictures end
+// before second `from` holds nothing of it and is passed over; of the others
+// the one reaching furthest comes first, so one that holds nothing past the
+// last picture taken (`after` is its second) is tried only once those that do
+// have been. Ties go by disk and file name. Null for none.
 template <typename Files, typename Reach>
 const CSingleFile* FurthestHeldCopy(const Files& files, int channel, int64_t from, int64_t after,
                                     const std::set<std::string>& tried, const Reach& reachMs) {
@@ -128,6 +106,7 @@ const CSingleFile* FurthestHeldCopy(const Files& files, int channel, int64_t fro
         if (static_cast<int64_t>(f->StartTime) > from || static_cast<int64_t>(f->EndTime) <= after) continue;
         const int64_t recordEnd = (static_cast<int64_t>(f->EndTime) + 1) * 1000 - 1;
         const int64_t held = reachMs(*f);
+        if (held >= 0 && held < from * 1000) continue;
         const int64_t reach = held >= 0 ? std::min(held, recordEnd) : recordEnd;
         if (!best || reach > bestReach ||
             (reach == bestReach && std::tie(f->DiskName, f->FileName) < std::tie(best->DiskName, best->FileName))) {
@@ -137,6 +116,21 @@ const CSingleFile* FurthestHeldCopy(const Files& files, int channel, int64_t fro
     }
     return best;
 }
+
+// The same judged by the records alone: of those copies, the one whose
+// record reaches furthest; ties go by disk and file name, so the choice
+// never depends on the order the disks were ticked in. Null for none.
+template <typename Files>
+const CSingleFile* FurthestCopy(const Files& files, int channel, int64_t from, int64_t after,
+                                const std::set<std::string>& tried) {
+    return FurthestHeldCopy(files, channel, from, after, tried, [](const CSingleFile&) { return int64_t(-1); });
+}
+
+// Recorder milliseconds of the last picture the recording's file really
+// holds, read from the end of its stream (a medium may hold less than its
+// record says); -1 when that cannot be told (no recorder stream of this
+// machine's files, no picture time near its end).
+int64_t RecordedUntilMs(const CSingleFile& f);
 
 // Where no copy holds second `from`: of the copies of `channel` not yet tried
 // that begin after it and by `until`, the one that begins first (of those,

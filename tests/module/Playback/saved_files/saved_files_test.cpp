@@ -1568,8 +1568,8 @@ TEST(SavedFilesAcrossDisks, EveryMomentAnyTickedDiskHoldsIsSaved) {
                             road.first ? ", batch" : "", road.second ? ", .mp4" : ", raw", expected.size(), saved.size(),
                             QFileInfo(made[0]).fileName().toStdString().c_str());
                 EXPECT_EQ(PictureText(saved, at0800), PictureText(expected, at0800));
-                ASSERT_EQ(saved.size(), expected.size());
-                for (size_t i = 0; i < saved.size(); ++i) {
+                EXPECT_EQ(saved.size(), expected.size());
+                for (size_t i = 0; saved.size() == expected.size() && i < saved.size(); ++i) {
                     EXPECT_NEAR(saved[i].ms, expected[i].ms, road.second ? 2 : 0) << "picture " << i;
                     EXPECT_EQ(saved[i].hash, expected[i].hash) << "picture " << i << " at " << expected[i].ms - at0800;
                 }

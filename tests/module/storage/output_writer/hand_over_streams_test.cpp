@@ -24,6 +24,7 @@ extern "C" {
 #include "storage/OutputFileWriter.h"
 #include "storage/RecordingGate.h"
 #include "storage/SingleFile.h"
+#include "storage/TimeLineResume.h"
 #include "storage/Settings.h"
 #include "kel_test/test_support.h"
 #include "module/Playback/stream_frame_times.h"
@@ -307,9 +308,10 @@ TEST(HandOverStreams, SoundAndVehicleDataTheLaterRecordingLacksStay) {
 // Three copies of one recording whose records all give 10:00:00-29: L holds
 // its pictures to 10.48, J to 09.96, R all of them. Read from the end of
 // each file, what it really holds is known; after the last picture taken
-// (10.48, of L) the copy chosen is R, whatever the disks are called, then J
-// (which adds nothing), and a copy whose file cannot be read is judged by
-// its record.
+// (10.48, of L) the copy chosen is R, whatever the disks are called; J holds
+// nothing of that second and is not chosen at all (by its records alone it
+// would be next), and a copy whose file cannot be read is judged by its
+// record.
 TEST(CopyChoice, TheCopyThatReallyHoldsMostComesFirst) {
     const Bytes whole = Encode("copy.qrs", 0, 30, 31, true, true);
     struct Copy {
@@ -330,7 +332,11 @@ TEST(CopyChoice, TheCopyThatReallyHoldsMostComesFirst) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->DiskName, "C:\\");
     tried.insert(APT_QMR::CopyKey(*first));
-    const APT_QMR::CSingleFile* next = APT_QMR::FurthestHeldCopy(files, 1, kStart + 10, kStart + 10, tried, reach);
+    // J holds nothing of second 10: passed over; judged by its record, it
+    // would be tried next.
+    EXPECT_EQ(APT_QMR::FurthestHeldCopy(files, 1, kStart + 10, kStart + 10, tried, reach), nullptr);
+    const APT_QMR::CSingleFile* next =
+        APT_QMR::FurthestHeldCopy(files, 1, kStart + 10, kStart + 10, tried, [](const APT_QMR::CSingleFile&) { return -1; });
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->DiskName, "B:\\");
     // A file that is gone tells nothing: its record stands.
@@ -358,12 +364,12 @@ bool IsPadding(const uint8_t* d, size_t n) {
 }
 
 // Feeds the recording into the gate, each picture's pack followed by so much
-// padding that the stream runs at about `bytesPerSecond`.
+// padding that the stream runs at about `bytesPerSecond` (0: none).
 bool FeedFast(RecordingGate& gate, const Bytes& rec, double bytesPerSecond, const RecordingGate::Sink& sink,
               size_t* peak) {
     std::vector<Pack> packs;
     Scan(rec, nullptr, &packs);
-    const int perPicture = static_cast<int>(bytesPerSecond / 25 / (kPaddingPes + 20)) + 1;
+    const int perPicture = bytesPerSecond > 0 ? static_cast<int>(bytesPerSecond / 25 / (kPaddingPes + 20)) + 1 : 0;
     recstream::StreamHeader header;
     if (!recstream::ParseHeader(rec.data(), rec.size(), &header)) return false;
     gate.Begin(&header);
@@ -435,6 +441,55 @@ TEST(HandOverStreams, AFastStreamHandsOverInsideASecond) {
         // Two seconds of T and what of S lies in their reach, each bounded.
         EXPECT_LT(peak, size_t(2 * 64 + 4) << 20);
     }
+}
+
+// Three copies of one recording: T breaks off after 39.48, J after 38.96,
+// R is whole. Handed over to J, which adds nothing, the gate keeps T's last
+// seconds held, so that R, handed over to next, still starts at its key
+// frame 39.00: every picture is kept, T's up to 38.96 and R's from 39.00.
+TEST(HandOverStreams, ACopyThatAddsNothingLeavesTheSecondsHeld) {
+    const Bytes t = CutAfter(Encode("copy_t.qrs", 37, 4, 41, false, true), Ms(0, kCutAfterMs));
+    const Bytes j = CutAfter(Encode("copy_j.qrs", 37, 4, 42, false, true), Ms(0, 38960));
+    const Bytes r = Encode("copy_r.qrs", 37, 4, 43, false, true);
+    WriteAll(TempPath("copy_t_cut.qrs"), t);
+    std::vector<Picture> expected;
+    for (const Picture& p : Pictures(TempPath("copy_t_cut.qrs")))
+        if (p.ms < Ms(kSFrom)) expected.push_back(p);
+    for (const Picture& p : Pictures(TempPath("copy_r.qrs")))
+        if (p.ms >= Ms(kSFrom)) expected.push_back(p);
+    ASSERT_EQ(expected.size(), 100u);   // 37.00 to 40.96
+    Bytes parts[2] = {Bytes(t.begin(), t.begin() + kHeader), Bytes(r.begin(), r.begin() + kHeader)};
+    int part = 0;
+    const RecordingGate::Sink sink = [&](uint8_t* d, size_t n) {
+        if (!d) {
+            part = 1;   // the recording handed over to starts here
+            return true;
+        }
+        parts[part].insert(parts[part].end(), d, d + n);
+        return true;
+    };
+    RecordingGate gate;
+    gate.SetHandOver(true);
+    size_t peak = 0;
+    int64_t line = timeline::kNothingTaken;
+    for (const Bytes* copy : {&t, &j, &r}) {
+        gate.SetSpan(Ms(37) / 1000, Ms(40) / 1000);
+        ASSERT_TRUE(FeedFast(gate, *copy, 0, sink, &peak));
+        line = std::max(line, gate.RecordingLastTaken());
+        gate.SetResumeAfter(line);
+    }
+    ASSERT_TRUE(gate.Release(sink));
+    std::vector<Picture> saved;
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = TempPath("copy_part" + std::to_string(i));
+        WriteAll(path, parts[i]);
+        const std::vector<Picture> got = Pictures(path);
+        saved.insert(saved.end(), got.begin(), got.end());
+    }
+    std::printf("three copies at a hand-over: pictures expected %zu saved %zu\n", expected.size(), saved.size());
+    EXPECT_EQ(Times(saved), Times(expected));
+    ASSERT_EQ(saved.size(), expected.size());
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(saved[i].hash, expected[i].hash) << "picture " << i;
 }
 
 }  // namespace
