@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -46,13 +44,13 @@ constexpr size_t kHeader = 40;
 std::string TempPath(const std::string& name) { return (kel_test::ProgramFolder() + "/").toStdString() + name; }
 
 Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const QByteArray bytes = kel_test::ReadFile(QString::fromStdString(path));
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 void WriteAll(const std::string& path, const Bytes& b) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    EXPECT_TRUE(kel_test::WriteFile(QString::fromStdString(path),
+                                    QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<int>(b.size()))));
 }
 
 int64_t Ms(uint32_t secondOfSpan, int64_t ms = 0) { return (int64_t(kStart) + secondOfSpan) * 1000 + ms; }
@@ -148,6 +146,20 @@ std::vector<Picture> Pictures(const std::string& path) {
     for (size_t i = 0; i < std::min(times.size(), probe.pictureHashes.size()); ++i)
         out.push_back({times[i], probe.pictureHashes[i]});
     return out;
+}
+
+// The pictures of what a gate handed on: `parts[0]` the earlier
+// recording's (after its header), `parts[1]` the later one's, each decoded
+// on its own recording's clock.
+std::vector<Picture> PartsPictures(const Bytes (&parts)[2], const std::string& stem) {
+    std::vector<Picture> saved;
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = TempPath(stem + std::to_string(i));
+        WriteAll(path, parts[i]);
+        const std::vector<Picture> got = Pictures(path);
+        saved.insert(saved.end(), got.begin(), got.end());
+    }
+    return saved;
 }
 
 std::string Times(const std::vector<Picture>& pictures) {
@@ -426,13 +438,7 @@ TEST(HandOverStreams, AFastStreamHandsOverInsideASecond) {
         ASSERT_TRUE(FeedFast(gate, s, rate, sink, &peak));
         ASSERT_TRUE(gate.Release(sink));
         EXPECT_EQ(gate.LostOnResume(), 0u);
-        std::vector<Picture> saved;
-        for (int i = 0; i < 2; ++i) {
-            const std::string path = TempPath("fast_part" + std::to_string(i));
-            WriteAll(path, parts[i]);
-            const std::vector<Picture> got = Pictures(path);
-            saved.insert(saved.end(), got.begin(), got.end());
-        }
+        const std::vector<Picture> saved = PartsPictures(parts, "fast_part");
         std::printf("%.0f MB/s: pictures expected %zu saved %zu; %.1f MB handed on, at most %.1f MB held\n", rate / 1e6,
                     expected.size(), saved.size(), double(bytes) / 1e6, double(peak) / 1e6);
         EXPECT_EQ(Times(saved), Times(expected));
@@ -479,13 +485,7 @@ TEST(HandOverStreams, ACopyThatAddsNothingLeavesTheSecondsHeld) {
         gate.SetResumeAfter(line);
     }
     ASSERT_TRUE(gate.Release(sink));
-    std::vector<Picture> saved;
-    for (int i = 0; i < 2; ++i) {
-        const std::string path = TempPath("copy_part" + std::to_string(i));
-        WriteAll(path, parts[i]);
-        const std::vector<Picture> got = Pictures(path);
-        saved.insert(saved.end(), got.begin(), got.end());
-    }
+    const std::vector<Picture> saved = PartsPictures(parts, "copy_part");
     std::printf("three copies at a hand-over: pictures expected %zu saved %zu\n", expected.size(), saved.size());
     EXPECT_EQ(Times(saved), Times(expected));
     ASSERT_EQ(saved.size(), expected.size());
