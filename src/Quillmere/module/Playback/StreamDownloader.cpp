@@ -297,6 +297,14 @@ void CStreamDownloader::EndRecording() {
     if (m_byTime && m_openTask && taken != timeline::kNothingTaken) {
         int64_t& line = m_lineTaken.emplace(m_openTask->ChannelNumber, taken).first->second;
         line = std::max(line, taken);
+        // The name's extra part stands only where every recording the file
+        // holds gives the same: a copy of another disk joined on to fill a
+        // gap takes it away.
+        if (!m_namePart.empty() && m_namePartOf && m_namePartOf(*m_openTask) != m_namePart) {
+            qCDebug(lcKelPlayback, "CStreamDownloader::EndRecording %s of %s is joined on: the name gives no disk",
+                    m_openTask->FileName.c_str(), m_openTask->DiskName.c_str());
+            m_namePart.clear();
+        }
     }
     // Going on where an earlier recording left off, it had no key frame
     // right after the last moment taken: the moments up to its next one are
@@ -366,7 +374,7 @@ bool CStreamDownloader::NameOutputFile(const std::shared_ptr<CSingleFile>& task,
         m_namePart = m_namePartOf(*task);
     } else if (m_namePartOf) {
         bool first = true;
-        for (int i = SpanIndexFrom(0); i >= 0; i = SpanIndexFrom(i + 1)) {
+        for (int i = SpanIndexAfter(-1); i >= 0; i = SpanIndexAfter(i)) {
             const std::string part = m_namePartOf(*m_tasks[static_cast<size_t>(i)]);
             if (first) m_namePart = part;
             else if (part != m_namePart) m_namePart.clear();
@@ -543,8 +551,12 @@ void CStreamDownloader::EndTasks() {
     ClearTasks();
 }
 
-int CStreamDownloader::SpanIndexFrom(int from) const {
-    for (int i = std::max(from, 0); i < TaskCount(); ++i) {
+int CStreamDownloader::SpanIndexAfter(int index) const {
+    // In the time line's order, whatever order the list came in.
+    const auto at = index < 0 ? m_lineOrder.begin() : std::find(m_lineOrder.begin(), m_lineOrder.end(), index);
+    for (auto it = index < 0 ? at : at == m_lineOrder.end() ? at : at + 1; it != m_lineOrder.end(); ++it) {
+        const int i = *it;
+        if (i < 0 || i >= TaskCount()) continue;
         const std::shared_ptr<CSingleFile>& f = m_tasks[static_cast<size_t>(i)];
         if (!f) continue;
         const time_t fs = f->StartTime;
@@ -557,8 +569,8 @@ int CStreamDownloader::SpanIndexFrom(int from) const {
     return -1;
 }
 
-bool CStreamDownloader::FindFileInSpan(int from) {
-    const int i = SpanIndexFrom(from);
+bool CStreamDownloader::FindFileInSpan(int after) {
+    const int i = SpanIndexAfter(after);
     if (i < 0) return false;
     const std::shared_ptr<CSingleFile>& f = m_tasks[static_cast<size_t>(i)];
     const time_t fs = f->StartTime;
@@ -584,20 +596,54 @@ bool CStreamDownloader::OpenFillForShortTask() {
     // (A record may give the second after it; another disk's copy then adds
     // nothing, but the recording is whole, OpenTaskReachedItsEnd.)
     if (m_slotLast >= m_slotEnd) return false;
+    return OpenFill(true);
+}
+
+int64_t CStreamDownloader::CopyReachMs(const CSingleFile& copy) {
+    const std::string key = CopyKey(copy);
+    const auto known = m_copyReachMs.find(key);
+    if (known != m_copyReachMs.end()) return known->second;
+    const int64_t reach = m_diskKind != 0 && IsConvertedFile(copy.FileName) ? -1 : RecordedUntilMs(copy);
+    m_copyReachMs.emplace(key, reach);
+    return reach;
+}
+
+bool CStreamDownloader::OpenFill(bool join, bool* afterGapOut) {
+    if (afterGapOut) *afterGapOut = false;
+    if (!m_byTime || !m_openTask || m_slotEnd < 0) return false;
     m_fillTried.insert(CopyKey(*m_openTask));
     // The rest goes on from the second of the last pack taken (the readers
     // pass over what of it was taken, TimeLineResume.h); nothing taken yet:
     // from where the task began.
     const int64_t from = m_slotLast >= 0 ? m_slotLast : static_cast<int64_t>(m_openTask->StartTime);
+    // A copy holds that second and goes on past the last one taken (or, with
+    // nothing taken, past the second before it).
+    const int64_t after = m_slotLast >= 0 ? m_slotLast : from - 1;
+    const int channel = m_openTask->ChannelNumber;
     for (;;) {
-        const CSingleFile* best = FurthestCopy(m_lineFiles, m_openTask->ChannelNumber, from, m_slotLast, m_fillTried);
+        // The copy that really holds most after the last picture taken; one
+        // that adds nothing is followed by the next (the writer keeps the
+        // last seconds held for it).
+        const CSingleFile* best = FurthestHeldCopy(m_lineFiles, channel, from, after, m_fillTried,
+                                                   [this](const CSingleFile& f) { return CopyReachMs(f); });
+        // No copy holds that second: the moments after the gap, from the copy
+        // that begins first.
+        const bool afterGap = !best;
+        if (afterGap) best = NextCopyAfter(m_lineFiles, channel, from, m_slotEnd, m_fillTried);
         if (!best) return false;
         m_fillTried.insert(CopyKey(*best));
+        const int64_t begin = afterGap ? static_cast<int64_t>(best->StartTime) : from;
         const int64_t to = std::min<int64_t>(m_slotEnd, best->EndTime);
-        std::shared_ptr<CSingleFile> fill(best->clone(static_cast<int>(from), static_cast<int>(to)));
-        qCDebug(lcKelPlayback, "CStreamDownloader::OpenFillForShortTask %s of %s goes on from %lld",
-                fill->FileName.c_str(), fill->DiskName.c_str(), static_cast<long long>(from));
-        if (OpenTask(fill, true)) return true;
+        std::shared_ptr<CSingleFile> fill(best->clone(static_cast<int>(begin), static_cast<int>(to)));
+        qCDebug(lcKelPlayback, "CStreamDownloader::OpenFill %s of %s goes on from %lld%s", fill->FileName.c_str(),
+                fill->DiskName.c_str(), static_cast<long long>(begin), afterGap ? " after a gap" : "");
+        const bool opened = join ? OpenTask(fill, true) : StartFileTask(fill, m_fileType == 0, m_fileType == 0);
+        if (opened) {
+            // The moments before it are missing: the file is not whole.
+            if (afterGap) m_fileShort = true;
+            if (afterGapOut) *afterGapOut = afterGap;
+            return true;
+        }
         if (m_failure.load() != FailureRecordingUnreadable) return false;
         m_failure = FailureNone;
     }
@@ -698,6 +744,18 @@ bool CStreamDownloader::DownloadByTime(std::vector<CSingleFile*> files, time_t s
     // Each moment once: where recordings of a channel overlap (found on two
     // disks), the later one adds only what the earlier did not hold.
     for (std::unique_ptr<CSingleFile>& f : OneTimeLine(files)) m_tasks.emplace_back(std::move(f));
+    // The recordings are taken in the time line's order (by start; of two
+    // that start together the longer first; else in the list's order), so
+    // the disks' order in the list changes nothing.
+    m_lineOrder.clear();
+    for (size_t i = 0; i < files.size(); ++i) m_lineOrder.push_back(static_cast<int>(i));
+    std::stable_sort(m_lineOrder.begin(), m_lineOrder.end(), [&files](int a, int b) {
+        const CSingleFile* fa = files[static_cast<size_t>(a)];
+        const CSingleFile* fb = files[static_cast<size_t>(b)];
+        if (!fa || !fb) return fa && !fb;
+        if (fa->StartTime != fb->StartTime) return fa->StartTime < fb->StartTime;
+        return fa->EndTime > fb->EndTime;
+    });
     m_lineFiles.clear();
     for (CSingleFile* f : files)
         if (f) m_lineFiles.emplace_back(new CSingleFile(*f));
@@ -711,8 +769,9 @@ bool CStreamDownloader::DownloadByTime(std::vector<CSingleFile*> files, time_t s
     m_lineTaken.clear();
     m_cutLastMs.clear();
     m_cutsSaved = 0;
+    m_copyReachMs.clear();
 
-    if (!FindFileInSpan(0)) {
+    if (!FindFileInSpan(-1)) {
         m_taskIndex = -1;
         ClearTasks();
         return false;
@@ -734,24 +793,17 @@ bool CStreamDownloader::DownloadByTime(std::vector<CSingleFile*> files, time_t s
         ClearTasks();
         return false;
     }
-    bool opened = m_fileType == 0 ? StartFileTask(m_currentTask, true, true)
-                                  : StartFileTask(m_currentTask, false, false);
-    if (!opened && m_failure.load() == FailureRecordingUnreadable) {
-        // The first recording is missing: the span starts with the next one.
-        m_leftOut = m_taskIndex.load();
-        m_leftOutFile = m_currentTask;
-        qCDebug(lcKelPlayback, "CStreamDownloader::DownloadByTime recording %d of the span is left out", m_leftOut);
-        while (!opened && m_failure.load() == FailureRecordingUnreadable && FindFileInSpan(m_taskIndex.load() + 1)) {
-            opened = m_fileType == 0 ? StartFileTask(m_currentTask, true, true)
-                                     : StartFileTask(m_currentTask, false, false);
-            if (opened && m_fileType == 0) m_fileShort = true;
-        }
-        if (!opened && m_failure.load() != FailureRecordingUnreadable) {
+    // The first recording of the span that can be opened, or another disk's
+    // copy of its moments; those that cannot are left out (the span starts
+    // with the next one).
+    const int opened = OpenInSpan(-1, false);
+    if (opened <= 0) {
+        if (opened < 0) {
             m_leftOut = -1;   // not for want of recordings
             m_leftOutFile.reset();
+        } else {
+            m_failure = FailureRecordingUnreadable;
         }
-    }
-    if (!opened) {
         DestroyStartSem();
         m_taskIndex = -1;
         ClearTasks();
@@ -941,7 +993,7 @@ bool CStreamDownloader::CutPass() {
                     task->FileName.c_str());
         if (!EmitUnlocked(lost > 0 || gapAfter ? DownloadFileIncomplete : DownloadFileDone, index, count)) return false;
     }
-    if (!FindFileInSpan(index + 1)) {
+    if (!FindFileInSpan(index)) {
         if (m_cutsSaved == 0) {
             // Nothing of the span was saved.
             m_failure = FailureRecordingUnreadable;
@@ -957,7 +1009,7 @@ int64_t CStreamDownloader::HandOverCut(int index, const CSingleFile& task, int64
     *gapAfter = false;
     constexpr int64_t none = -1;
     // The next recording of the channel in the span.
-    for (int i = SpanIndexFrom(index + 1); i >= 0; i = SpanIndexFrom(i + 1)) {
+    for (int i = SpanIndexAfter(index); i >= 0; i = SpanIndexAfter(i)) {
         const CSingleFile& next = *m_tasks[static_cast<size_t>(i)];
         if (next.ChannelNumber != task.ChannelNumber) continue;
         if (!IsConvertedFile(next.FileName)) return none;
@@ -1048,7 +1100,7 @@ bool CStreamDownloader::EndWholeAtLowSpace(ZUN_Guard& guard) {
     const int done = m_taskIndex.load();
     if (m_byTime) {
         // A span's file is whole only with its last recording in.
-        if (SpanIndexFrom(done + 1) >= 0) return EndWritingWith(guard, FailureDiskSpaceLow, DownloadDiskSpaceLow, done);
+        if (SpanIndexAfter(done) >= 0) return EndWritingWith(guard, FailureDiskSpaceLow, DownloadDiskSpaceLow, done);
         return NextFileInSpan();
     }
     if (done + 1 >= TaskCount()) return NextFile();   // nothing follows: the download is done
@@ -1167,21 +1219,48 @@ bool CStreamDownloader::EndLeftOut() {
     return false;
 }
 
-int CStreamDownloader::OpenInSpan(int from, bool join) {
-    while (FindFileInSpan(from)) {
+int CStreamDownloader::OpenInSpan(int after, bool join) {
+    bool leftOut = false;
+    while (FindFileInSpan(after)) {
         const int index = m_taskIndex.load();
-        if (join ? OpenTask(m_currentTask, true) : StartFileTask(m_currentTask, false, false)) return 1;
+        bool opened = join ? OpenTask(m_currentTask, true)
+                           : StartFileTask(m_currentTask, m_fileType == 0, m_fileType == 0);
         // An output file that cannot be made fails every later one too.
-        if (m_failure.load() != FailureRecordingUnreadable) return -1;
-        // Missing or unreadable: left out. Its time stays a gap in the span's
-        // file, which can then no longer be whole.
+        if (!opened && m_failure.load() != FailureRecordingUnreadable) return -1;
+        if (!opened) {
+            // Missing or unreadable: whatever made it fail, another disk's
+            // copy of its moments fills them.
+            const int error = m_failureError.load();
+            m_failure = FailureNone;
+            bool afterGap = false;
+            opened = OpenFill(join, &afterGap);
+            // Its moments before the copy that goes on after them are lost:
+            // it is left out all the same (reported once the rest is done).
+            if (opened && afterGap && m_leftOut < 0) {
+                m_leftOut = index;
+                m_leftOutFile = m_currentTask;
+            }
+            if (!opened && m_failure.load() != FailureNone && m_failure.load() != FailureRecordingUnreadable) return -1;
+            if (!opened) {
+                m_failure = FailureRecordingUnreadable;
+                m_failureError = error;
+            }
+        }
+        if (opened) {
+            // A recording left out before it is a gap in the span's file.
+            if (leftOut && (join || m_fileType == 0)) m_fileShort = true;
+            return 1;
+        }
+        // Left out. Its time stays a gap in the span's file, which can then
+        // no longer be whole.
         qCDebug(lcKelPlayback, "CStreamDownloader::OpenInSpan recording %d of the span is left out", index);
         if (m_leftOut < 0) {
             m_leftOut = index;
             m_leftOutFile = m_currentTask;
         }
+        leftOut = true;
         if (join) m_fileShort = true;
-        from = index + 1;
+        after = index;
     }
     return 0;
 }
@@ -1196,7 +1275,7 @@ bool CStreamDownloader::NextFileInSpan() {
     // one is joined onto it. A recording that ended early leaves its file
     // incomplete, wherever it lies in the span: the file is reported (code 7)
     // and named as such once its last recording is in.
-    const bool joinNext = m_fileType == 0 && SpanIndexFrom(done + 1) >= 0;
+    const bool joinNext = m_fileType == 0 && SpanIndexAfter(done) >= 0;
     if (!OpenTaskReachedItsEnd()) {
         if (joinNext)
             qCDebug(lcKelPlayback, "CStreamDownloader::NextFileInSpan recording %d ended before its end time", done);
@@ -1213,7 +1292,7 @@ bool CStreamDownloader::NextFileInSpan() {
     m_lastIndex = done;
     if (!ReportFinishedFile(whole, finished)) return false;
 
-    const int opened = OpenInSpan(m_taskIndex.load() + 1, joinNext);
+    const int opened = OpenInSpan(m_taskIndex.load(), joinNext);
     if (opened > 0) return EmitPathUnlocked();
     if (opened < 0) return NextFileFailed();
     if (joinNext) {

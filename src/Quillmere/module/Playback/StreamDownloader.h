@@ -107,7 +107,9 @@ public:
     // and by time of type 1): "_" and what `part` gives for the recording,
     // after the times and the type code; nothing when it gives an empty
     // text. A span's file (by time, type 0) has it when every recording of
-    // the span gives the same. Called on the worker: it must only read data that stays as it
+    // the span gives the same; a file (of either type) into which a copy of
+    // another part is joined, to fill what a recording lacks, has none.
+    // Called on the worker: it must only read data that stays as it
     // is while a download runs. Empty function: no extra part.
     void SetNamePart(std::function<std::string(const CSingleFile&)> part);
 
@@ -118,11 +120,14 @@ public:
     // Bytes the current output file has been given so far.
     uint64_t CurrentFileBytes() const { return m_bytesFile.load(); }
     // A recording of a by-time download that cannot be opened (missing,
-    // unreadable) is left out and the download goes on with the next one of
-    // the span: its time stays a gap in the span's file, which is then kept
-    // as an incomplete one (code 7). Once the rest is done the download ends
-    // with code 3 and the index of the first recording left out, in place
-    // of code 2; this is its record (null when none was left out).
+    // unreadable) has its moments filled from another copy of them (any disk
+    // of the list). Where no copy holds its first moments it is left out:
+    // the download goes on with the copy that holds later ones, or with the
+    // next recording of the span, its time a gap in the span's file, which
+    // is then kept as an incomplete one (code 7). Once the rest is done the
+    // download ends with code 3 and the index of the first recording left
+    // out, in place of code 2; this is its record (null when none was left
+    // out).
     std::shared_ptr<const CSingleFile> LeftOutRecording() const;
     // Why the last download ended with code 3 or 6, or why the last download
     // call that got as far as opening a file returned false.
@@ -226,16 +231,30 @@ private:
     // one taken and reaches furthest, for the rest of the task's span; true
     // when one was opened.
     bool OpenFillForShortTask();
+    // By time, for the task being filled (m_openTask, whose moments from the
+    // last one taken on are missing, or which could not be opened at all):
+    // opens the copy of the channel (any disk of the list) that really holds
+    // most after the last picture taken, for the rest of the task's span;
+    // where none holds that second, the one that begins first after it (the
+    // file then has a gap, and `afterGap` says so). Joined onto the open
+    // file (`join`) or into a new one. True when one was opened; false when none could be, with
+    // m_failure telling an output file that could not be made.
+    bool OpenFill(bool join, bool* afterGap = nullptr);
+    // The recorder milliseconds of the last picture a copy really holds
+    // (RecordedUntilMs), read once per download; -1 when not known.
+    int64_t CopyReachMs(const CSingleFile& copy);
     // Ends the batch at a next file that could not be opened (code 3 with
     // that file's index).
     bool NextFileFailed();
     // Ends a by-time download that left a recording out: code 3 with its index.
     bool EndLeftOut();
-    // Opens the first recording of the span from task `from` on that can be
-    // opened, joined onto the open file (`join`) or into a file of its own;
-    // those that cannot are left out. 1 when one was opened, 0 when none is
-    // left, -1 when an output file could not be made.
-    int OpenInSpan(int from, bool join);
+    // Opens the first recording of the span after task `after` (-1: from
+    // the first on, in the time line's order) that can be opened (or another
+    // disk's copy of its moments, OpenFill), joined onto the open file
+    // (`join`) or into a new one (named after the span for one file of the
+    // span); those that cannot are left out. 1 when one was opened, 0 when
+    // none is left, -1 when an output file could not be made.
+    int OpenInSpan(int after, bool join);
     // Sets the name parts, folder and a free path for a new output file of
     // `task` (named after the span with `spanName`) to be claimed under; the
     // file is named after what it holds once finished (HeldName).
@@ -252,7 +271,7 @@ private:
     // Starts the stream of `task`. When it cannot be opened the output file
     // is closed and removed, unless the recording was to be `joined` onto it.
     bool OpenTask(const std::shared_ptr<CSingleFile>& task, bool joined = false);
-    bool FindFileInSpan(int from);
+    bool FindFileInSpan(int after);
     // Closes the current output file by the rule above: `complete` keeps it
     // under its name; otherwise it is kept as an incomplete file when it
     // holds a complete frame, else removed. The full path then names what is
@@ -266,8 +285,9 @@ private:
     // file without a picture of known time. A complete file whose stream
     // carries no times keeps the name it was opened under.
     std::string HeldName(const char* marker) const;
-    // Index of the first task from `from` on that overlaps the span; -1.
-    int SpanIndexFrom(int from) const;
+    // Index of the first task after task `index` (-1: the first) in the
+    // time line's order that overlaps the span; -1 for none.
+    int SpanIndexAfter(int index) const;
     // Ends the batch: the list emptied, the downloader idle.
     void EndTasks();
     // Stops the worker and, when a task runs, ends it with `code` (posted
@@ -303,6 +323,7 @@ private:
     bool m_paramSet = false;
 
     std::vector<std::shared_ptr<CSingleFile>> m_tasks;   // copies of the caller's records
+    std::vector<int> m_lineOrder;   // by time: the tasks' indexes in the time line's order
     std::shared_ptr<CSingleFile> m_currentTask;
     int m_lastIndex = -1;
     std::atomic<uint64_t> m_bytesDone{0};
@@ -342,6 +363,7 @@ private:
     int64_t m_slotEnd = -1;
     int64_t m_slotLast = -1;
     std::set<std::string> m_fillTried;
+    std::map<std::string, int64_t> m_copyReachMs;   // CopyReachMs by CopyKey
     // The same for recordings cut out of converted files (CutPass): per
     // channel, the recorder milliseconds of the last picture of the cuts
     // saved; and how many cuts were saved.

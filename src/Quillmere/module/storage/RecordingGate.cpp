@@ -15,10 +15,29 @@ constexpr int64_t kTicks = recstream::kClockRate;
 constexpr size_t kPackHeader = 14;
 // A repaired time lies at most this far from where its stream was due.
 constexpr uint64_t kRepairReach = kTicks;
-// Handing over, at most this much is held back (times that do not move on
-// would hold everything): beyond it the oldest bytes go on, and a recording
-// handed over to is judged by the rule of TimeLineResume.h.
-constexpr size_t kMaxHeldBytes = size_t(32) << 20;
+// Handing over, the hold is bounded by time for each recording: the last
+// two seconds of the earlier one, and of the later one what lies in reach of
+// them. So that times that do not move on cannot hold everything, each of
+// the two also holds at most this much (two seconds of a stream of 32 MB/s):
+// beyond it the earlier one's oldest bytes go on, and the later one is judged
+// by the rule of TimeLineResume.h.
+constexpr size_t kMaxHeldBytes = size_t(64) << 20;
+// The later recording's packets out of reach are let go each time it has
+// brought this much more.
+constexpr size_t kPruneStep = size_t(4) << 20;
+
+// The kinds of elementary stream a pack carries (HeldPacket::streams).
+uint8_t StreamKinds(const recstream::Packet& packet) {
+    uint8_t kinds = 0;
+    for (const recstream::Pes& pes : packet.pes) {
+        const uint8_t id = pes.streamId;
+        if (id >= 0xE0 && id <= 0xEF) kinds |= 1;          // pictures
+        else if (id >= 0xC0 && id <= 0xDF) kinds |= 2;     // sound
+        else if (id == 0xBD) kinds |= 4;                   // private stream 1
+        else if (id == 0xBF) kinds |= 8;                   // vehicle data
+    }
+    return kinds;
+}
 
 bool StartCode(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 1; }
 
@@ -74,7 +93,9 @@ void RecordingGate::ResetCounts() {
     m_tailFrom = INT64_MIN;
     m_incoming.clear();
     m_deciding = false;
-    m_heldBytes = 0;
+    m_tailBytes = 0;
+    m_incomingBytes = 0;
+    m_prunedAt = 0;
 }
 
 void RecordingGate::SetSpan(int64_t start, int64_t end) {
@@ -101,6 +122,9 @@ void RecordingGate::Begin(const recstream::StreamHeader* header) {
     m_deciding = HandsOverTo(header != nullptr);
     m_handAfter = m_nextResume;
     m_incoming.clear();
+    m_incomingBytes = 0;
+    m_prunedAt = 0;
+    m_incomingKinds = 0;
     m_candidate = std::string::npos;
 }
 
@@ -158,8 +182,21 @@ bool RecordingGate::End(const Sink& sink) {
             dropped += rest[i].size;
         }
     }
-    // Handed over to, it brought nothing later than the last picture taken.
-    if (m_deciding && !Decide(true, sink)) ok = false;
+    if (m_deciding && AddsNothing() && !m_tail.empty()) {
+        // Handed over to, it ended before its first picture later than the
+        // last one taken and adds nothing (a copy that holds less than its
+        // record says): the seconds held back stay held, so that the next
+        // recording of the moments after them is handed over to as this one
+        // would have been.
+        qCDebug(lcKelStorage, "RecordingGate::End the recording handed over to adds nothing: the last seconds stay held");
+        m_deciding = false;
+        m_incoming.clear();
+        m_incomingBytes = 0;
+        m_prunedAt = 0;
+    } else if (m_deciding && !Decide(true, sink)) {
+        // Handed over to, it brought nothing later than the last picture taken.
+        ok = false;
+    }
     m_dropped += dropped;
     if (dropped)
         qCDebug(lcKelStorage, "RecordingGate::End the recording ends inside a pack: its last %u bytes are left out",
@@ -213,6 +250,7 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
         // A picture is judged by its own time, any other pack by its clock.
         held.ticks = timeline::PackTicks(m_header.startTime, stamped ? frameTicks : scr);
         held.key = timeline::StartsKeyFrame(packet);
+        held.streams = StreamKinds(packet);
         held.stamped = stamped;
         held.frameTicks = frameTicks;
         for (const recstream::Pes& pes : packet.pes) {
@@ -225,12 +263,14 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
             held.taken = !m_resume.Judging() || m_resume.Take(held.ticks, held.key, stamped);
             m_recordingLastTime = held.time;   // the recording reached it
             held.bytes.assign(bytes, bytes + size);
-            m_heldBytes += size;
+            m_incomingBytes += size;
             const bool later = stamped && held.ticks > m_handAfter;
             if (held.key) m_candidate = m_incoming.size();
+            m_incomingKinds |= held.streams;
             m_incoming.push_back(std::move(held));
             if (later) return Decide(false, sink);
-            return m_heldBytes > kMaxHeldBytes ? Decide(true, sink) : true;
+            if (m_incomingBytes >= m_prunedAt + kPruneStep) PruneIncoming();
+            return m_incomingBytes > kMaxHeldBytes ? Decide(true, sink) : true;
         }
         if (m_judge && !m_resume.Take(held.ticks, held.key, stamped)) {
             // A moment taken already: the recording reached it all the same.
@@ -248,11 +288,12 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
     }
     if (m_deciding || (m_handOver && m_judge)) {
         held.bytes.assign(bytes, bytes + size);
-        m_heldBytes += size;
         if (m_deciding) {
+            m_incomingBytes += size;
             m_incoming.push_back(std::move(held));
             return true;
         }
+        m_tailBytes += size;
         Count(held);
         return Hold(std::move(held), sink);
     }
@@ -287,11 +328,11 @@ bool RecordingGate::Hold(HeldPacket&& packet, const Sink& sink) {
         m_tailFrom = std::max(m_tailFrom, second - kTicks);
     }
     m_tail.push_back(std::move(packet));
-    while (!m_tail.empty() && (m_tail.front().ticks < m_tailFrom || m_heldBytes > kMaxHeldBytes)) {
+    while (!m_tail.empty() && (m_tail.front().ticks < m_tailFrom || m_tailBytes > kMaxHeldBytes)) {
         // What goes on is no longer held back: the hand-over reaches no further.
         m_tailFrom = std::max(m_tailFrom, m_tail.front().ticks + 1);
         HeldPacket& front = m_tail.front();
-        m_heldBytes -= front.bytes.size();
+        m_tailBytes -= front.bytes.size();
         if (!sink(front.bytes.data(), front.bytes.size())) {
             m_tail.pop_front();
             return false;
@@ -304,7 +345,7 @@ bool RecordingGate::Hold(HeldPacket&& packet, const Sink& sink) {
 bool RecordingGate::Commit(HeldPacket&& packet, const Sink& sink) {
     Count(packet);
     if (m_handOver && m_judge) {
-        m_heldBytes += packet.bytes.size();
+        m_tailBytes += packet.bytes.size();
         return Hold(std::move(packet), sink);
     }
     return sink(packet.bytes.data(), packet.bytes.size());
@@ -316,32 +357,63 @@ bool RecordingGate::Release(const Sink& sink) {
     while (!m_tail.empty()) {
         HeldPacket front = std::move(m_tail.front());
         m_tail.pop_front();
-        m_heldBytes -= front.bytes.size();
         if (ok && !sink(front.bytes.data(), front.bytes.size())) ok = false;
     }
-    m_heldBytes = 0;
+    m_tailBytes = 0;
     m_tailFrom = INT64_MIN;
     return ok;
+}
+
+bool RecordingGate::AddsNothing() const {
+    for (const HeldPacket& p : m_incoming)
+        if (p.pack && p.taken) return false;
+    return true;
+}
+
+void RecordingGate::PruneIncoming() {
+    // What can still be of use: the packets taken by the rule of
+    // TimeLineResume.h, those in reach of the seconds held back, and all
+    // from a key frame in reach on (see Decide).
+    const size_t k = m_candidate;
+    const bool keyInReach = k < m_incoming.size() && m_incoming[k].ticks >= m_tailFrom;
+    size_t out = 0;
+    size_t candidate = std::string::npos;
+    for (size_t i = 0; i < m_incoming.size(); ++i) {
+        HeldPacket& p = m_incoming[i];
+        if (!p.taken && p.ticks < m_tailFrom && !(keyInReach && i >= k)) {
+            m_incomingBytes -= p.bytes.size();
+            continue;
+        }
+        if (i == k) candidate = out;
+        if (out != i) m_incoming[out] = std::move(p);
+        ++out;
+    }
+    m_incoming.resize(out);
+    m_candidate = candidate;
+    m_prunedAt = m_incomingBytes;
 }
 
 bool RecordingGate::Decide(bool ended, const Sink& sink) {
     m_deciding = false;
     std::vector<HeldPacket> incoming;
     incoming.swap(m_incoming);
-    for (const HeldPacket& p : incoming) m_heldBytes -= p.bytes.size();
+    m_incomingBytes = 0;
+    m_prunedAt = 0;
     // The later recording's last key frame at or before its first picture
     // later than the last one taken, where the seconds held back reach it.
     const size_t k = m_candidate;
     const bool keyHeld = !ended && k < incoming.size() && incoming[k].ticks >= m_tailFrom;
     bool ok = true;
-    // The earlier recording's packs first: those of the moments the later
-    // one gives from its key frame on are dropped.
+    // The earlier recording's packs first: of those of the moments the later
+    // one gives from its key frame on, the packs of the streams it brings
+    // again are dropped; sound or vehicle data it lacks stay.
     const int64_t dropFrom = keyHeld ? incoming[k].ticks : INT64_MAX;
+    const uint8_t supplied = m_incomingKinds;
     std::deque<HeldPacket> tail;
     tail.swap(m_tail);
+    m_tailBytes = 0;
     for (HeldPacket& p : tail) {
-        m_heldBytes -= p.bytes.size();
-        if (p.ticks >= dropFrom) {
+        if (p.ticks >= dropFrom && (p.streams & ~supplied) == 0) {
             if (p.pack && p.frame) --m_frames;
             continue;
         }

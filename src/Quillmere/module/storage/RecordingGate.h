@@ -25,13 +25,19 @@
 // goes on after the last picture taken may have no key frame right after
 // it: then it starts at its last key frame at or before its first picture
 // later than that one, where that key frame lies in the seconds held back;
-// the packs held back from that key frame's time on are dropped (the later
-// recording gives the same moments, and decodes from there), so nothing is
-// lost and nothing taken twice. The sink is told where the later recording
-// starts (a call with no bytes) after the last pack of the earlier one it
-// gets. Where no such key frame lies in the seconds held back, the rule of
-// TimeLineResume.h stands (the later recording goes on at its next key
-// frame; the pictures up to it are counted as lost).
+// the packs held back from that key frame's time on are dropped where the
+// later recording brings their kind of stream again (it gives the same
+// moments, and decodes from there), so nothing is lost and nothing taken
+// twice: sound or vehicle data that the later recording lacks stay. The sink
+// is told where the later recording starts (a call with no bytes) after the
+// last pack of the earlier one it gets. Where no such key frame lies in the
+// seconds held back, the rule of TimeLineResume.h stands (the later
+// recording goes on at its next key frame; the pictures up to it are counted
+// as lost). A recording handed over to that ends before its first picture
+// later than the last one taken adds nothing: the seconds stay held for the
+// next one. The hold is bounded by time for each recording (the earlier
+// one's last two seconds; of the later one what lies in their reach) and, in
+// bytes, for each of the two on its own.
 // It also counts what the file received: whole frames, the recorder time of
 // the last whole pack (of the file and of the recording being passed), and
 // the recorder time of the earliest and the latest picture the file holds,
@@ -96,7 +102,7 @@ public:
     bool End(const Sink& sink);
     bool Open() const { return m_open; }
     // Bytes fed and not handed on yet.
-    size_t Held() const { return (m_scanner ? m_scanner->Buffered() : 0) + m_heldBytes; }
+    size_t Held() const { return (m_scanner ? m_scanner->Buffered() : 0) + m_tailBytes + m_incomingBytes; }
 
     // Whole frames the file received; recorder seconds of its last whole
     // pack and of the last whole pack of the recording begun last (-1: none;
@@ -130,6 +136,7 @@ private:
         int64_t time = 0;           // recorder second of its pack clock
         bool pack = false;
         bool key = false;
+        uint8_t streams = 0;        // kinds of stream it carries: 1 pictures, 2 sound, 4 and 8 private data
         bool frame = false;         // carries the start of a picture
         bool video = false;         // carries any part of a picture
         bool stamped = false;       // its picture's time stamp is known
@@ -144,6 +151,12 @@ private:
     // Where the recording handed over to starts; `ended`: it ended before
     // its first picture later than the last one taken.
     bool Decide(bool ended, const Sink& sink);
+    // Handed over to, the recording has brought no pack taken (by the rule
+    // of TimeLineResume.h) so far.
+    bool AddsNothing() const;
+    // Lets go of the packets of the recording handed over to that can be of
+    // no use any more: out of reach of the seconds held back (see Decide).
+    void PruneIncoming();
     struct StreamClock {
         bool known = false;
         uint64_t last = 0;   // 90 kHz, from the recording's start
@@ -181,7 +194,10 @@ private:
     bool m_handOver = false;
     std::deque<HeldPacket> m_tail;     // let through, held back
     int64_t m_tailFrom = INT64_MIN;    // packs from this time on are held back
-    size_t m_heldBytes = 0;            // in m_tail and m_incoming
+    size_t m_tailBytes = 0;            // in m_tail
+    size_t m_incomingBytes = 0;        // in m_incoming
+    size_t m_prunedAt = 0;             // m_incomingBytes after PruneIncoming last ran
+    uint8_t m_incomingKinds = 0;       // the kinds of stream of its packs
     bool m_deciding = false;           // the recording begun last is handed over to
     int64_t m_handAfter = 0;           // the time of the last picture taken before it
     std::vector<HeldPacket> m_incoming;   // its packets so far

@@ -7,7 +7,13 @@
 
 #include <QDateTime>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "recstream/recstream.h"
 #include "storage/RecorderTime.h"
+#include "wincompat/drives.h"
 #include "ziraz/ziraz.h"
 
 namespace APT_QMR {
@@ -193,6 +199,47 @@ void CSingleFile::fromFieldTexts(const QStringRef* value) {
     const QStringRef& searchEnd = value[SearchEndTimeField];
     SearchStartTime = searchStart == start ? StartTime : ParseTime(searchStart);
     SearchEndTime = searchEnd == end ? EndTime : ParseTime(searchEnd);
+}
+
+int64_t RecordedUntilMs(const CSingleFile& f) {
+    // The last pictures lie in the last stretch of the stream; a recording
+    // read past its end keeps older data, whose times do not fit its span.
+    constexpr size_t kTailBytes = size_t(2) << 20;
+    constexpr size_t kHeaderBytes = 40;
+    const std::string path = wincompat::MapPath(f.FileName);
+    if (path.empty()) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int64_t last = -1;
+    struct stat st;
+    uint8_t head[kHeaderBytes];
+    recstream::StreamHeader header;
+    if (::fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(kHeaderBytes) &&
+        ::pread(fd, head, kHeaderBytes, 0) == static_cast<ssize_t>(kHeaderBytes) &&
+        recstream::ParseHeader(head, kHeaderBytes, &header)) {
+        const size_t body = static_cast<size_t>(st.st_size) - kHeaderBytes;
+        const size_t n = std::min(body, kTailBytes);
+        std::vector<uint8_t> tail(n);
+        const off_t at = static_cast<off_t>(st.st_size) - static_cast<off_t>(n);
+        if (::pread(fd, tail.data(), n, at) == static_cast<ssize_t>(n)) {
+            const size_t from = recstream::FindPackStart(tail.data(), n);
+            recstream::PacketScanner scanner(header.startTime, false);
+            scanner.Feed(tail.data() + from, n - from);
+            scanner.Finish();
+            const int64_t first = std::min<int64_t>(f.StartTime, f.SearchStartTime) - 2;
+            const int64_t end = std::max<int64_t>(f.EndTime, f.SearchEndTime) + 2;
+            recstream::Packet packet;
+            while (scanner.Next(&packet)) {
+                for (const recstream::Pes& pes : packet.pes) {
+                    if (pes.streamId < 0xE0 || pes.streamId > 0xEF || !pes.hasPts) continue;
+                    const int64_t ms = int64_t(header.startTime) * 1000 + int64_t(pes.pts / 90);
+                    if (ms / 1000 >= first && ms / 1000 <= end) last = std::max(last, ms);
+                }
+            }
+        }
+    }
+    ::close(fd);
+    return last;
 }
 
 }  // namespace APT_QMR

@@ -4,6 +4,7 @@
 // and its record-type information; plus the time lookups over file lists.
 #include <QString>
 #include <QStringRef>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,18 +89,65 @@ inline std::string CopyKey(const CSingleFile& f) { return f.DiskName + '\n' + f.
 // Where a recording yields less than its record promised: of `files` (any
 // kind of pointer to CSingleFile), the recording of `channel` not yet tried
 // (`tried` holds CopyKey names) that holds second `from` and goes on past
-// second `after`, reaching furthest; ties go by disk and file name, so the
-// choice never depends on the order the disks were ticked in. Null for none.
-template <typename Files>
-const CSingleFile* FurthestCopy(const Files& files, int channel, int64_t from, int64_t after,
-                                const std::set<std::string>& tried) {
+// second `after`, by what each copy really holds: `reachMs(copy)` gives
+// the recorder milliseconds of its last picture (-1: not known, its record's
+// end stands), never taken past its record's end. A copy whose pictures end
+// before second `from` holds nothing of it and is passed over; of the others
+// the one reaching furthest comes first, so one that holds nothing past the
+// last picture taken (`after` is its second) is tried only once those that do
+// have been. Ties go by disk and file name. Null for none.
+template <typename Files, typename Reach>
+const CSingleFile* FurthestHeldCopy(const Files& files, int channel, int64_t from, int64_t after,
+                                    const std::set<std::string>& tried, const Reach& reachMs) {
     const CSingleFile* best = nullptr;
+    int64_t bestReach = 0;
     for (const auto& f : files) {
         if (f->ChannelNumber != channel || tried.count(CopyKey(*f))) continue;
         if (static_cast<int64_t>(f->StartTime) > from || static_cast<int64_t>(f->EndTime) <= after) continue;
-        if (!best || f->EndTime > best->EndTime ||
-            (f->EndTime == best->EndTime &&
-             std::tie(f->DiskName, f->FileName) < std::tie(best->DiskName, best->FileName)))
+        const int64_t recordEnd = (static_cast<int64_t>(f->EndTime) + 1) * 1000 - 1;
+        const int64_t held = reachMs(*f);
+        if (held >= 0 && held < from * 1000) continue;
+        const int64_t reach = held >= 0 ? std::min(held, recordEnd) : recordEnd;
+        if (!best || reach > bestReach ||
+            (reach == bestReach && std::tie(f->DiskName, f->FileName) < std::tie(best->DiskName, best->FileName))) {
+            best = &*f;
+            bestReach = reach;
+        }
+    }
+    return best;
+}
+
+// The same judged by the records alone: of those copies, the one whose
+// record reaches furthest; ties go by disk and file name, so the choice
+// never depends on the order the disks were ticked in. Null for none.
+template <typename Files>
+const CSingleFile* FurthestCopy(const Files& files, int channel, int64_t from, int64_t after,
+                                const std::set<std::string>& tried) {
+    return FurthestHeldCopy(files, channel, from, after, tried, [](const CSingleFile&) { return int64_t(-1); });
+}
+
+// Recorder milliseconds of the last picture the recording's file really
+// holds, read from the end of its stream (a medium may hold less than its
+// record says); -1 when that cannot be told (no recorder stream of this
+// machine's files, no picture time near its end).
+int64_t RecordedUntilMs(const CSingleFile& f);
+
+// Where no copy holds second `from`: of the copies of `channel` not yet tried
+// that begin after it and by `until`, the one that begins first (of those,
+// the one that reaches furthest; then by disk and file name), for the
+// moments after the gap. Null for none.
+template <typename Files>
+const CSingleFile* NextCopyAfter(const Files& files, int channel, int64_t from, int64_t until,
+                                 const std::set<std::string>& tried) {
+    const CSingleFile* best = nullptr;
+    for (const auto& f : files) {
+        if (f->ChannelNumber != channel || tried.count(CopyKey(*f))) continue;
+        const int64_t start = f->StartTime;
+        if (start <= from || start > until || f->EndTime < f->StartTime) continue;
+        if (!best || start < static_cast<int64_t>(best->StartTime) ||
+            (start == static_cast<int64_t>(best->StartTime) &&
+             std::make_tuple(-static_cast<int64_t>(f->EndTime), f->DiskName, f->FileName) <
+                 std::make_tuple(-static_cast<int64_t>(best->EndTime), best->DiskName, best->FileName)))
             best = &*f;
     }
     return best;

@@ -12,7 +12,10 @@
 // one whole recording is that recording.
 #include "Playback/StreamDownloader.h"
 
+#include "storage/BatchPlan.h"
 #include "storage/CommonHelpers.h"
+#include "storage/DiskEnum.h"
+#include "storage/RecorderTime.h"
 #include "storage/Settings.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "module/Playback/stream_frame_times.h"
@@ -1378,6 +1381,208 @@ TEST(SavedFilesAcrossDisks, ConvertedRecordingsOnTwoDisksAreCutOncePerMoment) {
             EXPECT_NEAR(saved[i].ms, expected[i].ms, 2) << "picture " << i;
             EXPECT_EQ(saved[i].hash, expected[i].hash) << "picture " << i << " at " << expected[i].ms - base << " ms";
         }
+    }
+}
+
+// One disk of a channel's copies, for the tables below: its recording's
+// record and what its medium really holds.
+struct CopyDisk {
+    const char* name;
+    int firstSecond;       // after 08:00:00
+    int seconds;           // of its record
+    int64_t cutAfterMs;    // the medium holds the pictures up to this one (ms after 08:00:00); -1: whole
+    int broken = 0;        // 1: its file is gone; 2: its file holds no recording (zeros)
+};
+
+// The copies of `disks` written as media (channel 1, one recording each),
+// damaged as said; `pictures` receives each one's pictures as decoded.
+bool WriteCopies(storage_test::MediaSet& media, const std::vector<CopyDisk>& disks,
+                 std::vector<storage_test::Medium*>* written, std::vector<std::vector<Picture>>* pictures) {
+    for (const CopyDisk& c : disks) {
+        storage_test::Medium* m = media.Add(2, 1, 1, c.seconds, 0, [&c](recmedia::MediaSpec& spec) {
+            spec.fast = false;
+            spec.width = 176;
+            spec.height = 144;
+            spec.firstSecond = 8 * 3600 + c.firstSecond;
+        });
+        if (!m || m->info.recordings.size() != 1) return false;
+        const int64_t at0800 = (int64_t(m->info.firstDay) + 8 * 3600) * 1000;
+        const QString path = QString::fromStdString(m->folder + "/" + m->info.recordings[0].relPath);
+        QByteArray bytes = kel_test::ReadFile(path);
+        if (c.cutAfterMs >= 0) {
+            size_t cut = 0;
+            for (const PackAt& p : PacksOf(bytes))
+                if (cut == 0 && p.video && p.frameMs > at0800 + c.cutAfterMs) cut = p.offset;
+            if (cut < 40) return false;
+            bytes.truncate(static_cast<int>(cut));
+            if (!kel_test::WriteFile(path, bytes)) return false;
+        }
+        pictures->push_back(RecorderStreamPictures(path.toStdString()));
+        if (c.broken == 1) QFile::remove(path);
+        if (c.broken == 2 && !kel_test::WriteFile(path, QByteArray(bytes.size(), '\0'))) return false;
+        written->push_back(m);
+    }
+    return true;
+}
+
+// Where a disk's recording holds less than its record says, or cannot be
+// opened at all, the moments it lacks come from whichever ticked disk holds
+// them, in every order the disks are ticked in, by the dialogs' road and by
+// the batch downloader's plan: every picture of the span is saved once, each
+// from the copy the time line is on, and the file decodes to exactly those.
+//  - X (record 08:00:00-29) holds its pictures to 20.44, Y (record 10-39)
+//    cannot be opened (its file is gone, or holds no recording), Z holds
+//    15-44.96: saved 00-44 as one file, X's pictures up to Z's key frame
+//    20.00 and Z's from there, 1125 pictures, whole.
+//  - X holds to 10.44, Z holds 15-44.96, nobody holds the seconds between:
+//    X's pictures and Z's from 15.00, the gap told ("_partial", code 7).
+//  - Three copies, records all 00-29: L holds to 10.48, J to 09.96, R all of
+//    it; saved 05-15: the first ticked copy's pictures up to 10.00 and R's
+//    from its key frame there, 275 pictures, whole. The copy that really
+//    holds most is taken; one that adds nothing leaves the last seconds
+//    held for the next.
+// A file that holds pictures of two disks names neither (the disk part of a
+// name stands where all of the file comes from the one disk).
+TEST(SavedFilesAcrossDisks, EveryMomentAnyTickedDiskHoldsIsSaved) {
+    struct FillCase {
+        const char* name;
+        std::vector<CopyDisk> disks;
+        int from, to;              // the span, seconds after 08:00:00
+        // The pictures expected: of disk `first` of the list as ticked, those
+        // before `handOverMs`; then of disk `then`, those from `thenFromMs`.
+        int then;                  // index in `disks`
+        int64_t handOverMs;        // -1: the first ticked disk's all
+        int64_t thenFromMs;
+        bool gap;
+        size_t pictures;
+    };
+    const FillCase cases[] = {
+        {"an unopenable recording (its file gone)",
+         {{"X", 0, 30, 20440}, {"Y", 10, 30, -1, 1}, {"Z", 15, 30, -1}}, 0, 44, 2, 20000, 20000, false, 1125},
+        {"an unopenable recording (no recording in its file)",
+         {{"X", 0, 30, 20440}, {"Y", 10, 30, -1, 2}, {"Z", 15, 30, -1}}, 0, 44, 2, 20000, 20000, false, 1125},
+        {"a gap no disk holds", {{"X", 0, 30, 10440}, {"Z", 15, 30, -1}}, 0, 44, 1, -1, 15000, true, 1012},
+        {"three copies", {{"L", 0, 30, 10480}, {"J", 0, 30, 9960}, {"R", 0, 30, -1}}, 5, 15, 2, 10000, 10000, false,
+         275},
+    };
+    auto* settings = CSettingsStore::GetInstance();
+    settings->SetValueText(SettingKey::SecretKey, "");
+    const QString out = kel_test::ProgramFolder() + "/fill_out";
+    settings->SetValueText(SettingKey::DownloadSavePath, out + "/dl");
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage_test::MediaSet media;
+        std::vector<storage_test::Medium*> disks;
+        std::vector<std::vector<Picture>> pictures;
+        ASSERT_TRUE(WriteCopies(media, c.disks, &disks, &pictures));
+        std::vector<std::string> roots;
+        for (storage_test::Medium* m : disks) roots.push_back(m->root);
+        QorAutoStorage::GetInstance()->JudgeDiskTypes(roots);
+        const int64_t day = int64_t(disks[0]->info.firstDay);
+        const int64_t at0800 = (day + 8 * 3600) * 1000;
+        std::vector<std::shared_ptr<CSingleFile>> records;
+        for (storage_test::Medium* m : disks) {
+            StorageOper oper;
+            for (const FoundDataRecord& r : storage_test::SearchDay(oper, m->root, m->info.firstDay))
+                if (r.channel == 1) records.push_back(storage_test::FileOf(r, m->root));
+        }
+        ASSERT_EQ(records.size(), disks.size());
+        const time_t spanFrom = static_cast<time_t>(day + 8 * 3600 + c.from);
+        const time_t spanTo = static_cast<time_t>(day + 8 * 3600 + c.to);
+        std::vector<int> order(disks.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        bool firstOrder = true;
+        do {
+            // The roads: the dialogs' list in the ticked order (raw; the
+            // first order also .mp4) and the batch downloader's plan.
+            std::vector<std::pair<bool, bool>> roads = {{false, false}, {true, false}};   // {batch, mp4}
+            if (firstOrder) roads.emplace_back(false, true);
+            firstOrder = false;
+            for (const auto& road : roads) {
+                std::string ticked;
+                for (int i : order) ticked += c.disks[static_cast<size_t>(i)].name;
+                SCOPED_TRACE(ticked + (road.first ? ", batch" : "") + (road.second ? ", .mp4" : ", raw"));
+                // What the span holds: the time line starts on the first
+                // ticked disk that holds the span's first moment.
+                int first = -1;
+                for (int i : order)
+                    if (first < 0 && c.disks[size_t(i)].firstSecond <= c.from) first = i;
+                ASSERT_GE(first, 0);
+                std::vector<Picture> expected;
+                const bool thenFirst = first == c.then;
+                for (const Picture& p : pictures[size_t(first)])
+                    if (p.ms >= at0800 + c.from * 1000 && p.ms < at0800 + (c.to + 1) * 1000 &&
+                        (thenFirst || c.handOverMs < 0 || p.ms < at0800 + c.handOverMs))
+                        expected.push_back(p);
+                if (!thenFirst)
+                    for (const Picture& p : pictures[size_t(c.then)])
+                        if (p.ms >= at0800 + c.thenFromMs && p.ms < at0800 + (c.to + 1) * 1000) expected.push_back(p);
+                ASSERT_EQ(expected.size(), c.pictures);
+
+                QDir(out).removeRecursively();
+                settings->SetValueText(SettingKey::DownloadVideoType, road.second ? "1" : "0");
+                std::vector<CSingleFile*> list;
+                for (int i : order) list.push_back(records[size_t(i)].get());
+                if (road.first) {
+                    // As the batch downloader plans it: the channel's records
+                    // of the period, by start.
+                    BatchPeriod period;
+                    period.period = 0;
+                    period.begin = RecorderDateTime(spanFrom);
+                    period.end = RecorderDateTime(spanTo);
+                    const std::vector<TimeJob> jobs = PlanBatchByTime({period}, {1}, list, false, nullptr);
+                    ASSERT_EQ(jobs.size(), 1u);
+                    list = jobs[0].files;
+                }
+                const std::vector<const CSingleFile*> named(list.begin(), list.end());
+                const auto partOf = DiskNameParts(named);
+                ASSERT_TRUE(partOf);
+                CStreamDownloader d;
+                d.SetDiskKind(0);
+                d.SetDownLoadFileType(0);
+                d.SetNamePart(partOf);
+                ASSERT_TRUE(d.SetParam(new CStreamDownloaderParam(1)));
+                std::vector<int> codes;
+                std::vector<QString> paths;
+                QObject context;
+                QObject::connect(&d, &CStreamDownloader::DownloadFiles, &context, [&](QString p) {
+                    if (!p.isEmpty() && std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
+                });
+                QObject::connect(&d, &CStreamDownloader::DownloadSignal, &context,
+                                 [&](int code, int, int) { codes.push_back(code); });
+                ASSERT_TRUE(d.DownloadByTime(list, spanFrom, spanTo));
+                ASSERT_TRUE(kel_test::WaitUntil(
+                    [&] { return !codes.empty() && (codes.back() == DownloadAllDone || codes.back() == DownloadFailed); },
+                    120));
+                EXPECT_EQ(codes.back(), DownloadAllDone);
+                EXPECT_EQ(std::count(codes.begin(), codes.end(), DownloadFileIncomplete), c.gap ? 1 : 0);
+                QStringList made;
+                for (QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) made << it.next();
+                ASSERT_EQ(made.size(), 1) << made.join(", ").toStdString();
+                ASSERT_FALSE(paths.empty());
+                EXPECT_EQ(QFileInfo(paths.back()).canonicalFilePath(), QFileInfo(made[0]).canonicalFilePath());
+                EXPECT_EQ(CStreamDownloader::IsIncompleteFile(made[0]), c.gap) << made[0].toStdString();
+                const std::vector<Picture> saved =
+                    road.second ? Mp4Pictures(made[0].toStdString()) : RecorderStreamPictures(made[0].toStdString());
+                std::printf("%s, %s%s%s: pictures expected %zu, saved %zu (%s)\n", c.name, ticked.c_str(),
+                            road.first ? ", batch" : "", road.second ? ", .mp4" : ", raw", expected.size(), saved.size(),
+                            QFileInfo(made[0]).fileName().toStdString().c_str());
+                EXPECT_EQ(PictureText(saved, at0800), PictureText(expected, at0800));
+                EXPECT_EQ(saved.size(), expected.size());
+                for (size_t i = 0; saved.size() == expected.size() && i < saved.size(); ++i) {
+                    EXPECT_NEAR(saved[i].ms, expected[i].ms, road.second ? 2 : 0) << "picture " << i;
+                    EXPECT_EQ(saved[i].hash, expected[i].hash) << "picture " << i << " at " << expected[i].ms - at0800;
+                }
+                // The name: the disk where all of it is from that one, else none.
+                const QString fileName = QFileInfo(made[0]).completeBaseName();
+                for (size_t i = 0; i < disks.size(); ++i) {
+                    const std::string part = partOf(*records[i]);
+                    ASSERT_FALSE(part.empty());
+                    const bool named = fileName.split(QLatin1Char('_')).contains(QString::fromStdString(part));
+                    EXPECT_EQ(named, thenFirst && int(i) == first) << fileName.toStdString() << " / " << part;
+                }
+            }
+        } while (std::next_permutation(order.begin(), order.end()));
     }
 }
 
