@@ -15,6 +15,8 @@ extern "C" {
 #include <deque>
 #include <memory>
 
+#include "recstream/pack_clock.h"
+
 namespace fallowin {
 
 namespace {
@@ -63,22 +65,10 @@ bool ContainerStart(AVFormatContext* fmt, int64_t* seconds) {
     return false;
 }
 
-void PutTimestamp(uint8_t* p, uint8_t prefix, uint64_t t) {
-    p[0] = static_cast<uint8_t>(prefix | ((t >> 29) & 0x0E) | 0x01);
-    p[1] = static_cast<uint8_t>(t >> 22);
-    p[2] = static_cast<uint8_t>(((t >> 14) & 0xFE) | 0x01);
-    p[3] = static_cast<uint8_t>(t >> 7);
-    p[4] = static_cast<uint8_t>(((t << 1) & 0xFE) | 0x01);
-}
-
 // MPEG-2 pack header with the clock `scr`.
 void AppendPackHeader(uint64_t scr, std::vector<uint8_t>* out) {
-    uint8_t p[14] = {0x00, 0x00, 0x01, 0xBA};
-    p[4] = static_cast<uint8_t>(0x44 | ((scr >> 27) & 0x38) | ((scr >> 28) & 0x03));
-    p[5] = static_cast<uint8_t>(scr >> 20);
-    p[6] = static_cast<uint8_t>(((scr >> 12) & 0xF8) | 0x04 | ((scr >> 13) & 0x03));
-    p[7] = static_cast<uint8_t>(scr >> 5);
-    p[8] = static_cast<uint8_t>(((scr << 3) & 0xF8) | 0x04);
+    uint8_t p[14] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04};   // the clock's markers
+    recstream::WritePackClock(p + 4, scr);
     p[9] = 0x01;
     p[10] = 0x01;  // mux rate, markers
     p[11] = 0x89;
@@ -221,8 +211,8 @@ void ContainerReader::AppendPacket(uint8_t streamId, uint64_t pts, const uint8_t
                                  static_cast<uint8_t>(headerData)};
         out->insert(out->end(), head, head + sizeof head);
         if (first) {
-            uint8_t t[5];
-            PutTimestamp(t, 0x20, pts);
+            uint8_t t[5] = {0x21};   // a lone PTS
+            recstream::WriteTimeStamp(t, pts);
             out->insert(out->end(), t, t + sizeof t);
         }
         out->insert(out->end(), data, data + chunk);
