@@ -16,10 +16,12 @@ mkdir -p "$BUILD_DIR/graph"
 DOT=$BUILD_DIR/graph/targets.dot
 cmake --graphviz="$DOT" "$BUILD_DIR" >/dev/null
 # Links a target must not have, directly or through others ("from>to"): the
-# batch downloader loads the player library only when a cut needs it. (The
-# disk library, which loads it for its play calls, is checked on its file
-# below: the graph draws its build-order arrow to the player like a link.)
-UNLINKED="Lorrimax>vintrel qmr_downloader>vintrel"
+# downloader, and with it the batch downloader, neither links the player
+# library nor loads it (the stream transform library cuts converted
+# recordings). (The disk library, which loads it for its play calls, is
+# checked on its file below: the graph draws its build-order arrow to the
+# player like a link.)
+UNLINKED="Lorrimax>vintrel qmr_downloader>vintrel qmr_downloader>vintrel_loader"
 # Peels off, again and again, the targets that depend on no target left,
 # then those no target left depends on: what stays lies on a circle.
 awk '

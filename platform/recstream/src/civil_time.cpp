@@ -32,6 +32,10 @@ void CivilFromDays(int64_t z, int* y, int* m, int* d) {
     *y = static_cast<int>(yy + (*m <= 2 ? 1 : 0));
 }
 
+int64_t FieldsToSeconds(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second) {
+    return ((DaysFromCivil(year, month, day) * 24 + hour) * 60 + minute) * 60 + second;
+}
+
 bool CivilToSeconds(const CivilTime& t, int64_t* seconds) {
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (t.year < 1970 || t.year > 2105 || t.month < 1 || t.month > 12 || t.day < 1 || t.hour < 0 || t.hour > 23 ||

@@ -22,7 +22,6 @@ CheckResult CheckPack(const uint8_t* d, size_t avail, bool atEnd, bool trusted, 
 
 // True when the 14 bytes at `d` form a pack header with sound marker bits.
 bool PackHeaderOk(const uint8_t* d);
-uint64_t PackScr(const uint8_t* d);
 // Fills the pack fields of `out` (pes, scr, system header) from a pack of
 // `size` bytes that CheckPack accepted. Offsets, time and bytes are left to
 // the caller.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "recstream/pack_clock.h"
+
 namespace recstream {
 namespace detail {
 
@@ -16,25 +18,12 @@ bool PackHeaderOk(const uint8_t* d) {
     return true;
 }
 
-uint64_t PackScr(const uint8_t* d) {
-    return (static_cast<uint64_t>((d[4] >> 3) & 0x07) << 30) | (static_cast<uint64_t>(d[4] & 0x03) << 28) |
-           (static_cast<uint64_t>(d[5]) << 20) | (static_cast<uint64_t>((d[6] >> 3) & 0x1F) << 15) |
-           (static_cast<uint64_t>(d[6] & 0x03) << 13) | (static_cast<uint64_t>(d[7]) << 5) |
-           static_cast<uint64_t>((d[8] >> 3) & 0x1F);
-}
-
 namespace {
 
 // Whether the first `n` (< 3) bytes could begin a start code prefix.
 bool PrefixPossible(const uint8_t* d, size_t n) {
     static const uint8_t prefix[3] = {0, 0, 1};
     return std::memcmp(d, prefix, n) == 0;
-}
-
-uint64_t ReadPts(const uint8_t* p) {
-    return (static_cast<uint64_t>((p[0] >> 1) & 0x07) << 30) | (static_cast<uint64_t>(p[1]) << 22) |
-           (static_cast<uint64_t>(p[2] >> 1) << 15) | (static_cast<uint64_t>(p[3]) << 7) |
-           static_cast<uint64_t>(p[4] >> 1);
 }
 
 bool IsElementaryStream(uint8_t id) { return id == 0xBD || id == 0xBF || (id >= 0xC0 && id <= 0xEF); }
@@ -101,7 +90,7 @@ CheckResult CheckPack(const uint8_t* d, size_t avail, bool atEnd, bool trusted, 
 
 void DescribePack(const uint8_t* d, size_t size, Packet* out) {
     out->kind = kPacketPack;
-    out->scr = PackScr(d);
+    out->scr = ReadPackClock(d + 4);
     out->systemHeader = false;
     out->pes.clear();
     size_t p = kPackHeaderSize + (d[13] & 0x07);
@@ -129,7 +118,7 @@ void DescribePack(const uint8_t* d, size_t size, Packet* out) {
                         size_t hdl = d[payload + 2];
                         if ((flags & 0x80) && hdl >= 5 && payload + 8 <= end) {
                             pes.hasPts = true;
-                            pes.pts = ReadPts(d + payload + 3);
+                            pes.pts = ReadTimeStamp(d + payload + 3);
                         }
                         payload += 3 + hdl;
                     } else {
@@ -144,7 +133,7 @@ void DescribePack(const uint8_t* d, size_t size, Packet* out) {
                         if ((b & 0xF0) == 0x20 || (b & 0xF0) == 0x30) {
                             if (payload + 5 <= end) {
                                 pes.hasPts = true;
-                                pes.pts = ReadPts(d + payload);
+                                pes.pts = ReadTimeStamp(d + payload);
                             }
                             payload += (b & 0xF0) == 0x30 ? 10 : 5;
                         } else if (b == 0x0F) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "recstream/pack_clock.h"
+
 namespace recstream {
 
 namespace {
@@ -31,28 +33,10 @@ uint64_t Moved(uint64_t t, int64_t shift) { return (t + static_cast<uint64_t>(sh
 
 // The 33-bit base of an MPEG-2 pack's SCR (6 bytes after the pack start code);
 // marker bits and the extension stay.
-void ShiftScr(uint8_t* p, int64_t shift) {
-    uint64_t b = (uint64_t(p[0] >> 3) & 0x07) << 30 | uint64_t(p[0] & 0x03) << 28 | uint64_t(p[1]) << 20 |
-                 uint64_t(p[2] >> 3) << 15 | uint64_t(p[2] & 0x03) << 13 | uint64_t(p[3]) << 5 | uint64_t(p[4] >> 3);
-    b = Moved(b, shift);
-    p[0] = static_cast<uint8_t>((p[0] & 0xC4) | ((b >> 30) & 0x07) << 3 | ((b >> 28) & 0x03));
-    p[1] = static_cast<uint8_t>(b >> 20);
-    p[2] = static_cast<uint8_t>((p[2] & 0x04) | ((b >> 15) & 0x1F) << 3 | ((b >> 13) & 0x03));
-    p[3] = static_cast<uint8_t>(b >> 5);
-    p[4] = static_cast<uint8_t>((p[4] & 0x07) | (b & 0x1F) << 3);
-}
+void ShiftScr(uint8_t* p, int64_t shift) { WritePackClock(p, Moved(ReadPackClock(p), shift)); }
 
 // A 5-byte PTS or DTS field; the prefix and marker bits stay.
-void ShiftStamp(uint8_t* p, int64_t shift) {
-    uint64_t t = (uint64_t(p[0] >> 1) & 0x07) << 30 | uint64_t(p[1]) << 22 | uint64_t(p[2] >> 1) << 15 |
-                 uint64_t(p[3]) << 7 | uint64_t(p[4] >> 1);
-    t = Moved(t, shift);
-    p[0] = static_cast<uint8_t>((p[0] & 0xF1) | ((t >> 30) & 0x07) << 1);
-    p[1] = static_cast<uint8_t>(t >> 22);
-    p[2] = static_cast<uint8_t>(((t >> 15) & 0x7F) << 1 | 0x01);
-    p[3] = static_cast<uint8_t>(t >> 7);
-    p[4] = static_cast<uint8_t>((t & 0x7F) << 1 | 0x01);
-}
+void ShiftStamp(uint8_t* p, int64_t shift) { WriteTimeStamp(p, Moved(ReadTimeStamp(p), shift)); }
 
 // Walks the program stream in `b` from its start, moving every time field;
 // `pass` carries the payload bytes still to skip from one call to the next.

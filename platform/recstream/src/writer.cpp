@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recstream/recstream.h"
+#include "recstream/pack_clock.h"
 #include "wincompat/drives.h"
 
 #include <openssl/rand.h>
@@ -48,30 +49,23 @@ void SerializeHeader(const StreamHeader& h, uint8_t out[kHeaderSize]) {
 }
 
 void PutPackHeader(std::vector<uint8_t>& v, uint64_t scr) {
-    scr &= 0x1FFFFFFFFull;
-    const uint8_t h[14] = {
+    uint8_t h[14] = {
         0x00, 0x00, 0x01, 0xBA,
-        static_cast<uint8_t>(0x44 | (((scr >> 30) & 0x07) << 3) | ((scr >> 28) & 0x03)),
-        static_cast<uint8_t>(scr >> 20),
-        static_cast<uint8_t>(0x04 | (((scr >> 15) & 0x1F) << 3) | ((scr >> 13) & 0x03)),
-        static_cast<uint8_t>(scr >> 5),
-        static_cast<uint8_t>(0x04 | ((scr & 0x1F) << 3)),  // SCR extension 0
+        0x44, 0x00, 0x04, 0x00, 0x04,  // the clock's markers; its extension 0
         0x01,
         static_cast<uint8_t>(kMuxRate >> 14),
         static_cast<uint8_t>(kMuxRate >> 6),
         static_cast<uint8_t>(((kMuxRate & 0x3F) << 2) | 0x03),
         0xF8,  // no stuffing
     };
+    WritePackClock(h + 4, scr);
     v.insert(v.end(), h, h + 14);
 }
 
 void PutPts(std::vector<uint8_t>& v, uint64_t pts) {
-    pts &= 0x1FFFFFFFFull;
-    v.push_back(static_cast<uint8_t>(0x21 | (((pts >> 30) & 0x07) << 1)));
-    v.push_back(static_cast<uint8_t>(pts >> 22));
-    v.push_back(static_cast<uint8_t>(((pts >> 15) & 0x7F) << 1 | 1));
-    v.push_back(static_cast<uint8_t>(pts >> 7));
-    v.push_back(static_cast<uint8_t>((pts & 0x7F) << 1 | 1));
+    uint8_t t[5] = {0x21};   // a lone PTS
+    WriteTimeStamp(t, pts);
+    v.insert(v.end(), t, t + 5);
 }
 
 uint32_t Crc32Mpeg(const uint8_t* p, size_t n) {

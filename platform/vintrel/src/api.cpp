@@ -10,7 +10,6 @@
 
 #include "audio_sink.h"
 #include "clock.h"
-#include "container.h"
 #include "files.h"
 #include "port.h"
 #include "test_seam.h"
@@ -279,7 +278,7 @@ OSTRUM_BOOL Ostrum_CutFile(const char* source, const OSTRUM_FILE_TIME* from, con
     if (!source || !*source || !from || !to || !target || !*target) return 0;
     const std::string in = wincompat::MapPath(source), out = wincompat::MapPath(target);
     if (in.empty() || out.empty()) return 0;
-    return vintrel::CutContainerFile(in, CutMs(from), CutMs(to), out) == OSTRUM_ERR_NONE ? 1 : 0;
+    return fallowin::CutContainerFile(in, CutMs(from), CutMs(to), out) == fallowin::Mp4Status::Ok ? 1 : 0;
 }
 OSTRUM_BOOL Ostrum_CutFileAfter(const char* source, const OSTRUM_FILE_TIME* after, const OSTRUM_FILE_TIME* to,
                                 const char* target, uint32_t* error, uint32_t* lost) {
@@ -287,7 +286,7 @@ OSTRUM_BOOL Ostrum_CutFileAfter(const char* source, const OSTRUM_FILE_TIME* afte
     if (lost) *lost = 0;
     if (source && *source && after && to && target && *target) {
         const std::string in = wincompat::MapPath(source), out = wincompat::MapPath(target);
-        if (!in.empty() && !out.empty()) e = vintrel::CutContainerFileAfter(in, CutMs(after), CutMs(to), out, lost);
+        if (!in.empty() && !out.empty()) e = vintrel::PlayerError(fallowin::CutContainerFileAfter(in, CutMs(after), CutMs(to), out, lost));
     }
     if (error) *error = e;
     return e == OSTRUM_ERR_NONE ? 1 : 0;
@@ -301,7 +300,7 @@ OSTRUM_BOOL Ostrum_GetResumeKeyFrame(const char* source, const OSTRUM_FILE_TIME*
     if (source && *source && after && to && key) {
         const std::string in = wincompat::MapPath(source);
         int64_t ms = INT64_MIN;
-        if (!in.empty()) e = vintrel::ResumeKeyFrame(in, CutMs(after), CutMs(to), &ms, &later);
+        if (!in.empty()) e = vintrel::PlayerError(fallowin::ResumeKeyFrame(in, CutMs(after), CutMs(to), &ms, &later));
         if (e == OSTRUM_ERR_NONE) *key = ms == INT64_MIN ? OSTRUM_FILE_TIME{} : FileTimeOfMs(ms);
     }
     if (keyAfter) *keyAfter = later ? 1 : 0;

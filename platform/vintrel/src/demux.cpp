@@ -3,13 +3,12 @@
 
 #include <cstring>
 
+#include "recstream/pack_clock.h"
+
 namespace vintrel {
 
 namespace {
-inline uint64_t ReadTimestamp(const uint8_t* p) {
-    return (uint64_t(p[0] >> 1) & 0x07) << 30 | uint64_t(p[1]) << 22 | uint64_t(p[2] >> 1) << 15 |
-           uint64_t(p[3]) << 7 | uint64_t(p[4] >> 1);
-}
+using recstream::ReadTimeStamp;
 inline bool IsStartCode(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 1; }
 inline bool IsHeaderMagic(const uint8_t* p) { return p[0] == 'Q' && p[1] == 'R' && p[2] == 'S' && p[3] == '1'; }
 constexpr size_t kStreamHeaderSize = 40;
@@ -78,17 +77,14 @@ bool PsDemux::Next(PesUnit* out) {
         if (id == 0xBA) {  // pack header
             if (avail < 14) return false;
             if ((p[4] & 0xC0) == 0x40) {  // MPEG-2
-                uint64_t scr = (uint64_t(p[4] >> 3) & 0x07) << 30 | uint64_t(p[4] & 0x03) << 28 |
-                               uint64_t(p[5]) << 20 | uint64_t(p[6] >> 3) << 15 | uint64_t(p[6] & 0x03) << 13 |
-                               uint64_t(p[7]) << 5 | uint64_t(p[8] >> 3);
-                m_scr = scr;
+                m_scr = recstream::ReadPackClock(p + 4);
                 ++m_packs;
                 size_t len = 14 + (p[13] & 0x07);
                 if (avail < len) return false;
                 m_pos += len;
             } else if ((p[4] & 0xF0) == 0x20) {  // MPEG-1 pack
                 if (avail < 12) return false;
-                m_scr = ReadTimestamp(p + 4);
+                m_scr = ReadTimeStamp(p + 4);
                 ++m_packs;
                 m_pos += 12;
             } else {
@@ -118,7 +114,7 @@ bool PsDemux::Next(PesUnit* out) {
             }
             if ((p[7] & 0x80) && hlen >= 5) {
                 u.hasPts = true;
-                u.pts = ReadTimestamp(p + 9);
+                u.pts = ReadTimeStamp(p + 9);
             }
             u.data = p + 9 + hlen;
             u.size = len - 9 - hlen;

@@ -9,15 +9,38 @@
 #include <vector>
 
 
-#include "container.h"
 #include "demux.h"
-#include "port.h"
 #include "wincompat/drives.h"
 
 namespace vintrel {
 
 int64_t RecorderSeconds(int year, int month, int day, int hour, int minute, int second) {
-    return ((recstream::DaysFromCivil(year, month, day) * 24 + hour) * 60 + minute) * 60 + second;
+    return recstream::FieldsToSeconds(year, month, day, hour, minute, second);
+}
+
+void RecorderSecondsToFields(int64_t seconds, OSTRUM_FILE_TIME* out) {
+    const recstream::CivilTime c = recstream::SecondsToCivil(seconds);
+    out->year = c.year;
+    out->month = c.month;
+    out->day = c.day;
+    out->hour = c.hour;
+    out->minute = c.minute;
+    out->second = c.second;
+}
+
+uint32_t PlayerError(fallowin::Mp4Status status) {
+    switch (status) {
+    case fallowin::Mp4Status::Ok: return OSTRUM_ERR_NONE;
+    case fallowin::Mp4Status::Param: return OSTRUM_ERR_PARAM;
+    case fallowin::Mp4Status::Unsupported: return OSTRUM_ERR_UNSUPPORTED;
+    case fallowin::Mp4Status::FileOpen: return OSTRUM_ERR_FILE_OPEN;
+    case fallowin::Mp4Status::NoTime: return OSTRUM_ERR_NO_TIME;
+    case fallowin::Mp4Status::NoMemory: return OSTRUM_ERR_NO_MEMORY;
+    case fallowin::Mp4Status::Decoder: return OSTRUM_ERR_DECODER;
+    case fallowin::Mp4Status::FileWrite: return OSTRUM_ERR_FILE_WRITE;
+    case fallowin::Mp4Status::NoFrame: return OSTRUM_ERR_NO_FRAME;
+    }
+    return OSTRUM_ERR_UNSUPPORTED;
 }
 
 namespace {
@@ -127,15 +150,9 @@ uint32_t ReadFileTimes(const char* path, FileTimes* out) {
         if (!ScanRawTimes(mapped, static_cast<uint64_t>(size), out->header, &first, &last)) return OSTRUM_ERR_FILE_OPEN;
         out->raw = true;
     } else {
-        ContainerReader reader;
-        const uint32_t err = reader.Open(mapped);
+        const uint32_t err = PlayerError(fallowin::PictureSpan(mapped, &first, &last, &out->header));
         if (err != OSTRUM_ERR_NONE) return err;
-        uint64_t a = 0, b = 0;
-        if (!reader.FrameSpan(&a, &b)) return OSTRUM_ERR_FILE_OPEN;
         out->raw = false;
-        out->header = reader.Header();
-        first = int64_t(out->header.startTime) * 1000 + int64_t(a / 90);
-        last = int64_t(out->header.startTime) * 1000 + int64_t(b / 90);
     }
     out->firstMs = first;
     // To the millisecond: the second of each, then the share of it.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fallowin/mp4_container.h"
 #include "recstream/recstream.h"
 #include "vintrel/vintrel.h"
 
@@ -27,6 +28,11 @@ uint32_t ReadFileTimes(const char* path, FileTimes* out);
 
 // Seconds since 1970 of a civil date and time taken as UTC.
 int64_t RecorderSeconds(int year, int month, int day, int hour, int minute, int second);
+// The civil fields of such seconds (the millisecond left as it is).
+void RecorderSecondsToFields(int64_t seconds, OSTRUM_FILE_TIME* out);
+
+// The player's error code of what reading or cutting a converted file came to.
+uint32_t PlayerError(fallowin::Mp4Status status);
 
 QByteArray EncodeImage(const QImage& image, const char* format);
 // A display-callback picture as an image; null for a bad buffer.

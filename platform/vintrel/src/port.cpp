@@ -15,21 +15,10 @@ extern "C" {
 }
 
 #include "audio_sink.h"
-#include "container.h"
 #include "files.h"
 #include "surface.h"
 
 namespace vintrel {
-
-void RecorderSecondsToFields(int64_t seconds, OSTRUM_FILE_TIME* out) {
-    const recstream::CivilTime c = recstream::SecondsToCivil(seconds);
-    out->year = c.year;
-    out->month = c.month;
-    out->day = c.day;
-    out->hour = c.hour;
-    out->minute = c.minute;
-    out->second = c.second;
-}
 
 OSTRUM_PACKED_TIME PackRecorderSeconds(int64_t seconds) {
     OSTRUM_FILE_TIME f{};
@@ -486,8 +475,8 @@ void Port::Feed(std::string path, bool raw, uint64_t fromTicks) {
             go = QueueFileData(std::move(block));
         }
     } else {
-        ContainerReader reader;
-        if (reader.Open(path) != OSTRUM_ERR_NONE || (fromTicks > 0 && !reader.Seek(fromTicks))) SetError(OSTRUM_ERR_FILE_OPEN);
+        fallowin::ContainerReader reader;
+        if (reader.Open(path) != fallowin::Mp4Status::Ok || (fromTicks > 0 && !reader.Seek(fromTicks))) SetError(OSTRUM_ERR_FILE_OPEN);
         else {
             std::vector<uint8_t> block;
             while (go && !m_feederStop) {

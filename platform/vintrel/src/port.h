@@ -41,7 +41,6 @@ namespace vintrel {
 class Surface;
 
 OSTRUM_PACKED_TIME PackRecorderSeconds(int64_t seconds);
-void RecorderSecondsToFields(int64_t seconds, OSTRUM_FILE_TIME* out);
 
 class Port : private Decoder::Client {
 public:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kel_test/test_support.h"
+#include "recstream/pack_clock.h"
 #include "recstream/recstream.h"
 #include "recstream/stream_cut.h"
 
@@ -419,19 +420,10 @@ TEST(RecstreamFile, InfoAndTimeSearch) {
 
 // The 33-bit SCR base of the pack at `pack` (MPEG-2 pack header), read and
 // written in place.
-uint64_t ScrAt(const Bytes& b, size_t pack) {
-    const uint8_t* p = b.data() + pack + 4;
-    return (uint64_t(p[0] >> 3) & 0x07) << 30 | uint64_t(p[0] & 0x03) << 28 | uint64_t(p[1]) << 20 |
-           uint64_t(p[2] >> 3) << 15 | uint64_t(p[2] & 0x03) << 13 | uint64_t(p[3]) << 5 | uint64_t(p[4] >> 3);
-}
+// (pack_clock_test checks where the bits lie.)
+uint64_t ScrAt(const Bytes& b, size_t pack) { return recstream::ReadPackClock(b.data() + pack + 4); }
 void FlipScrBit(Bytes& b, size_t pack, int bit) {
-    const uint64_t v = ScrAt(b, pack) ^ (uint64_t(1) << bit);
-    uint8_t* p = b.data() + pack + 4;
-    p[0] = static_cast<uint8_t>((p[0] & 0xC4) | ((v >> 30) & 0x07) << 3 | ((v >> 28) & 0x03));
-    p[1] = static_cast<uint8_t>(v >> 20);
-    p[2] = static_cast<uint8_t>((p[2] & 0x04) | ((v >> 15) & 0x1F) << 3 | ((v >> 13) & 0x03));
-    p[3] = static_cast<uint8_t>(v >> 5);
-    p[4] = static_cast<uint8_t>((p[4] & 0x07) | (v & 0x1F) << 3);
+    recstream::WritePackClock(b.data() + pack + 4, ScrAt(b, pack) ^ (uint64_t(1) << bit));
 }
 
 // One pack clock with a flipped bit, far later or far earlier than its

@@ -75,6 +75,10 @@ struct CivilTime {
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
 // The date of a day count since 1970-01-01.
 void CivilFromDays(int64_t days, int* year, int* month, int* day);
+// Recorder seconds of civil fields, unchecked: a field out of range runs on
+// into the next larger one, as in DaysFromCivil (second 60 is the next
+// minute's 0).
+int64_t FieldsToSeconds(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second);
 // Recorder seconds of a civil time; false when a field is out of range (year
 // 1970 to 2105, a day that exists in its month, 00:00:00 to 23:59:59).
 bool CivilToSeconds(const CivilTime& t, int64_t* seconds);

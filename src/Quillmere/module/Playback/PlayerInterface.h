@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "storage/OutputFileWriter.h"
-#include "Playback/PlayerFileCalls.h"
+#include "Playback/PlayerTimes.h"
 #include "Playback/VehicleData.h"
 #include "vintrel/vintrel.h"
 #include "zun/zun.h"

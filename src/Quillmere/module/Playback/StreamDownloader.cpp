@@ -20,7 +20,7 @@
 #include "storage/KelLogging.h"
 #include "storage/RecorderTime.h"
 #include "storage/Settings.h"
-#include "Playback/PlayerFileCalls.h"
+#include "fallowin/mp4_container.h"
 #include "wincompat/drives.h"
 
 namespace APT_QMR {
@@ -61,26 +61,10 @@ std::string TwoDigits(int channel) { return (channel >= 0 && channel < 10 ? "0" 
 const char* const kExtension = ".mp4";
 
 // The recorder times, in milliseconds, of the first and the last picture of
-// a file, as the player library reads them; false when it cannot.
+// a converted file, as the player shows them; false when they cannot be read.
 bool FilePictureMs(const std::string& path, int64_t* first, int64_t* last) {
-    const PlayerFileCalls* player = LoadPlayerFileCalls();
-    if (!player) return false;
-    int port = -1;
-    if (!player->GetPort(&port)) return false;
-    OSTRUM_FILE_TIME a{}, b{};
-    bool ok = false;
-    if (player->OpenFile(port, path.c_str())) {
-        ok = player->GetFileTotalTime(port, &a, &b) != 0;
-        player->CloseFile(port);
-    }
-    player->FreePort(port);
-    if (!ok) return false;
-    const time_t firstSecond = RecorderSecondsOf(a.year, a.month, a.day, a.hour, a.minute, a.second);
-    const time_t lastSecond = RecorderSecondsOf(b.year, b.month, b.day, b.hour, b.minute, b.second);
-    if (firstSecond < 0 || lastSecond < 0) return false;
-    *first = int64_t(firstSecond) * 1000 + std::clamp(a.millisecond, 0, 999);
-    *last = int64_t(lastSecond) * 1000 + std::clamp(b.millisecond, 0, 999);
-    return *last >= *first;
+    return fallowin::PictureSpan(wincompat::MapPath(path), first, last) == fallowin::Mp4Status::Ok && *first >= 0 &&
+           *last >= *first;
 }
 
 // Cuts `source` to `to` into a new file claimed under `path` (or the next
@@ -95,14 +79,11 @@ bool FilePictureMs(const std::string& path, int64_t* first, int64_t* last) {
 // because the cut would hold no picture. `*lost` receives the pictures later
 // than `afterMs` that could not go in for want of a key frame (known before
 // `nameOf` is asked).
-std::string CutIntoNewFile(const std::string& source, const OSTRUM_FILE_TIME& from, const OSTRUM_FILE_TIME& to,
-                           int64_t afterMs, const std::string& path,
+std::string CutIntoNewFile(const std::string& source, int64_t from, int64_t to, int64_t afterMs, const std::string& path,
                            const std::function<std::string(const std::string&)>& nameOf, bool* nothing,
                            uint32_t* lost) {
     *nothing = false;
     *lost = 0;
-    const PlayerFileCalls* player = LoadPlayerFileCalls();
-    if (!player) return std::string();
     int fd = -1;
     const std::string claimed = ClaimOutputPath(path, &fd);
     if (claimed.empty()) return std::string();
@@ -110,13 +91,13 @@ std::string CutIntoNewFile(const std::string& source, const OSTRUM_FILE_TIME& fr
     const std::string part = claimed + ".part";
     std::string taken;
     bool cut = false;
+    const std::string mapped = wincompat::MapPath(source);
     if (afterMs == timeline::kNothingTaken) {
-        cut = player->CutFile(source.c_str(), &from, &to, part.c_str()) != 0;
+        cut = fallowin::CutContainerFile(mapped, from, to, part) == fallowin::Mp4Status::Ok;
     } else {
-        const OSTRUM_FILE_TIME after = RecorderFileTimeMs(afterMs);
-        uint32_t error = OSTRUM_ERR_NONE;
-        cut = player->CutFileAfter(source.c_str(), &after, &to, part.c_str(), &error, lost) != 0;
-        *nothing = !cut && error == OSTRUM_ERR_NO_FRAME;
+        const fallowin::Mp4Status status = fallowin::CutContainerFileAfter(mapped, afterMs, to, part, lost);
+        cut = status == fallowin::Mp4Status::Ok;
+        *nothing = status == fallowin::Mp4Status::NoFrame;
     }
     if (cut) {
         const std::string named = nameOf(part);
@@ -912,9 +893,8 @@ bool CStreamDownloader::CutPass() {
         }
         // The pictures from the key frame at or before the span's first
         // second to its last, copied as they are, on the recorder's clock.
-        const OSTRUM_FILE_TIME from = RecorderFileTime(static_cast<time_t>(task->StartTime));
-        OSTRUM_FILE_TIME to = RecorderFileTime(static_cast<time_t>(task->EndTime));
-        to.millisecond = 999;   // the span's last second is whole in it
+        const int64_t from = int64_t(task->StartTime) * 1000;
+        const int64_t to = int64_t(task->EndTime) * 1000 + 999;   // the span's last second is whole in it
         // Where an earlier recording of the channel (of another disk) was cut
         // already, this one goes on after its last picture: the time line
         // hands it on from the last second that one holds, which both may
@@ -939,15 +919,12 @@ bool CStreamDownloader::CutPass() {
                 // follows it.
                 const int64_t endMs = HandOverCut(index, *task, first, last, &gapAfter);
                 if (endMs >= 0) {
-                    const OSTRUM_FILE_TIME end = RecorderFileTimeMs(endMs);
-                    uint32_t error = OSTRUM_ERR_NONE, shorter = 0;
-                    const OSTRUM_FILE_TIME afterTime = RecorderFileTimeMs(after);
-                    const PlayerFileCalls* player = LoadPlayerFileCalls();
-                    if (!player) return std::string();
-                    bool recut = after == timeline::kNothingTaken
-                                     ? player->CutFile(task->FileName.c_str(), &from, &end, cut.c_str()) != 0
-                                     : player->CutFileAfter(task->FileName.c_str(), &afterTime, &end, cut.c_str(),
-                                                            &error, &shorter) != 0;
+                    uint32_t shorter = 0;
+                    const std::string source = wincompat::MapPath(task->FileName);
+                    bool recut = (after == timeline::kNothingTaken
+                                      ? fallowin::CutContainerFile(source, from, endMs, cut)
+                                      : fallowin::CutContainerFileAfter(source, after, endMs, cut, &shorter)) ==
+                                 fallowin::Mp4Status::Ok;
                     recut = recut && FilePictureMs(cut, &first, &last);
                     if (!recut) return std::string();
                     if (after != timeline::kNothingTaken) lost = shorter;
@@ -1013,18 +990,15 @@ int64_t CStreamDownloader::HandOverCut(int index, const CSingleFile& task, int64
         const CSingleFile& next = *m_tasks[static_cast<size_t>(i)];
         if (next.ChannelNumber != task.ChannelNumber) continue;
         if (!IsConvertedFile(next.FileName)) return none;
-        OSTRUM_FILE_TIME to = RecorderFileTime(std::min<time_t>(static_cast<time_t>(next.EndTime), m_spanEnd));
-        to.millisecond = 999;
-        const OSTRUM_FILE_TIME after = RecorderFileTimeMs(lastMs);
-        OSTRUM_FILE_TIME key{};
-        OSTRUM_BOOL keyAfter = 0;
-        uint32_t error = OSTRUM_ERR_NONE;
+        const int64_t to = int64_t(std::min<time_t>(static_cast<time_t>(next.EndTime), m_spanEnd)) * 1000 + 999;
+        int64_t key = INT64_MIN;
+        bool keyAfter = false;
         // No picture after this cut's last one: it adds nothing. (One that
         // cannot be read fails its own cut.)
-        const PlayerFileCalls* player = LoadPlayerFileCalls();
-        if (!player || !player->GetResumeKeyFrame(next.FileName.c_str(), &after, &to, &key, &keyAfter, &error))
+        if (fallowin::ResumeKeyFrame(wincompat::MapPath(next.FileName), lastMs, to, &key, &keyAfter) !=
+            fallowin::Mp4Status::Ok)
             return none;
-        const int64_t keyMs = key.year != 0 ? RecorderMs(key) : -1;
+        const int64_t keyMs = key != INT64_MIN ? key : -1;
         if (keyMs > lastMs) return none;   // it goes on at its key frame right after this cut
         if (keyMs > firstMs) {
             // It starts at its key frame inside this cut, which then ends

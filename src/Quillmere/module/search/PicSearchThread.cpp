@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/PicSearchThread.h"
 
-#include <QMutexLocker>
 #include <string>
 
 #include "search/PictureFolders.h"
@@ -10,43 +9,19 @@
 #include "ziraz/ziraz.h"
 #include "storage/KelLogging.h"
 
-CPicSearchThread::CPicSearchThread() : QThread(nullptr) {}
+CPicSearchThread::CPicSearchThread() = default;
 
 CPicSearchThread::~CPicSearchThread() { wait(); }
 
 void CPicSearchThread::StartSearch(QStringList disks, std::vector<time_t> times, int channel) {
-    if (isRunning()) {
-        // The running copy reads its inputs without a lock.
-        qCDebug(lcKelSearch, "CPicSearchThread::StartSearch a copy is running, request ignored");
-        return;
-    }
+    if (!Idle("CPicSearchThread::StartSearch")) return;
     m_disks = disks;
     m_times = times;
     m_channel = channel;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_running = true;
-        m_changeRequested = false;
-        m_stopRequested = false;
-    }
-    start(QThread::InheritPriority);
+    Launch();
 }
 
-void CPicSearchThread::StopSearch() {
-    QMutexLocker lock(&m_mutex);
-    m_running = false;
-    m_stopRequested = true;
-}
-
-void CPicSearchThread::onStopThread() {
-    QMutexLocker lock(&m_mutex);
-    m_running = false;
-}
-
-void CPicSearchThread::onChangeThread() {
-    QMutexLocker lock(&m_mutex);
-    m_changeRequested = true;
-}
+void CPicSearchThread::StopSearch() { RequestStop(); }
 
 void CPicSearchThread::run() {
     if (m_times.size() == 2) {

@@ -4,13 +4,13 @@
 // and time span from the selected recorder disks into the program folder's
 // "Other" folder, then signals the end. "Target" and "Other" are emptied
 // first, so the folder holds only the pictures of the last run.
-#include <QMutex>
 #include <QStringList>
-#include <QThread>
 #include <ctime>
 #include <vector>
 
-class CPicSearchThread : public QThread {
+#include "search/SearchWorker.h"
+
+class CPicSearchThread : public CSearchWorker {
     Q_OBJECT
 public:
     CPicSearchThread();
@@ -27,10 +27,6 @@ public:
 signals:
     void signalSendWriteOver();
 
-public slots:
-    void onStopThread();
-    void onChangeThread();
-
 protected:
     void run() override;
 
@@ -39,9 +35,5 @@ private:
 
     QStringList m_disks;
     std::vector<time_t> m_times;
-    bool m_running = false;
-    QMutex m_mutex;
-    bool m_changeRequested = false;
-    bool m_stopRequested = false;
     int m_channel = 1;
 };

@@ -67,7 +67,7 @@ bool ReadFileTimes(const std::string& path, OSTRUM_FILE_TIME* first, OSTRUM_FILE
 
 }  // namespace
 
-SearchLocalThread::SearchLocalThread() : QThread(nullptr) {}
+SearchLocalThread::SearchLocalThread() = default;
 
 SearchLocalThread::~SearchLocalThread() { wait(); }
 
@@ -89,8 +89,7 @@ void SearchLocalThread::setSearchCondition(bool timeSpanFilter, std::vector<time
 }
 
 void SearchLocalThread::startSearch() {
-    if (isRunning()) return;
-    start(QThread::InheritPriority);
+    if (Idle(nullptr)) Launch();
 }
 
 void SearchLocalThread::stopSearch() {}

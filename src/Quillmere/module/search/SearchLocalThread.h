@@ -9,15 +9,15 @@
 // caller once taken with getResults: the thread never frees them.
 #include <QMutex>
 #include <QString>
-#include <QThread>
 #include <QVector>
 #include <ctime>
 #include <vector>
 
 #include "storage/DateTimePair.h"
 #include "storage/RecordTypes.h"
+#include "search/SearchWorker.h"
 
-class SearchLocalThread : public QThread {
+class SearchLocalThread : public CSearchWorker {
     Q_OBJECT
 public:
     SearchLocalThread();

@@ -2,7 +2,6 @@
 #include "search/SearchThread.h"
 
 #include <QByteArray>
-#include <QMutexLocker>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -40,33 +39,18 @@ time_t RecordTime(const HD_FILE_TIME& t) {
 
 }  // namespace
 
-SearchThread::SearchThread() : QThread(nullptr) {}
+SearchThread::SearchThread() = default;
 
 SearchThread::~SearchThread() { wait(); }
 
 void SearchThread::startSearch(QStringList disks, std::vector<time_t> times) {
-    if (isRunning()) {
-        // The running search reads its inputs without a lock: they stay as
-        // they are until it ends.
-        qCDebug(lcKelSearch, "SearchThread::startSearch a search is running, request ignored");
-        return;
-    }
+    if (!Idle("SearchThread::startSearch")) return;
     m_disks = disks;
     m_times = times;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_running = true;
-        m_changed = false;
-        m_aborted = false;
-    }
-    start(QThread::InheritPriority);
+    Launch();
 }
 
-void SearchThread::stopSearch() {
-    QMutexLocker lock(&m_mutex);
-    m_running = false;
-    m_aborted = true;
-}
+void SearchThread::stopSearch() { RequestStop(); }
 
 void SearchThread::getResults(QVector<ChannelFiles*>& results) { results = m_results; }
 
@@ -77,21 +61,6 @@ void SearchThread::setTimeSpanSearch(bool on) { m_timeSpanSearch = on; }
 void SearchThread::setCopyPictures(bool on) { m_copyPictures = on; }
 
 void SearchThread::setStartAfter(std::shared_future<void> before) { m_startAfter = std::move(before); }
-
-void SearchThread::onStopThread() {
-    QMutexLocker lock(&m_mutex);
-    m_running = false;
-}
-
-void SearchThread::onChangeThread() {
-    QMutexLocker lock(&m_mutex);
-    m_changed = true;
-}
-
-bool SearchThread::isRunningFlagSet() {
-    QMutexLocker lock(&m_mutex);
-    return m_running;
-}
 
 void SearchThread::run() {
     if (m_startAfter.valid()) m_startAfter.wait();
@@ -118,7 +87,7 @@ void SearchThread::run() {
         m_currentDisk = disk;
         m_currentDiskLocal = disk.toLocal8Bit().toStdString();
         m_searchMode = 1;
-        if (!isRunningFlagSet()) break;
+        if (!KeepRunning()) break;
 
         const QByteArray local = disk.toLocal8Bit();
         if (local.size() >= kDiskPathSize) {

@@ -9,7 +9,6 @@
 // signalSendWriteOver(); then it takes the records with getResults. The
 // records (ChannelFiles and their CSingleFile entries) belong to the caller
 // from then on: the thread never frees them.
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -21,10 +20,11 @@
 #include <vector>
 
 #include "search/FoundFilesSummary.h"
+#include "search/SearchWorker.h"
 #include "storage/RecordTypes.h"
 #include "storage/StorageOper.h"
 
-class SearchThread : public QThread {
+class SearchThread : public CSearchWorker {
     Q_OBJECT
 public:
     SearchThread();
@@ -61,15 +61,10 @@ public:
 signals:
     void signalSendWriteOver();
 
-public slots:
-    void onStopThread();
-    void onChangeThread();
-
 protected:
     void run() override;
 
 private:
-    bool isRunningFlagSet();
     APT_QMR::CSingleFile* addFile(const FoundDataRecord* record, uint32_t start, uint32_t end);
     void copyPicturesByTime();
     static bool removeFolder(const QString& path);
@@ -78,12 +73,8 @@ private:
     QVector<ChannelFiles*> m_results;
     std::atomic<int> m_searchMode{-1};
     QString m_currentDisk;
-    bool m_running = false;
     std::vector<time_t> m_times;
-    QMutex m_mutex;
-    bool m_changed = false;
     std::atomic<bool> m_copyPictures{false};
-    bool m_aborted = false;
     // The recordings found, by channel number (0 to 64), in the order found.
     std::vector<std::vector<APT_QMR::CSingleFile*>> m_filesByChannel;
     FoundFilesSummary m_summary;

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The downloader in a program that links no player library, as the batch
-// downloader is built: it loads the player only to cut a recording converted
-// before, and where the player cannot be loaded that cut fails, saves
-// nothing and says why.
-#include "Playback/PlayerFileCalls.h"
+// downloader is built: it cuts a recording converted before without the
+// player, which it neither links nor loads, also where no player library is
+// to be found at all.
 #include "Playback/StreamDownloader.h"
 
 #include "storage/CommonHelpers.h"
@@ -21,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+
+#include "vintrel/vintrel.h"
 
 #include <cmath>
 #include <vector>
@@ -106,14 +107,17 @@ int CutSpan(CSingleFile& converted) {
     return RunToEnd(d, [&] { return d.DownloadByTime({&converted}, T + 3, T + 4); });
 }
 
-TEST(DownloaderWithoutPlayer, LoadsThePlayerOnlyToCutARecordingConvertedBefore) {
+// Converts a recording, cuts a span out of it and checks the one file saved:
+// from the key frame at or before T+3 to the last picture of T+4, decoded
+// whole, on the recorder's clock; the player library is never loaded.
+void ConvertAndCutWithoutThePlayer() {
     ASSERT_FALSE(PlayerInProcess());
     std::unique_ptr<CSingleFile> converted = ConvertedRecording();
     ASSERT_TRUE(converted);
     EXPECT_FALSE(PlayerInProcess());
 
     ASSERT_EQ(CutSpan(*converted), DownloadAllDone);
-    EXPECT_TRUE(PlayerInProcess());
+    EXPECT_FALSE(PlayerInProcess());
     const QString folder = kel_test::ProgramFolder() + "/dl";
     const QStringList saved = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
@@ -126,21 +130,21 @@ TEST(DownloaderWithoutPlayer, LoadsThePlayerOnlyToCutARecordingConvertedBefore) 
     const int64_t start = kel_test::CreationSeconds(probe.creationTime);
     EXPECT_EQ(start + static_cast<int64_t>(std::floor(probe.firstTime)), int64_t(T + 2));
     EXPECT_EQ(start + static_cast<int64_t>(std::floor(probe.lastTime)), int64_t(T + 4));
+    // Nothing but the cut: no piece of it left behind.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), saved);
+}
+
+TEST(DownloaderWithoutPlayer, CutsARecordingConvertedBeforeWithoutLoadingThePlayer) {
+    ConvertAndCutWithoutThePlayer();
 }
 
 // Run by the next test, in a copy of this program where no player library is
 // to be found.
 TEST(DownloaderWithoutPlayer, DISABLED_WhereThePlayerIsMissing) {
-    std::unique_ptr<CSingleFile> converted = ConvertedRecording();
-    ASSERT_TRUE(converted);
-    EXPECT_EQ(CutSpan(*converted), DownloadFailed);
-    EXPECT_FALSE(PlayerInProcess());
-    EXPECT_EQ(QDir(kel_test::ProgramFolder() + "/dl").entryList(QDir::Files | QDir::Hidden), QStringList());
-    const std::string why = APT_QMR::PlayerFileCallsError();
-    EXPECT_NE(why.find("the player library " VINTREL_LIBRARY_NAME " could not be loaded: "), std::string::npos) << why;
+    ConvertAndCutWithoutThePlayer();
 }
 
-TEST(DownloaderWithoutPlayer, WithoutThePlayerACutFailsSavesNothingAndSaysWhy) {
+TEST(DownloaderWithoutPlayer, CutsWhereNoPlayerLibraryIsToBeFound) {
     // A copy of this program in a folder of its own: neither beside it nor
     // along its run path is there a player library.
     const QString alone = kel_test::ProgramFolder() + "/alone/bin";
@@ -161,10 +165,7 @@ TEST(DownloaderWithoutPlayer, WithoutThePlayerACutFailsSavesNothingAndSaysWhy) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-    // The warning every run shows.
-    EXPECT_TRUE(out.contains("Recordings converted before cannot be cut: the player library " VINTREL_LIBRARY_NAME
-                             " could not be loaded"))
-        << out.toStdString();
+    EXPECT_FALSE(out.contains("cannot be cut")) << out.toStdString();
 }
 
 }  // namespace

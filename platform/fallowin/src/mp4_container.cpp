@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "container.h"
+#include "fallowin/mp4_container.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,10 +15,9 @@ extern "C" {
 #include <deque>
 #include <memory>
 
-#include "files.h"
-#include "vintrel/vintrel.h"
+#include "recstream/pack_clock.h"
 
-namespace vintrel {
+namespace fallowin {
 
 namespace {
 
@@ -47,7 +46,7 @@ bool ContainerStart(AVFormatContext* fmt, int64_t* seconds) {
             if (std::strlen(p) >= 14 && ParseDigits(p, 4, &f[0]) && ParseDigits(p + 4, 2, &f[1]) &&
                 ParseDigits(p + 6, 2, &f[2]) && ParseDigits(p + 8, 2, &f[3]) && ParseDigits(p + 10, 2, &f[4]) &&
                 ParseDigits(p + 12, 2, &f[5])) {
-                *seconds = RecorderSeconds(f[0], f[1], f[2], f[3], f[4], f[5]);
+                *seconds = recstream::FieldsToSeconds(f[0], f[1], f[2], f[3], f[4], f[5]);
                 return true;
             }
         }
@@ -59,29 +58,17 @@ bool ContainerStart(AVFormatContext* fmt, int64_t* seconds) {
         int f[6];
         if (ParseDigits(p, 4, &f[0]) && ParseDigits(p + 5, 2, &f[1]) && ParseDigits(p + 8, 2, &f[2]) &&
             ParseDigits(p + 11, 2, &f[3]) && ParseDigits(p + 14, 2, &f[4]) && ParseDigits(p + 17, 2, &f[5])) {
-            *seconds = RecorderSeconds(f[0], f[1], f[2], f[3], f[4], f[5]);
+            *seconds = recstream::FieldsToSeconds(f[0], f[1], f[2], f[3], f[4], f[5]);
             return true;
         }
     }
     return false;
 }
 
-void PutTimestamp(uint8_t* p, uint8_t prefix, uint64_t t) {
-    p[0] = static_cast<uint8_t>(prefix | ((t >> 29) & 0x0E) | 0x01);
-    p[1] = static_cast<uint8_t>(t >> 22);
-    p[2] = static_cast<uint8_t>(((t >> 14) & 0xFE) | 0x01);
-    p[3] = static_cast<uint8_t>(t >> 7);
-    p[4] = static_cast<uint8_t>(((t << 1) & 0xFE) | 0x01);
-}
-
 // MPEG-2 pack header with the clock `scr`.
 void AppendPackHeader(uint64_t scr, std::vector<uint8_t>* out) {
-    uint8_t p[14] = {0x00, 0x00, 0x01, 0xBA};
-    p[4] = static_cast<uint8_t>(0x44 | ((scr >> 27) & 0x38) | ((scr >> 28) & 0x03));
-    p[5] = static_cast<uint8_t>(scr >> 20);
-    p[6] = static_cast<uint8_t>(((scr >> 12) & 0xF8) | 0x04 | ((scr >> 13) & 0x03));
-    p[7] = static_cast<uint8_t>(scr >> 5);
-    p[8] = static_cast<uint8_t>(((scr << 3) & 0xF8) | 0x04);
+    uint8_t p[14] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04};   // the clock's markers
+    recstream::WritePackClock(p + 4, scr);
     p[9] = 0x01;
     p[10] = 0x01;  // mux rate, markers
     p[11] = 0x89;
@@ -112,15 +99,15 @@ ContainerReader::~ContainerReader() {
     avformat_close_input(&m_fmt);
 }
 
-uint32_t ContainerReader::Open(const std::string& path) {
-    if (OpenConvertedFile(&m_fmt, path) < 0) return OSTRUM_ERR_UNSUPPORTED;
-    if (avformat_find_stream_info(m_fmt, nullptr) < 0) return OSTRUM_ERR_FILE_OPEN;
+Mp4Status ContainerReader::Open(const std::string& path) {
+    if (OpenConvertedFile(&m_fmt, path) < 0) return Mp4Status::Unsupported;
+    if (avformat_find_stream_info(m_fmt, nullptr) < 0) return Mp4Status::FileOpen;
     m_video = av_find_best_stream(m_fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (m_video < 0) return OSTRUM_ERR_UNSUPPORTED;
+    if (m_video < 0) return Mp4Status::Unsupported;
     const AVCodecParameters* vp = m_fmt->streams[m_video]->codecpar;
-    if (vp->codec_id != AV_CODEC_ID_H264 && vp->codec_id != AV_CODEC_ID_MPEG4) return OSTRUM_ERR_UNSUPPORTED;
+    if (vp->codec_id != AV_CODEC_ID_H264 && vp->codec_id != AV_CODEC_ID_MPEG4) return Mp4Status::Unsupported;
     int64_t start = 0;
-    if (!ContainerStart(m_fmt, &start) || start < 0 || start > UINT32_MAX) return OSTRUM_ERR_NO_TIME;
+    if (!ContainerStart(m_fmt, &start) || start < 0 || start > UINT32_MAX) return Mp4Status::NoTime;
     for (unsigned i = 0; i < m_fmt->nb_streams; ++i) {
         const AVCodecID id = m_fmt->streams[i]->codecpar->codec_id;
         if (m_fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && id == AV_CODEC_ID_MP2) {
@@ -132,14 +119,14 @@ uint32_t ContainerReader::Open(const std::string& path) {
         if (static_cast<int>(i) != m_video && static_cast<int>(i) != m_audio) m_fmt->streams[i]->discard = AVDISCARD_ALL;
 
     m_pkt = av_packet_alloc();
-    if (!m_pkt) return OSTRUM_ERR_NO_MEMORY;
+    if (!m_pkt) return Mp4Status::NoMemory;
     const bool lengthPrefixed = vp->codec_id == AV_CODEC_ID_H264 && vp->extradata_size > 0 && vp->extradata[0] == 1;
     if (lengthPrefixed) {
         const AVBitStreamFilter* filter = av_bsf_get_by_name("h264_mp4toannexb");
-        if (!filter || av_bsf_alloc(filter, &m_bsf) < 0) return OSTRUM_ERR_DECODER;
+        if (!filter || av_bsf_alloc(filter, &m_bsf) < 0) return Mp4Status::Decoder;
         avcodec_parameters_copy(m_bsf->par_in, vp);
         m_bsf->time_base_in = m_fmt->streams[m_video]->time_base;
-        if (av_bsf_init(m_bsf) < 0) return OSTRUM_ERR_DECODER;
+        if (av_bsf_init(m_bsf) < 0) return Mp4Status::Decoder;
     }
     m_prependConfig = vp->codec_id == AV_CODEC_ID_MPEG4 && vp->extradata_size > 0;
 
@@ -153,7 +140,7 @@ uint32_t ContainerReader::Open(const std::string& path) {
     const AVRational rate = m_fmt->streams[m_video]->avg_frame_rate;
     m_header.frameRate = rate.num > 0 && rate.den > 0 ? static_cast<uint16_t>(std::clamp(rate.num / rate.den, 1, 240)) : 25;
     m_header.startTime = static_cast<uint32_t>(start);
-    return OSTRUM_ERR_NONE;
+    return Mp4Status::Ok;
 }
 
 namespace {
@@ -224,8 +211,8 @@ void ContainerReader::AppendPacket(uint8_t streamId, uint64_t pts, const uint8_t
                                  static_cast<uint8_t>(headerData)};
         out->insert(out->end(), head, head + sizeof head);
         if (first) {
-            uint8_t t[5];
-            PutTimestamp(t, 0x20, pts);
+            uint8_t t[5] = {0x21};   // a lone PTS
+            recstream::WriteTimeStamp(t, pts);
             out->insert(out->end(), t, t + sizeof t);
         }
         out->insert(out->end(), data, data + chunk);
@@ -310,14 +297,14 @@ public:
 
     // Streams as in `in` (video and audio, by `map`), creation time `second`,
     // `movieRoom` bytes kept for the movie box in front of the media data.
-    uint32_t Open(AVFormatContext* in, const std::vector<int>& map, int64_t second, int64_t movieRoom) {
+    Mp4Status Open(AVFormatContext* in, const std::vector<int>& map, int64_t second, int64_t movieRoom) {
         // The writer opens the file again by its name to move the movie box.
-        if (avformat_alloc_output_context2(&m_oc, nullptr, "mp4", m_path.c_str()) < 0 || !m_oc) return OSTRUM_ERR_NO_MEMORY;
+        if (avformat_alloc_output_context2(&m_oc, nullptr, "mp4", m_path.c_str()) < 0 || !m_oc) return Mp4Status::NoMemory;
         for (unsigned i = 0; i < in->nb_streams; ++i) {
             if (map[i] < 0) continue;
             const AVStream* is = in->streams[i];
             AVStream* os = avformat_new_stream(m_oc, nullptr);
-            if (!os || avcodec_parameters_copy(os->codecpar, is->codecpar) < 0) return OSTRUM_ERR_NO_MEMORY;
+            if (!os || avcodec_parameters_copy(os->codecpar, is->codecpar) < 0) return Mp4Status::NoMemory;
             os->codecpar->codec_tag = 0;
             if (is->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
                 // The converter's clock for pictures.
@@ -332,7 +319,7 @@ public:
         // without zone, written like the converter writes it.
         const time_t t = static_cast<time_t>(second);
         struct tm tmv = {};
-        if (!gmtime_r(&t, &tmv)) return OSTRUM_ERR_PARAM;
+        if (!gmtime_r(&t, &tmv)) return Mp4Status::Param;
         char text[64];
         std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.000000Z", tmv.tm_year + 1900, tmv.tm_mon + 1,
                       tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
@@ -340,7 +327,7 @@ public:
         // A creation time 0 reads as none: the clock's first second goes into
         // the comment as well, as the converter writes it.
         if (t == 0) av_dict_set(&m_oc->metadata, "comment", "recorder_start=19700101000000", 0);
-        if (avio_open(&m_oc->pb, m_path.c_str(), AVIO_FLAG_WRITE) < 0) return OSTRUM_ERR_FILE_WRITE;
+        if (avio_open(&m_oc->pb, m_path.c_str(), AVIO_FLAG_WRITE) < 0) return Mp4Status::FileWrite;
         m_opened = true;
         // The movie box goes in front of the media data, as the converter
         // has it: into the room kept for it, or moved there at the end.
@@ -349,15 +336,15 @@ public:
         else av_dict_set(&options, "movflags", "+faststart", 0);
         const int e = avformat_write_header(m_oc, &options);
         av_dict_free(&options);
-        return e < 0 ? OSTRUM_ERR_FILE_WRITE : OSTRUM_ERR_NONE;
+        return e < 0 ? Mp4Status::FileWrite : Mp4Status::Ok;
     }
     AVFormatContext* Context() const { return m_oc; }
-    uint32_t Write(AVPacket* pkt) { return av_interleaved_write_frame(m_oc, pkt) < 0 ? OSTRUM_ERR_FILE_WRITE : OSTRUM_ERR_NONE; }
-    uint32_t Finish() {
-        if (av_write_trailer(m_oc) < 0) return OSTRUM_ERR_FILE_WRITE;
-        if (avio_closep(&m_oc->pb) < 0) return OSTRUM_ERR_FILE_WRITE;
+    Mp4Status Write(AVPacket* pkt) { return av_interleaved_write_frame(m_oc, pkt) < 0 ? Mp4Status::FileWrite : Mp4Status::Ok; }
+    Mp4Status Finish() {
+        if (av_write_trailer(m_oc) < 0) return Mp4Status::FileWrite;
+        if (avio_closep(&m_oc->pb) < 0) return Mp4Status::FileWrite;
         m_finished = true;
-        return OSTRUM_ERR_NONE;
+        return Mp4Status::Ok;
     }
 
 private:
@@ -406,15 +393,15 @@ struct ConvertedInput {
     ConvertedInput& operator=(const ConvertedInput&) = delete;
     ~ConvertedInput() { avformat_close_input(&in); }
 
-    uint32_t Open(const std::string& source) {
+    Mp4Status Open(const std::string& source) {
         ContainerReader probe;
-        const uint32_t err = probe.Open(source);
-        if (err != OSTRUM_ERR_NONE) return err;
+        const Mp4Status err = probe.Open(source);
+        if (err != Mp4Status::Ok) return err;
         header = probe.Header();
-        if (OpenConvertedFile(&in, source) < 0) return OSTRUM_ERR_FILE_OPEN;
-        if (avformat_find_stream_info(in, nullptr) < 0) return OSTRUM_ERR_FILE_OPEN;
+        if (OpenConvertedFile(&in, source) < 0) return Mp4Status::FileOpen;
+        if (avformat_find_stream_info(in, nullptr) < 0) return Mp4Status::FileOpen;
         video = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        return video < 0 ? OSTRUM_ERR_UNSUPPORTED : OSTRUM_ERR_NONE;
+        return video < 0 ? Mp4Status::Unsupported : Mp4Status::Ok;
     }
 };
 
@@ -426,20 +413,20 @@ struct CutStart {
     bool after;
 };
 
-uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std::string& target, uint32_t* lost) {
+Mp4Status Cut(const std::string& source, CutStart start, int64_t toMs, const std::string& target, uint32_t* lost) {
     if (lost) *lost = 0;
     const int64_t fromMs = start.ms;
-    if (source.empty() || target.empty() || (!start.after && toMs < fromMs)) return OSTRUM_ERR_PARAM;
+    if (source.empty() || target.empty() || (!start.after && toMs < fromMs)) return Mp4Status::Param;
     ConvertedInput input;
-    uint32_t err = input.Open(source);
-    if (err != OSTRUM_ERR_NONE) return err;
+    Mp4Status err = input.Open(source);
+    if (err != Mp4Status::Ok) return err;
     const recstream::StreamHeader& header = input.header;
     AVFormatContext* const in = input.in;
     const int video = input.video;
     // An H.264 track without its decoder configuration would be written as
     // a track that no reader opens (an empty configuration box).
     const AVCodecParameters* vp = in->streams[video]->codecpar;
-    if (vp->codec_id == AV_CODEC_ID_H264 && vp->extradata_size <= 0) return OSTRUM_ERR_UNSUPPORTED;
+    if (vp->codec_id == AV_CODEC_ID_H264 && vp->extradata_size <= 0) return Mp4Status::Unsupported;
     // The picture and the sound go along; anything else stays behind, as
     // the converter leaves it out.
     std::vector<int> map(in->nb_streams, -1);
@@ -470,7 +457,7 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
     int64_t keyMs = 0, lastVideoMs = INT64_MIN, frameMs = 0;
     std::unique_ptr<CutOutput> out;
     int64_t shiftTicks = 0;   // from the file's start to the clip's creation second
-    auto write = [&](PacketPtr p) -> uint32_t {
+    auto write = [&](PacketPtr p) -> Mp4Status {
         AVStream* is = in->streams[p->stream_index];
         AVStream* os = out->Context()->streams[map[p->stream_index]];
         const int64_t shift = av_rescale_q(shiftTicks, kTicks, is->time_base);
@@ -481,7 +468,7 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
         av_packet_rescale_ts(p.get(), is->time_base, os->time_base);
         return out->Write(p.get());
     };
-    auto begin = [&]() -> uint32_t {
+    auto begin = [&]() -> Mp4Status {
         // The clip's clock counts from the recorder second of its first picture.
         const int64_t second = keyMs >= 0 ? keyMs / 1000 : (keyMs - 999) / 1000;
         shiftTicks = (second - int64_t(header.startTime)) * 90000;
@@ -490,12 +477,12 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
     };
 
     PacketPtr pkt(av_packet_alloc());
-    if (!pkt) return OSTRUM_ERR_NO_MEMORY;
+    if (!pkt) return Mp4Status::NoMemory;
     std::deque<PacketPtr> sound;   // after the last picture written: kept only within its span
     int read = 0;
     while ((read = av_read_frame(in, pkt.get())) >= 0) {
         PacketPtr p(av_packet_alloc());
-        if (!p) return OSTRUM_ERR_NO_MEMORY;
+        if (!p) return Mp4Status::NoMemory;
         av_packet_move_ref(p.get(), pkt.get());
         if (map[p->stream_index] < 0) continue;
         const int64_t ms = msOf(p.get());
@@ -524,13 +511,13 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
                 held.erase(std::remove_if(held.begin(), held.end(), [&](const PacketPtr& h) { return msOf(h.get()) < keyMs; }),
                            held.end());
                 held.push_back(std::move(p));
-                if ((err = begin()) != OSTRUM_ERR_NONE) return err;
+                if ((err = begin()) != Mp4Status::Ok) return err;
                 for (PacketPtr& h : held) {
                     if (h->stream_index == video) {
                         lastVideoMs = std::max(lastVideoMs, msOf(h.get()));
                         if (h->duration > 0) frameMs = av_rescale_q(h->duration, vs->time_base, AVRational{1, 1000});
                     }
-                    if ((err = write(std::move(h))) != OSTRUM_ERR_NONE) return err;
+                    if ((err = write(std::move(h))) != Mp4Status::Ok) return err;
                 }
                 held.clear();
                 continue;
@@ -549,12 +536,12 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
                 if (ms >= fromMs) reachedFrom = true;
                 held.push_back(std::move(p));
                 if (!reachedFrom) continue;
-                if ((err = begin()) != OSTRUM_ERR_NONE) return err;
+                if ((err = begin()) != Mp4Status::Ok) return err;
                 for (PacketPtr& h : held) {
                     if (h->stream_index == video) lastVideoMs = std::max(lastVideoMs, msOf(h.get()));
                     if (h->stream_index == video && h->duration > 0)
                         frameMs = av_rescale_q(h->duration, vs->time_base, AVRational{1, 1000});
-                    if ((err = write(std::move(h))) != OSTRUM_ERR_NONE) return err;
+                    if ((err = write(std::move(h))) != Mp4Status::Ok) return err;
                 }
                 held.clear();
                 continue;
@@ -572,9 +559,9 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
             lastVideoMs = std::max(lastVideoMs, ms);
             if (p->duration > 0) frameMs = av_rescale_q(p->duration, vs->time_base, AVRational{1, 1000});
             for (PacketPtr& s : sound)
-                if ((err = write(std::move(s))) != OSTRUM_ERR_NONE) return err;
+                if ((err = write(std::move(s))) != Mp4Status::Ok) return err;
             sound.clear();
-            if ((err = write(std::move(p))) != OSTRUM_ERR_NONE) return err;
+            if ((err = write(std::move(p))) != Mp4Status::Ok) return err;
             continue;
         }
         // Sound: from the clip's first picture to the end of its last.
@@ -588,25 +575,25 @@ uint32_t Cut(const std::string& source, CutStart start, int64_t toMs, const std:
     }
     // A file that cannot be read to the end of the clip gives no clip: it
     // would hold less than it was cut for.
-    if (!reachedFrom && start.after && read >= 0) return OSTRUM_ERR_NO_FRAME;   // the key frame came after `toMs`
-    if (read != AVERROR_EOF) return OSTRUM_ERR_FILE_OPEN;
-    if (!reachedFrom) return OSTRUM_ERR_NO_FRAME;   // no picture at or after `fromMs`
+    if (!reachedFrom && start.after && read >= 0) return Mp4Status::NoFrame;   // the key frame came after `toMs`
+    if (read != AVERROR_EOF) return Mp4Status::FileOpen;
+    if (!reachedFrom) return Mp4Status::NoFrame;   // no picture at or after `fromMs`
     if (frameMs <= 0 && header.frameRate > 0) frameMs = 1000 / header.frameRate;
     for (PacketPtr& s : sound) {
         if (msOf(s.get()) >= lastVideoMs + frameMs) break;
-        if ((err = write(std::move(s))) != OSTRUM_ERR_NONE) return err;
+        if ((err = write(std::move(s))) != Mp4Status::Ok) return err;
     }
     return out->Finish();
 }
 
 }  // namespace
 
-uint32_t ResumeKeyFrame(const std::string& source, int64_t afterMs, int64_t toMs, int64_t* keyMs, bool* keyAfter) {
+Mp4Status ResumeKeyFrame(const std::string& source, int64_t afterMs, int64_t toMs, int64_t* keyMs, bool* keyAfter) {
     if (keyAfter) *keyAfter = false;
-    if (source.empty() || !keyMs) return OSTRUM_ERR_PARAM;
+    if (source.empty() || !keyMs) return Mp4Status::Param;
     ConvertedInput input;   // the same recorder time as a cut
-    uint32_t err = input.Open(source);
-    if (err != OSTRUM_ERR_NONE) return err;
+    Mp4Status err = input.Open(source);
+    if (err != Mp4Status::Ok) return err;
     const recstream::StreamHeader& header = input.header;
     AVFormatContext* const in = input.in;
     const int video = input.video;
@@ -619,7 +606,7 @@ uint32_t ResumeKeyFrame(const std::string& source, int64_t afterMs, int64_t toMs
     if (av_seek_frame(in, video, av_rescale_q(seekTicks, kTicks, vs->time_base), AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(in, video, 0, AVSEEK_FLAG_BACKWARD);
     PacketPtr pkt(av_packet_alloc());
-    if (!pkt) return OSTRUM_ERR_NO_MEMORY;
+    if (!pkt) return Mp4Status::NoMemory;
     // The first picture later than `afterMs`, the last key frame read up to
     // it, and whether a key frame later than `afterMs` follows.
     bool haveKey = false, found = false;
@@ -643,19 +630,32 @@ uint32_t ResumeKeyFrame(const std::string& source, int64_t afterMs, int64_t toMs
             break;
         }
     }
-    if (read < 0 && read != AVERROR_EOF) return OSTRUM_ERR_FILE_OPEN;
-    if (!found) return OSTRUM_ERR_NO_FRAME;
+    if (read < 0 && read != AVERROR_EOF) return Mp4Status::FileOpen;
+    if (!found) return Mp4Status::NoFrame;
     *keyMs = haveKey ? lastKey : INT64_MIN;
-    return OSTRUM_ERR_NONE;
+    return Mp4Status::Ok;
 }
 
-uint32_t CutContainerFile(const std::string& source, int64_t fromMs, int64_t toMs, const std::string& target) {
+Mp4Status PictureSpan(const std::string& path, int64_t* firstMs, int64_t* lastMs, recstream::StreamHeader* header) {
+    ContainerReader reader;
+    const Mp4Status err = reader.Open(path);
+    if (err != Mp4Status::Ok) return err;
+    uint64_t first = 0, last = 0;
+    if (!reader.FrameSpan(&first, &last)) return Mp4Status::FileOpen;
+    const int64_t startMs = int64_t(reader.Header().startTime) * 1000;
+    *firstMs = startMs + int64_t(first / 90);
+    *lastMs = startMs + int64_t(last / 90);
+    if (header) *header = reader.Header();
+    return Mp4Status::Ok;
+}
+
+Mp4Status CutContainerFile(const std::string& source, int64_t fromMs, int64_t toMs, const std::string& target) {
     return Cut(source, CutStart{fromMs, false}, toMs, target, nullptr);
 }
 
-uint32_t CutContainerFileAfter(const std::string& source, int64_t afterMs, int64_t toMs, const std::string& target,
-                               uint32_t* lost) {
+Mp4Status CutContainerFileAfter(const std::string& source, int64_t afterMs, int64_t toMs, const std::string& target,
+                                uint32_t* lost) {
     return Cut(source, CutStart{afterMs, true}, toMs, target, lost);
 }
 
-}  // namespace vintrel
+}  // namespace fallowin
