@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "recstream/pack_clock.h"
 #include "storage/KelLogging.h"
 
 namespace {
@@ -40,34 +41,6 @@ uint8_t StreamKinds(const recstream::Packet& packet) {
 }
 
 bool StartCode(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 1; }
-
-// The 33-bit base of an MPEG-2 pack's SCR (from the byte after the pack start code).
-uint64_t ReadScr(const uint8_t* p) {
-    return (uint64_t(p[0] >> 3) & 0x07) << 30 | uint64_t(p[0] & 0x03) << 28 | uint64_t(p[1]) << 20 |
-           uint64_t(p[2] >> 3) << 15 | uint64_t(p[2] & 0x03) << 13 | uint64_t(p[3]) << 5 | uint64_t(p[4] >> 3);
-}
-
-void WriteScr(uint8_t* p, uint64_t b) {
-    p[0] = static_cast<uint8_t>((p[0] & 0xC4) | ((b >> 30) & 0x07) << 3 | ((b >> 28) & 0x03));
-    p[1] = static_cast<uint8_t>(b >> 20);
-    p[2] = static_cast<uint8_t>((p[2] & 0x04) | ((b >> 15) & 0x1F) << 3 | ((b >> 13) & 0x03));
-    p[3] = static_cast<uint8_t>(b >> 5);
-    p[4] = static_cast<uint8_t>((p[4] & 0x07) | (b & 0x1F) << 3);
-}
-
-// A 5-byte PTS field; its prefix and marker bits stay.
-uint64_t ReadStamp(const uint8_t* p) {
-    return (uint64_t(p[0] >> 1) & 0x07) << 30 | uint64_t(p[1]) << 22 | uint64_t(p[2] >> 1) << 15 | uint64_t(p[3]) << 7 |
-           uint64_t(p[4] >> 1);
-}
-
-void WriteStamp(uint8_t* p, uint64_t t) {
-    p[0] = static_cast<uint8_t>((p[0] & 0xF1) | ((t >> 30) & 0x07) << 1);
-    p[1] = static_cast<uint8_t>(t >> 22);
-    p[2] = static_cast<uint8_t>(((t >> 15) & 0x7F) << 1 | 0x01);
-    p[3] = static_cast<uint8_t>(t >> 7);
-    p[4] = static_cast<uint8_t>((t & 0x7F) << 1 | 0x01);
-}
 
 bool IsVideo(uint8_t id) { return id >= 0xE0 && id <= 0xEF; }
 bool TimedStream(uint8_t id) { return id == 0xBD || (id >= 0xC0 && id <= 0xEF); }
@@ -244,7 +217,7 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
             m_dropped += size;
             return true;
         }
-        const uint64_t scr = ReadScr(pack + 4);
+        const uint64_t scr = recstream::ReadPackClock(pack + 4);
         held.pack = true;
         held.time = static_cast<int64_t>(m_header.startTime) + static_cast<int64_t>(scr / kTicks);
         // A picture is judged by its own time, any other pack by its clock.
@@ -477,7 +450,7 @@ void RecordingGate::Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* 
         m_spanStart != kNoTime && m_spanStart > static_cast<int64_t>(m_header.startTime)
             ? static_cast<uint64_t>(m_spanStart - static_cast<int64_t>(m_header.startTime)) * kTicks
             : 0;
-    uint64_t scr = ReadScr(pack + 4);
+    uint64_t scr = recstream::ReadPackClock(pack + 4);
     bool haveStamp = false;
     uint64_t firstStamp = 0;
     size_t pos = kPackHeader + (pack[13] & 0x07);
@@ -493,7 +466,7 @@ void RecordingGate::Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* 
         if (TimedStream(id) && pos + 14 <= end && (pack[pos + 6] & 0xC0) == 0x80 && (pack[pos + 7] & 0x80) &&
             pack[pos + 8] >= 5) {
             uint8_t* field = pack + pos + 9;
-            uint64_t stamp = ReadStamp(field);
+            uint64_t stamp = recstream::ReadTimeStamp(field);
             StreamClock& clock = m_clocks[id];
             if (!InSpan(stamp)) {
                 uint64_t expected = InSpan(scr) ? scr : spanTicks;
@@ -503,7 +476,7 @@ void RecordingGate::Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* 
                         "RecordingGate: damaged time stamp of stream 0x%02X at %.3f s of the recording, outside its "
                         "span: taken as %.3f s",
                         id, double(stamp) / kTicks, double(repaired) / kTicks);
-                WriteStamp(field, repaired);
+                recstream::WriteTimeStamp(field, repaired);
                 stamp = repaired;
                 ++m_repairs;
             }
@@ -539,7 +512,7 @@ void RecordingGate::Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* 
         qCDebug(lcKelStorage,
                 "RecordingGate: damaged pack clock at %.3f s of the recording, outside its span: taken as %.3f s",
                 double(scr) / kTicks, double(repaired) / kTicks);
-        WriteScr(pack + 4, repaired);
+        recstream::WritePackClock(pack + 4, repaired);
         scr = repaired;
         ++m_repairs;
     }
