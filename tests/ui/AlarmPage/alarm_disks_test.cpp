@@ -104,14 +104,8 @@ TEST(AlarmPage, AnAlarmOnSeveralDisksShowsItsOwnDisksPictureAndVideo) {
     CSettingsStore::GetInstance()->SetValueText(SettingKey::CaptureSavePath, kel_test::ProgramFolder() + "/pic");
     CSettingsStore::GetInstance()->SetValueText(SettingKey::ChannelNum, "1");
     CAlarmWidget page;
-    page.resize(1280, 700);
-    page.show();
     Dialogs d;
-    TickAll(page.channelModel());
-    TickAll(page.alarmTypeModel());
-    const uint32_t day = disks[0]->info.firstDay;
-    page.ui()->m_pRangeDateTimeEdit->setDateTimeRange(RecorderDay(day), RecorderDay(day + 86399));
-    page.onQueryBtn();
+    QueryDay(page, disks[0]->info.firstDay);
     CAlarmCheckedModel* model = page.alarmModel();
 
     std::set<std::string> rowsOfDisks;

@@ -12,7 +12,10 @@
 #include <optional>
 #include <vector>
 
+#include "AlarmPage/AlarmModels.h"
+#include "AlarmPage/AlarmWidget.h"
 #include "kel_test/test_support.h"
+#include "ziraz/datetimeedit.h"
 #include "ziraz/dialogs.h"
 
 namespace {
@@ -57,6 +60,18 @@ void Tick(QStandardItemModel* model, int row) { model->setData(model->index(row,
 
 void TickAll(QStandardItemModel* model) {
     for (int r = 0; r < model->rowCount(); ++r) Tick(model, r);
+}
+
+// Shows the page and queries every channel and alarm type over the
+// recorder day that begins at `day` (the dialogs answered by the caller's
+// Dialogs).
+void QueryDay(CAlarmWidget& page, uint32_t day) {
+    page.resize(1280, 700);
+    page.show();
+    TickAll(page.channelModel());
+    TickAll(page.alarmTypeModel());
+    page.ui()->m_pRangeDateTimeEdit->setDateTimeRange(RecorderDay(day), RecorderDay(day + 86399));
+    page.onQueryBtn();
 }
 
 }  // namespace

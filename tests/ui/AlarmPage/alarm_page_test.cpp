@@ -136,14 +136,8 @@ TEST(AlarmPage, ListsTheAlarmsOfADayExportsAndOpensTheClip) {
     CSettingsStore::GetInstance()->SetValueText(SettingKey::ChannelNum, "2");
 
     CAlarmWidget page;
-    page.resize(1280, 700);
-    page.show();
     Dialogs d;
-    TickAll(page.channelModel());
-    TickAll(page.alarmTypeModel());
-    page.ui()->m_pRangeDateTimeEdit->setDateTimeRange(RecorderDay(m->info.firstDay),
-                                                      RecorderDay(m->info.firstDay + 86399));
-    page.onQueryBtn();
+    QueryDay(page, m->info.firstDay);
     CAlarmCheckedModel* model = page.alarmModel();
     ASSERT_GT(model->rowCount(), 0) << d.Texts(ziraz::DialogKind::Warning).join("|").toStdString();
     EXPECT_TRUE(d.Texts(ziraz::DialogKind::Warning).isEmpty());
@@ -311,14 +305,8 @@ TEST(AlarmPage, TheClipViewerPlaysAgainAfterItsEnd) {
     ASSERT_TRUE(m);
     CSettingsStore::GetInstance()->SetValueText(SettingKey::ChannelNum, "2");
     CAlarmWidget page;
-    page.resize(1280, 700);
-    page.show();
     Dialogs d;
-    TickAll(page.channelModel());
-    TickAll(page.alarmTypeModel());
-    page.ui()->m_pRangeDateTimeEdit->setDateTimeRange(RecorderDay(m->info.firstDay),
-                                                      RecorderDay(m->info.firstDay + 86399));
-    page.onQueryBtn();
+    QueryDay(page, m->info.firstDay);
     CAlarmCheckedModel* model = page.alarmModel();
     ASSERT_GT(model->rowCount(), 0);
     page.onClickAction(model->index(0, 4), ziraz::LiveViewActionRole);
