@@ -1335,22 +1335,17 @@ TEST(VintrelPace, AStarvedWindowOfAGroupShowsEveryKeyFrameOnTime) {
 TEST(VintrelSync, AWindowPassingOverToAKeyFrameNotYetKnownHoldsTheGroup) {
     const auto bytes = Sample("passing.rec", 5, 25);
     const vintrel::ScopedManualClock manual(6000000);
+    Shows shows;
     int ports[2] = {-1, -1};
     struct Free {
         int* ports;
         ~Free() {
             vintrel::HoldDecoder(ports[1], false);
             for (int i = 0; i < 2; ++i) Ostrum_FreePort(ports[i]);
+            g_shows = nullptr;
         }
     } release{ports};
-    for (int& port : ports) {
-        ASSERT_TRUE(Ostrum_GetPort(&port));
-        ASSERT_TRUE(Ostrum_SetSycGroup(port, 0));
-        ASSERT_TRUE(Ostrum_OpenStream(port, bytes.data(), 40, static_cast<uint32_t>(bytes.size())));
-        ASSERT_TRUE(Ostrum_InputData(port, bytes.data() + 40, static_cast<uint32_t>(bytes.size() - 40)));
-        ASSERT_TRUE(Ostrum_InputData(port, nullptr, uint32_t(-1)));
-        ASSERT_TRUE(Ostrum_Play(port, nullptr));
-    }
+    for (int& port : ports) port = PlayOnManualClock(bytes, 0, &shows);
     // Recorder ms of the picture on screen, from the recording's start (-1: none).
     auto shown = [](int port) {
         OSTRUM_FILE_TIME t{};
