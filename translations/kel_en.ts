@@ -176,6 +176,10 @@
         <source>Channel</source>
         <translation>Channel</translation>
     </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%1 on %2</translation>
+    </message>
 </context>
 <context>
     <name>CAlarmSearchThread</name>
@@ -248,6 +252,14 @@
     <message>
         <source>ChannelRKQ33T39</source>
         <translation>Channel</translation>
+    </message>
+    <message>
+        <source>There is no recording of this alarm.</source>
+        <translation>There is no recording of this alarm.</translation>
+    </message>
+    <message>
+        <source>There is no recording of this alarm on %1.</source>
+        <translation>There is no recording of this alarm on %1.</translation>
     </message>
 </context>
 <context>

@@ -176,6 +176,10 @@
         <source>Channel</source>
         <translation>通道</translation>
     </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%2的%1</translation>
+    </message>
 </context>
 <context>
     <name>CAlarmSearchThread</name>
@@ -248,6 +252,14 @@
     <message>
         <source>ChannelRKQ33T39</source>
         <translation>通道</translation>
+    </message>
+    <message>
+        <source>There is no recording of this alarm.</source>
+        <translation>此报警没有录像。</translation>
+    </message>
+    <message>
+        <source>There is no recording of this alarm on %1.</source>
+        <translation>%1上没有此报警的录像。</translation>
     </message>
 </context>
 <context>

@@ -156,14 +156,18 @@ void Port::UpdateClockHold() {
         m_openMode != OSTRUM_STREAM_LIVE && m_keyState == 0 && m_holdFrom != INT64_MIN) {
         // The newest picture decoded and not shown yet.
         const int64_t ready = std::max(m_frames.BackT(), m_decodeTime.HeldT());
+        // Set as each picture is shown, the hold keeps the group within a
+        // second of it also while this port's threads get no time at all.
+        // A picture ready further on (after a gap in the recording, or key
+        // frames only) lets the group's time go up to it. So it stays also
+        // while the port passes over its pictures to a key frame it cannot
+        // name yet (it has not met two key frames, or the group's time was
+        // let go just then) or has already: a decoder slow to get there
+        // would else let the group run on seconds past the picture on screen.
+        hold = m_holdFrom + kHoldAheadMs;
+        const int64_t next = NextPictureT();
+        if (next != INT64_MIN) hold = std::max(hold, next);
         if (!m_passingOver) {
-            // Set as each picture is shown, the hold keeps the group within a
-            // second of it also while this port's threads get no time at all.
-            // A picture ready further on (after a gap in the recording, or key
-            // frames only) lets the group's time go up to it.
-            hold = m_holdFrom + kHoldAheadMs;
-            const int64_t next = NextPictureT();
-            if (next != INT64_MIN) hold = std::max(hold, next);
             // In time (no picture dropped as late since the last one shown):
             // the group's next second begins once this port has its first
             // picture ready, so that every window changes seconds together

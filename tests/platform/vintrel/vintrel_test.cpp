@@ -1324,6 +1324,71 @@ TEST(VintrelPace, AStarvedWindowOfAGroupShowsEveryKeyFrameOnTime) {
     EXPECT_GT(std::count_if(stamps.begin(), stamps.end(), [](int t) { return t > 2000 && t < 3000; }), 15);
 }
 
+// Two windows in step on the clock turned by hand; the second one's decoder
+// needs 120 ms of the clock for each 40 ms picture. It falls behind within
+// its first second, before it has met a second key frame, and passes over
+// its pictures to a key frame whose time it cannot tell yet; there its
+// decoder stalls for three seconds of the clock (a machine loaded several
+// times over). The group waits for it: the first window never shows a second
+// more than one after the second one's picture on screen, and once the
+// second one decodes again both go on together.
+TEST(VintrelSync, AWindowPassingOverToAKeyFrameNotYetKnownHoldsTheGroup) {
+    const auto bytes = Sample("passing.rec", 5, 25);
+    const vintrel::ScopedManualClock manual(6000000);
+    Shows shows;
+    int ports[2] = {-1, -1};
+    struct Free {
+        int* ports;
+        ~Free() {
+            vintrel::HoldDecoder(ports[1], false);
+            for (int i = 0; i < 2; ++i) Ostrum_FreePort(ports[i]);
+            g_shows = nullptr;
+        }
+    } release{ports};
+    for (int& port : ports) port = PlayOnManualClock(bytes, 0, &shows);
+    // Recorder ms of the picture on screen, from the recording's start (-1: none).
+    auto shown = [](int port) {
+        OSTRUM_FILE_TIME t{};
+        if (!Ostrum_GetPlayedTime(port, &t)) return -1;
+        return t.minute * 60000 + t.second * 1000 + t.millisecond;
+    };
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return shown(ports[0]) == 0 && shown(ports[1]) == 0; }));
+    // Its display buffer full (the decoder waits for room), from here on
+    // each of its pictures costs the clock's time.
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetBufferValue(ports[1], OSTRUM_BUF_VIDEO) == 5; }));
+    vintrel::SetDecodeCost(ports[1], 120);
+    vintrel::AdvanceManualClock(0);
+    std::string apart;
+    int a = 0, b = 0;
+    auto turn = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            vintrel::AdvanceManualClock(10);
+            a = shown(ports[0]);
+            b = shown(ports[1]);
+            const std::string pair = std::to_string(a) + "/" + std::to_string(b) + " ";
+            if (std::abs(a / 1000 - b / 1000) > 1 && apart.size() < 80 &&
+                (apart.size() < pair.size() || apart.compare(apart.size() - pair.size(), pair.size(), pair) != 0))
+                apart += pair;   // each distinct pair once
+        }
+    };
+    // At 560 ms its picture of 400 ms comes out 160 ms late, later than the
+    // one dropped before it: it passes over to its next key frame, and its
+    // decoder stalls before the next unit.
+    turn(56);
+    ASSERT_EQ(a, 560);
+    ASSERT_LT(b, 400);
+    vintrel::HoldDecoder(ports[1], true);
+    const int heldAt = b;
+    turn(300);
+    EXPECT_EQ(b, heldAt) << "the stalled window showed something";
+    EXPECT_LT(a, 2000);
+    vintrel::HoldDecoder(ports[1], false);
+    // Both go on to the recording's last second.
+    for (int i = 0; i < 1000 && !(a >= 4000 && b >= 4000); ++i) turn(1);
+    EXPECT_EQ(apart, "") << "a/b (ms shown)";
+    EXPECT_GE(b, 4000);
+}
+
 // The frames already decoded are shown on time while the decoder is stuck
 // in a unit (a key frame that takes long on a busy machine); the decoder
 // goes on where it stopped.

@@ -31,6 +31,7 @@
 #include "Playback/PlayBackInteraction.h"
 #include "storage/Settings.h"
 #include "common/MultiCheckCombox.h"
+#include "alarm_page_helpers.h"
 #include "kel_test/page_media.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "ziraz/itemviews.h"
@@ -43,42 +44,6 @@ using APT_QMR::DownloadAllDone;
 using APT_QMR::DownloadDiskSpaceLow;
 using APT_QMR::DownloadFailed;
 using APT_QMR::DownloadStarted;
-
-QDateTime RecorderDay(uint32_t seconds) {
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
-    return QDateTime(utc.date(), utc.time(), Qt::LocalTime);
-}
-
-// Answers every dialog; a wait dialog is held until it is closed by the
-// report it waits for, as the real modal loop would be.
-struct Dialogs {
-    Dialogs()
-        : presenter([this](const ziraz::DialogCall& call) -> std::optional<int> {
-              calls.push_back(call);
-              if (call.kind == ziraz::DialogKind::Modal && qobject_cast<ziraz::ChaseDialog*>(call.dialog)) {
-                  bool done = false;
-                  QMetaObject::Connection c =
-                      QObject::connect(call.dialog, &QDialog::finished, [&done] { done = true; });
-                  EXPECT_TRUE(kel_test::WaitUntil([&] { return done; }, 300));
-                  QObject::disconnect(c);
-              }
-              return 1;
-          }) {}
-    QStringList Texts(ziraz::DialogKind kind) const {
-        QStringList out;
-        for (const auto& c : calls)
-            if (c.kind == kind) out << c.text;
-        return out;
-    }
-    std::vector<ziraz::DialogCall> calls;
-    ziraz::ScopedDialogPresenter presenter;
-};
-
-void Tick(QStandardItemModel* model, int row) { model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole); }
-
-void TickAll(QStandardItemModel* model) {
-    for (int r = 0; r < model->rowCount(); ++r) Tick(model, r);
-}
 
 }  // namespace
 
@@ -171,14 +136,8 @@ TEST(AlarmPage, ListsTheAlarmsOfADayExportsAndOpensTheClip) {
     CSettingsStore::GetInstance()->SetValueText(SettingKey::ChannelNum, "2");
 
     CAlarmWidget page;
-    page.resize(1280, 700);
-    page.show();
     Dialogs d;
-    TickAll(page.channelModel());
-    TickAll(page.alarmTypeModel());
-    page.ui()->m_pRangeDateTimeEdit->setDateTimeRange(RecorderDay(m->info.firstDay),
-                                                      RecorderDay(m->info.firstDay + 86399));
-    page.onQueryBtn();
+    QueryDay(page, m->info.firstDay);
     CAlarmCheckedModel* model = page.alarmModel();
     ASSERT_GT(model->rowCount(), 0) << d.Texts(ziraz::DialogKind::Warning).join("|").toStdString();
     EXPECT_TRUE(d.Texts(ziraz::DialogKind::Warning).isEmpty());
@@ -327,13 +286,7 @@ TEST(AlarmPage, ListsTheAlarmsOfADayExportsAndOpensTheClip) {
     d.calls.clear();
     page.onClickAction(action, ziraz::PictureActionRole);
     ASSERT_TRUE(page.captureView());
-    ASSERT_TRUE(kel_test::WaitUntil(
-        [&] {
-            for (const auto& c : d.calls)
-                if (c.kind == ziraz::DialogKind::Modal && c.dialog == page.captureView()) return true;
-            return false;
-        },
-        300));
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return d.RanModal(page.captureView()); }, 300));
     EXPECT_EQ(page.captureView()->ui()->m_pTitleLabel->text(), view.ui().m_pTitleLabel->text());
 }
 
@@ -352,14 +305,8 @@ TEST(AlarmPage, TheClipViewerPlaysAgainAfterItsEnd) {
     ASSERT_TRUE(m);
     CSettingsStore::GetInstance()->SetValueText(SettingKey::ChannelNum, "2");
     CAlarmWidget page;
-    page.resize(1280, 700);
-    page.show();
     Dialogs d;
-    TickAll(page.channelModel());
-    TickAll(page.alarmTypeModel());
-    page.ui()->m_pRangeDateTimeEdit->setDateTimeRange(RecorderDay(m->info.firstDay),
-                                                      RecorderDay(m->info.firstDay + 86399));
-    page.onQueryBtn();
+    QueryDay(page, m->info.firstDay);
     CAlarmCheckedModel* model = page.alarmModel();
     ASSERT_GT(model->rowCount(), 0);
     page.onClickAction(model->index(0, 4), ziraz::LiveViewActionRole);

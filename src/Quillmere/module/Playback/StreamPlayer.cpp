@@ -326,6 +326,7 @@ bool CStreamPlayer::LocateFileAndPlay(time_t t) {
     std::shared_ptr<CSingleFile> file(found->clone(pos.time, -1));
     SetCurrentFile(file);
     m_entryEnd = static_cast<int64_t>(found->EndTime);
+    m_entryFrom = static_cast<int64_t>(file->StartTime);
     m_fillTried.clear();
     m_resumeAfter = timeline::kNothingTaken;   // the time asked for is shown
 
@@ -333,7 +334,7 @@ bool CStreamPlayer::LocateFileAndPlay(time_t t) {
     // The index names the file being played from before its first frame is
     // shown, as the current file does; a failed start clears it.
     m_currentIndex = pos.index;
-    if (!GetStreamAndPlayFile(file, t == 0)) {
+    if (!GetStreamAndPlayFile(file, t == 0) && !StartFromAnotherCopy(*file, m_entryFrom)) {
         qCDebug(lcKelPlayback, "LocateFileAndPlay-GetStreamAndPlayFile-failed");
         return false;
     }
@@ -461,7 +462,7 @@ bool CStreamPlayer::Loop() {
             // recording of another disk that overlaps the one played out
             // shows only what that did not.
             const std::shared_ptr<CSingleFile> ended = GetCurrentFile();
-            const int64_t shownMs = m_player.GetShownMs();
+            const int64_t shownMs = LastTakenMs(m_player.GetShownMs());
             m_resumeAfter = ended && ended->ChannelNumber == m_fileList[next]->ChannelNumber && shownMs >= 0
                                 ? shownMs / 1000 * timeline::kTicksPerSecond + shownMs % 1000 * 90
                                 : timeline::kNothingTaken;
@@ -470,6 +471,7 @@ bool CStreamPlayer::Loop() {
             SetCurrentFile(file);
             m_currentIndex = static_cast<int>(next);
             m_entryEnd = static_cast<int64_t>(m_fileList[next]->EndTime);
+            m_entryFrom = static_cast<int64_t>(m_fileList[next]->StartTime);
             m_fillTried.clear();
             if (GetStreamAndPlayFile(file, false)) {
                 m_sameTimeCount = 0;
@@ -502,23 +504,48 @@ bool CStreamPlayer::Loop() {
     return true;
 }
 
+int64_t CStreamPlayer::LastTakenMs(int64_t shownMs) const {
+    if (shownMs >= 0 || m_resumeAfter == timeline::kNothingTaken) return shownMs;
+    return m_resumeAfter / timeline::kTicksPerSecond * 1000 + m_resumeAfter % timeline::kTicksPerSecond / 90;
+}
+
 bool CStreamPlayer::FillShortEntry(int64_t shownMs) {
     const std::shared_ptr<CSingleFile> ended = GetCurrentFile();
-    if (!ended || shownMs < 0 || m_entryEnd < 0) return false;
-    const int64_t shown = shownMs / 1000;
-    if (shown >= m_entryEnd) return false;   // it reached its last second
+    if (!ended || m_entryEnd < 0) return false;
+    const int64_t lastMs = LastTakenMs(shownMs);
+    // Nothing taken yet since the entry was started: a copy that holds the
+    // second it was started at plays from there.
+    const bool nothingTaken = lastMs < 0;
+    const int64_t shown = nothingTaken ? m_entryFrom : lastMs / 1000;
+    if (shown < 0 || shown > m_entryEnd || (!nothingTaken && shown == m_entryEnd)) return false;
     m_fillTried.insert(CopyKey(*ended));
     for (;;) {
-        // The copy that holds the second of the last frame shown and goes
-        // on furthest.
-        const CSingleFile* best = FurthestCopy(m_allFiles, ended->ChannelNumber, shown, shown, m_fillTried);
+        // The copy that holds the second of the last frame taken and goes on
+        // furthest (that holds the start's second, when nothing was taken).
+        const CSingleFile* best =
+            FurthestCopy(m_allFiles, ended->ChannelNumber, shown, nothingTaken ? shown - 1 : shown, m_fillTried);
         if (!best) return false;
         m_fillTried.insert(CopyKey(*best));
         qCDebug(lcKelPlayback, "CStreamPlayer::FillShortEntry %s of %s goes on after %lld ms", best->FileName.c_str(),
-                best->DiskName.c_str(), static_cast<long long>(shownMs));
-        // After the last frame shown, as the next recording of the line would.
-        m_resumeAfter = shownMs / 1000 * timeline::kTicksPerSecond + shownMs % 1000 * 90;
+                best->DiskName.c_str(), static_cast<long long>(lastMs));
+        // After the last frame taken, as the next recording of the line would.
+        m_resumeAfter = nothingTaken ? timeline::kNothingTaken
+                                     : lastMs / 1000 * timeline::kTicksPerSecond + lastMs % 1000 * 90;
         std::shared_ptr<CSingleFile> file(best->clone(static_cast<int>(shown), -1));
+        SetCurrentFile(file);
+        if (GetStreamAndPlayFile(file, false)) return true;
+    }
+}
+
+bool CStreamPlayer::StartFromAnotherCopy(const CSingleFile& failed, int64_t from) {
+    m_fillTried.insert(CopyKey(failed));
+    for (;;) {
+        const CSingleFile* copy = FurthestCopy(m_allFiles, failed.ChannelNumber, from, from - 1, m_fillTried);
+        if (!copy) return false;
+        m_fillTried.insert(CopyKey(*copy));
+        qCDebug(lcKelPlayback, "CStreamPlayer::StartFromAnotherCopy %s of %s from %lld", copy->FileName.c_str(),
+                copy->DiskName.c_str(), static_cast<long long>(from));
+        std::shared_ptr<CSingleFile> file(copy->clone(static_cast<int>(from), -1));
         SetCurrentFile(file);
         if (GetStreamAndPlayFile(file, false)) return true;
     }

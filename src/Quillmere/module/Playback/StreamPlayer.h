@@ -156,10 +156,24 @@ private:
     void CloseAll();
     void DestroyStartSem();
     // The recording just played out ended before the second its entry ends
-    // with (`shownMs`: the last frame shown): plays on, after that frame,
-    // the recording of the channel (on any disk of the list) that holds the
-    // next moment and reaches furthest. True when one plays.
+    // with (`shownMs`: the last frame shown, -1 when the player shows none):
+    // plays on, after the last frame taken (that one, else where the time
+    // line resumed), the recording of the channel (on any disk of the list)
+    // that holds the next moment and reaches furthest; where nothing has
+    // been shown since the entry was started, from the moment it was
+    // started at. A copy that opens and then adds nothing is played out and
+    // passed by for the next one, so every copy that holds the moment is
+    // tried, whatever order the disks were ticked in. True when one plays.
     bool FillShortEntry(int64_t shownMs);
+    // A start of the list's entry at `from` (seconds) failed to open: the
+    // first other recording of the channel that holds that second and opens
+    // plays from there. True when one plays.
+    bool StartFromAnotherCopy(const CSingleFile& failed, int64_t from);
+    // Recorder milliseconds of the last frame of the time line taken: the
+    // one shown (`shownMs`), else, where the player shows none (a copy that
+    // opened after it and added nothing), the one the time line resumed
+    // after; -1 for none.
+    int64_t LastTakenMs(int64_t shownMs) const;
 
     std::atomic<bool> m_endOfList{false};
     std::atomic<int> m_state{0};
@@ -173,6 +187,9 @@ private:
     // recordings played for it.
     int64_t m_entryEnd = -1;
     std::set<std::string> m_fillTried;
+    // The second the entry was started at (a move asked for, or the entry's
+    // own start), for a fill before anything of it has been shown.
+    int64_t m_entryFrom = -1;
     CStreamSource m_source;
     CPlayerInterface m_player;
     PlayWindow* m_window = nullptr;

@@ -123,7 +123,9 @@ void CAlarmSearch::GetExtraInfoCBCallback(int handle, int dataType, const ExtraI
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     // A record of a library search that was given up is not taken.
-    if (m_accepting) m_results.push_back(info);
+    if (!m_accepting) return;
+    m_results.push_back(info);
+    m_resultDisks << m_batchDisks.value(int(record->diskIndex));
 }
 
 bool CAlarmSearch::WaitForEnd() {
@@ -139,10 +141,12 @@ void CAlarmSearch::run() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_results.clear();
+        m_resultDisks.clear();
     }
     // A path has to fit its 260-byte slot with room for the terminator; one
     // that does not is left out rather than cut to another path.
     std::vector<std::string> paths;
+    QStringList kept;
     for (const QString& disk : m_disks) {
         std::string path = disk.toStdString();
         if (path.size() >= HD_EXTRA_PATH_SIZE) {
@@ -150,6 +154,7 @@ void CAlarmSearch::run() {
             continue;
         }
         paths.push_back(std::move(path));
+        kept << disk;
     }
     const int n = int(paths.size());
     const int batches = n / HD_EXTRA_MAX_DISKS + (n % HD_EXTRA_MAX_DISKS ? 1 : 0);
@@ -177,6 +182,7 @@ void CAlarmSearch::run() {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_finished = false;
                 m_accepting = true;
+                m_batchDisks = kept.mid(HD_EXTRA_MAX_DISKS * b, k);
             }
             const int handle = HD_FILE_StartFindExtraInfo(&cond);
             if (handle >= 0) {
@@ -190,9 +196,11 @@ void CAlarmSearch::run() {
     }
 
     std::vector<COMMON_MSG_INFO> results;
+    QStringList disks;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         results = m_results;
+        disks = m_resultDisks;
     }
-    emit signalAlarmInfo(results);
+    emit signalAlarmInfo(results, disks);
 }

@@ -41,8 +41,10 @@ public:
     void GetExtraInfoCBCallback(int handle, int dataType, const ExtraInfoRecord* record);
 
 signals:
-    // Once at the end of every run, with every record gathered (maybe none).
-    void signalAlarmInfo(std::vector<COMMON_MSG_INFO> vsCommonMsgInfo);
+    // Once at the end of every run, with every record gathered (maybe none)
+    // and, for each, the path of the disk it was read from (as the condition
+    // gave it): the same alarm may stand on several disks.
+    void signalAlarmInfo(std::vector<COMMON_MSG_INFO> vsCommonMsgInfo, QStringList disks);
 
 protected:
     void run() override;
@@ -53,6 +55,8 @@ private:
     bool WaitForEnd();
 
     std::vector<COMMON_MSG_INFO> m_results;
+    QStringList m_resultDisks;           // the disk of each record of m_results
+    QStringList m_batchDisks;            // the condition's disk slots of the library search under way
     std::atomic<bool> m_finished{false};
     QDateTime m_start;
     QDateTime m_end;
@@ -60,7 +64,7 @@ private:
     QVector<int> m_channels;
     QStringList m_disks;
 
-    std::mutex m_mutex;                  // guards m_results, m_accepting, wakes the waiter
+    std::mutex m_mutex;                  // guards m_results, m_resultDisks, m_batchDisks, m_accepting; wakes the waiter
     std::condition_variable m_wake;
     bool m_accepting = false;            // a library search of this run is under way
     CLibraryActivity m_activity;         // library calls (the idle time-out)

@@ -8,6 +8,7 @@
 #include <QStandardItem>
 #include <algorithm>
 
+#include "storage/DiskEnum.h"
 #include "storage/Settings.h"
 #include "storage/KelLogging.h"
 
@@ -126,10 +127,12 @@ CAlarmCheckedModel::~CAlarmCheckedModel() = default;
 
 void CAlarmCheckedModel::SetAlarmTypes(const std::vector<int>& types) { m_selectedTypes = types; }
 
-void CAlarmCheckedModel::AddAlarmInfos(const std::vector<COMMON_MSG_INFO>& infos) {
+void CAlarmCheckedModel::AddAlarmInfos(const std::vector<COMMON_MSG_INFO>& infos, const QStringList& disks) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::vector<COMMON_MSG_INFO> records = infos;
-    for (COMMON_MSG_INFO info : records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        COMMON_MSG_INFO info = records[i];
+        const QString disk = disks.value(static_cast<int>(i));
         if (info.Body.StartTime == 0) continue;
         if (info.Body.EndTime == 0) info.Body.EndTime = info.Body.StartTime;
         const bool selected = std::find(m_selectedTypes.begin(), m_selectedTypes.end(),
@@ -141,7 +144,10 @@ void CAlarmCheckedModel::AddAlarmInfos(const std::vector<COMMON_MSG_INFO>& infos
         check->setData(0, kStoredCheckRole);
         row << check;
         row << Cell(ClockText(info.Body.StartTime) + "-" + ClockText(info.Body.EndTime));
-        row << Cell(tr("Channel") + QString::number(info.Channel));
+        const QString channel = tr("Channel") + QString::number(info.Channel);
+        row << Cell(m_showDisks && !disk.isEmpty()
+                        ? tr("%1 on %2").arg(channel, DiskShownName(disk.toStdString()))
+                        : channel);
         row << Cell(GetAlarmTypeName(static_cast<int>(info.Body.Type)));
         QStandardItem* actions = Cell(QString());
         actions->setData(QPixmap(kPictureIcon), kPictureActionRole);
@@ -150,6 +156,7 @@ void CAlarmCheckedModel::AddAlarmInfos(const std::vector<COMMON_MSG_INFO>& infos
         actions->setData(static_cast<double>(info.Body.EndTime), kAlarmEndRole);
         actions->setData(info.Channel, kNumberRole);
         actions->setData(static_cast<uint>(info.Body.Type), kAlarmTypeRole);
+        if (!disk.isEmpty()) actions->setData(disk, kDiskRole);
         row << actions;
         appendRow(row);
     }

@@ -12,6 +12,7 @@
 #include <QModelIndex>
 #include <QStandardItemModel>
 #include <QString>
+#include <QStringList>
 #include <mutex>
 #include <vector>
 
@@ -31,6 +32,8 @@ constexpr int kNumberRole = 1257;
 constexpr int kAlarmTypeRole = 1258;
 constexpr int kAlarmStartRole = 1259;
 constexpr int kAlarmEndRole = 1260;
+// The path of the disk an alarm was read from ("E:\\", "\\\\.\\PHYSICALDRIVE2").
+constexpr int kDiskRole = 1261;
 // Left and vertically centred.
 constexpr int kHeaderAlignment = 129;
 }  // namespace alarmroles
@@ -46,8 +49,14 @@ public:
 
     // The codes of the alarm types to show.
     void SetAlarmTypes(const std::vector<int>& types);
-    // Appends a row per record that has a start time and a selected type.
-    void AddAlarmInfos(const std::vector<COMMON_MSG_INFO>& infos);
+    // Appends a row per record that has a start time and a selected type;
+    // `disks` gives the disk of each record (by position; none for a record
+    // past its end).
+    void AddAlarmInfos(const std::vector<COMMON_MSG_INFO>& infos, const QStringList& disks = QStringList());
+    // Whether the channel column also names the disk of each row added
+    // afterwards (so that an alarm found on several disks can be told
+    // apart): where more than one disk is loaded.
+    void SetShowDisks(bool on) { m_showDisks = on; }
     // The translated name of a code; the translation of "Unknown" for a code
     // without a name.
     QString GetAlarmTypeName(int code);
@@ -59,6 +68,7 @@ public:
 private:
     QMap<QString, int> m_typeNames;
     std::vector<int> m_selectedTypes;
+    bool m_showDisks = false;
     std::mutex m_mutex;
 };
 

@@ -328,9 +328,13 @@ void CAlarmWidget::onQueryBtn() {
     }
     m_pAlarmModel->SetAlarmTypes(types);
     m_pAlarmModel->removeRows(0, m_pAlarmModel->rowCount());
+    const QStringList disks = getDiskPaths();
+    // One alarm may stand on several disks: where more than one is loaded,
+    // each row says whose it is.
+    m_pAlarmModel->SetShowDisks(disks.size() > 1);
 
     auto* search = new CAlarmSearch(this);
-    search->SetSearchCondition(getDiskPaths(), start, end, channels);
+    search->SetSearchCondition(disks, start, end, channels);
     connect(search, &CAlarmSearch::signalAlarmInfo, this, &CAlarmWidget::signalAlarmWidgetInfo);
     // Each query has its own search; it goes once it has delivered.
     connect(search, &QThread::finished, search, &QObject::deleteLater);
@@ -346,9 +350,9 @@ void CAlarmWidget::onQueryBtn() {
                                                 m_lstIconPaths, QSize(310, 120));
 }
 
-void CAlarmWidget::onReceiveData(std::vector<COMMON_MSG_INFO> vsCommonMsgInfo) {
+void CAlarmWidget::onReceiveData(std::vector<COMMON_MSG_INFO> vsCommonMsgInfo, QStringList disks) {
     --m_iPendingResults;
-    m_pAlarmModel->AddAlarmInfos(vsCommonMsgInfo);
+    m_pAlarmModel->AddAlarmInfos(vsCommonMsgInfo, disks);
     // The rows follow the order the header's arrow shows (by time unless
     // the operator chose another column), and their times show whole.
     QTreeView* view = m_pUi->m_pMultiPageTreeView->GetTableView();
@@ -450,7 +454,13 @@ void CAlarmWidget::onClickAction(QModelIndex miIndex, ziraz::ItemDataRole enumTy
     m_iAlarmChannel = miIndex.data(alarmroles::kNumberRole).toInt();
     m_iAlarmType = static_cast<int>(miIndex.data(alarmroles::kAlarmTypeRole).toUInt());
     std::vector<time_t> times = {m_tAlarmStart, m_tAlarmEnd};
-    const QStringList disks = getDiskPaths();
+    // The alarm's pictures and video come from the disk that holds the
+    // alarm, never from another disk that recorded the channel at that time.
+    m_strAlarmDisk = miIndex.data(alarmroles::kDiskRole).toString();
+    const QStringList disks = m_strAlarmDisk.isEmpty() ? getDiskPaths() : QStringList{m_strAlarmDisk};
+    m_videoView.setDiskName(!m_strAlarmDisk.isEmpty() && getDiskPaths().size() > 1
+                                ? DiskShownName(m_strAlarmDisk.toStdString())
+                                : QString());
 
     if (enumType == ziraz::PictureActionRole) {
         if (!m_pCaptureView) m_pCaptureView = new CCaptureView(this);
@@ -491,16 +501,18 @@ void CAlarmWidget::onSearchFilesFinished() {
     // Records of an earlier report not yet released go with this one.
     for (ChannelFiles* record : results)
         if (!m_vecChannelFiles.contains(record)) m_vecChannelFiles << record;
-    if (results.isEmpty() || !m_videoView.playback() || !m_pAlarmModel) return;
+    if (!m_videoView.playback() || !m_pAlarmModel) return;
 
     const QDateTime alarmStart = RecorderDateTime(m_tAlarmStart);
     const QDateTime alarmEnd = RecorderDateTime(m_tAlarmEnd);
     ChannelFiles* chosen = nullptr;
     std::vector<APT_QMR::CSingleFile*> collected;
+    const std::string ownDisk = m_strAlarmDisk.toLocal8Bit().toStdString();
     for (ChannelFiles* record : results) {
         if (!record) continue;
         for (APT_QMR::CSingleFile* file : record->SingleFileList) {
             if (!file) continue;
+            if (!ownDisk.empty() && file->DiskName != ownDisk) continue;
             if (RecorderDateTime(file->StartTime) <= alarmStart &&
                 RecorderDateTime(file->EndTime) >= alarmStart)
                 collected.push_back(file);
@@ -510,7 +522,16 @@ void CAlarmWidget::onSearchFilesFinished() {
             break;
         }
     }
-    if (!chosen) return;
+    if (!chosen) {
+        // Nothing of the alarm on its own disk: said so, and nothing of
+        // another disk is shown in its place.
+        const QString disk = m_strAlarmDisk.isEmpty() ? QString() : DiskShownName(m_strAlarmDisk.toStdString());
+        ziraz::WarningDlg::ShowMessageInfo(tr("Hint"),
+                                           disk.isEmpty() ? tr("There is no recording of this alarm.")
+                                                          : tr("There is no recording of this alarm on %1.").arg(disk),
+                                           &m_videoView);
+        return;
+    }
 
     auto* record = new ChannelFiles();
     record->DiskName = chosen->DiskName;

@@ -86,6 +86,7 @@ public:
     time_t alarmStart() const { return m_tAlarmStart; }
     time_t alarmEnd() const { return m_tAlarmEnd; }
     int alarmChannel() const { return m_iAlarmChannel; }
+    QString alarmDisk() const { return m_strAlarmDisk; }
 
     // The file an export writes for the name the operator gave: the name
     // with ".csv" added unless it ends so already (any case); empty for an
@@ -96,14 +97,15 @@ public:
     static QString suggestedExportPath();
 
 signals:
-    void signalAlarmWidgetInfo(std::vector<COMMON_MSG_INFO> vsCommonMsgInfo);
+    // The records of an alarm search and the disk of each.
+    void signalAlarmWidgetInfo(std::vector<COMMON_MSG_INFO> vsCommonMsgInfo, QStringList disks);
     void signalSearchFinish();
 
 public slots:
     void onQueryBtn();
     void onResetBtn();
     void onExportBtn();
-    void onReceiveData(std::vector<COMMON_MSG_INFO> vsCommonMsgInfo);
+    void onReceiveData(std::vector<COMMON_MSG_INFO> vsCommonMsgInfo, QStringList disks = QStringList());
     void onClickAction(QModelIndex miIndex, ziraz::ItemDataRole enumType);
     void onSearchFilesFinished();
     void onSearchPicFinished();
@@ -130,6 +132,9 @@ private:
     time_t m_tAlarmEnd = 0;
     int m_iAlarmChannel = 0;
     int m_iAlarmType = 0;
+    // The disk of the alarm opened last: its pictures and its video are
+    // taken from that disk alone. Empty for a row that does not name one.
+    QString m_strAlarmDisk;
     int m_iPendingResults = 0;
     QStringList m_lstIconPaths;
 };

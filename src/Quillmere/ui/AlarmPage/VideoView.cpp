@@ -324,7 +324,12 @@ void CVideoView::onDownLoadBtn() {
     m_downloader.SetDiskKind(channel.GetRbs() ? 1 : 0);
     {
         const std::vector<APT_QMR::CSingleFile*> files = m_pPlayback->GetFileList();
-        m_downloader.SetNamePart(DiskNameParts({files.begin(), files.end()}));
+        if (m_diskName.isEmpty()) {
+            m_downloader.SetNamePart(DiskNameParts({files.begin(), files.end()}));
+        } else {
+            const std::string part = DiskNamePart(m_diskName).toStdString();
+            m_downloader.SetNamePart([part](const APT_QMR::CSingleFile&) { return part; });
+        }
     }
     auto* param = new APT_QMR::CStreamDownloaderParam(channel.GetChannelNumber());
     const int number = channel.GetChannelNumber();

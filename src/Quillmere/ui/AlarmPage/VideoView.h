@@ -53,6 +53,9 @@ public:
     void setStartTime(time_t t) { m_tStart = t; }
     void setEndTime(time_t t) { m_tEnd = t; }
     void setTitle(const QString& text);
+    // The disk the saved clip names (its shown name, "Disk 2 (F:)"), where
+    // several disks are loaded; empty: named as the recordings' disks say.
+    void setDiskName(const QString& shownName) { m_diskName = shownName; }
     void startPlay(time_t t);
 
     APT_QMR::CPlayBackInteraction* playback() const { return m_pPlayback; }
@@ -90,6 +93,7 @@ private:
     int SliderValueAt(time_t t) const;
 
     QString m_strDownloadedFile;
+    QString m_diskName;
     SavedFileNotice m_fileNotices;
     QTimer m_playTimer;
     Ui::CVideoViewClass m_ui;

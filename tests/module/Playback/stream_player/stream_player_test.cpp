@@ -603,6 +603,91 @@ TEST_P(StreamPlayerTest, AMirrorGoesOnInsideASecondFromItsKeyFrame) {
     player.Stop();
 }
 
+// Pictures shown, as milliseconds from T, below `before`.
+std::string ShownBelow(const std::vector<ShownFrames::Frame>& frames, int64_t before) {
+    std::string out;
+    for (const ShownFrames::Frame& f : frames)
+        if (f.ms < int64_t(T) * 1000 + before) out += std::to_string(f.ms - int64_t(T) * 1000) + " ";
+    return out;
+}
+
+// Every picture (10 a second) from `from` to before `to`, as ShownBelow gives them.
+std::string PicturesFromTo(int from, int to) {
+    std::string out;
+    for (int ms = from; ms < to; ms += 100) out += std::to_string(ms) + " ";
+    return out;
+}
+
+// Three copies of one recording (records T to T+5 each, 10 pictures a
+// second): L's data break off after T+2.4, J's after T+2.0, R holds all. In
+// every order the disks can be ticked in, played from the start on the
+// clock turned by hand, every picture T to T+5.8 is shown once, in time
+// order: where L ends the copy that holds the next picture goes on, and a
+// copy that adds nothing (J, whose data end before L's) is passed by for
+// the next one.
+TEST_P(StreamPlayerTest, ThreeCopiesGoOnInEveryTickOrder) {
+    const Span span{T, 6};
+    struct Copy {
+        const char* disk;
+        uint64_t breakAt;   // 90 kHz from T; 0: whole
+    };
+    const Copy copies[3] = {{"L", 25 * 9000}, {"J", 21 * 9000}, {"R", 0}};
+    std::unique_ptr<CSingleFile> rec[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = Folder() + "/" + copies[i].disk + "_ch01.mp4";
+        ASSERT_TRUE(Encode(span, 71, path));
+        if (copies[i].breakAt) ASSERT_GT(BreakOffAt(path, copies[i].breakAt), 0u);
+        rec[i].reset(new CSingleFile(path, Folder() + "/" + copies[i].disk, 0, span.start,
+                                     span.start + span.seconds - 1, 0, "DVR", 1));
+    }
+    ASSERT_EQ(kel_test::StreamFrameTimes(kel_test::ReadFile(QString::fromStdString(rec[0]->FileName))).size(), 25u);
+    ASSERT_EQ(kel_test::StreamFrameTimes(kel_test::ReadFile(QString::fromStdString(rec[1]->FileName))).size(), 21u);
+    int order[3] = {0, 1, 2};
+    do {
+        const std::string name = std::string(copies[order[0]].disk) + copies[order[1]].disk + copies[order[2]].disk;
+        SCOPED_TRACE("ticked " + name);
+        const vintrel::ScopedManualClock manual(1000000);
+        CStreamPlayer player;
+        Prepare(player, {rec[order[0]].get(), rec[order[1]].get(), rec[order[2]].get()});
+        ShownFrames shown(player);
+        ASSERT_TRUE(player.StartPlayByTime(0));
+        ASSERT_TRUE(PlayOutByHand(player));
+        const std::vector<ShownFrames::Frame> frames = shown.Frames();
+        std::printf("three copies ticked %s: pictures expected 60 (T to T+5.9), shown %zu\n", name.c_str(),
+                    frames.size());
+        EXPECT_EQ(ShownBelow(frames, 5900), PicturesFromTo(0, 5900));
+        player.Stop();
+    } while (std::next_permutation(order, order + 3));
+}
+
+// A channel on two disks, X (records T to T+5, data break off after
+// T+1.4) and Z (T+3 to T+8, whole), listed in time order as a search lists
+// them: played from T+4, the window shows T+4 on from Z, where X has
+// nothing, and goes on to Z's end.
+TEST_P(StreamPlayerTest, StartsFromAnotherCopyWhereTheFirstEndsEarly) {
+    const Span spans[2] = {{T, 6}, {T + 3, 6}};
+    std::unique_ptr<CSingleFile> rec[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = Folder() + "/" + (i ? "Z" : "X") + "_ch01.mp4";
+        ASSERT_TRUE(Encode(spans[i], 81, path));
+        rec[i].reset(new CSingleFile(path, Folder() + (i ? "/Z" : "/X"), 0, spans[i].start,
+                                     spans[i].start + spans[i].seconds - 1, 0, "DVR", 1));
+    }
+    ASSERT_GT(BreakOffAt(rec[0]->FileName, 15 * 9000), 0u);
+    const vintrel::ScopedManualClock manual(1000000);
+    CStreamPlayer player;
+    Prepare(player, {rec[0].get(), rec[1].get()});
+    ShownFrames shown(player);
+    ASSERT_TRUE(player.StartPlayByTime(T + 4));
+    ASSERT_TRUE(PlayOutByHand(player));
+    const std::vector<ShownFrames::Frame> frames = shown.Frames();
+    std::printf("started where the first copy has ended: pictures expected 50 (T+4 to T+8.9), shown %zu\n",
+                frames.size());
+    EXPECT_EQ(ShownBelow(frames, 8900), PicturesFromTo(4000, 8900));
+    EXPECT_EQ(NotAfter(frames), "");
+    player.Stop();
+}
+
 // Recorder milliseconds of every picture of a recording file.
 std::set<int64_t> PictureTimes(const QByteArray& bytes) {
     const std::vector<int64_t> times = kel_test::StreamFrameTimes(bytes);
