@@ -116,7 +116,7 @@ function(kel_add_program name)
 endfunction()
 
 # kel_add_test(<name> SOURCES ... [DEPENDS ...] [PRIVATE_INCLUDE ...] [GUI]
-#              [NO_MAIN] [ENV k=v ...] [TIMEOUT s] [SHARDS n] [COST c])
+#              [NO_MAIN] [MEDIA] [ENV k=v ...] [TIMEOUT s] [SHARDS n] [COST c])
 # One test executable = one ctest entry. GUI tests get a QApplication on the
 # offscreen platform; the others a QCoreApplication. Every test gets its own
 # temporary program folder from the shared test main. Tests name the shared
@@ -128,8 +128,12 @@ endfunction()
 # the slow tests of one program run side by side.
 # COST c: a rough run time in seconds, so that ctest starts long entries
 # first when it has no timings of its own yet.
+# MEDIA: a test of the libraries that read media and pictures (ctest label
+# "media", built by the target kel-media-tests): the part of the suite that
+# scripts/test.sh --media-only runs, which CI runs under the address and
+# undefined-behaviour sanitizers.
 function(kel_add_test name)
-  cmake_parse_arguments(T "GUI;NO_MAIN" "TIMEOUT;SHARDS;COST" "SOURCES;DEPENDS;PRIVATE_INCLUDE;ENV" ${ARGN})
+  cmake_parse_arguments(T "GUI;NO_MAIN;MEDIA" "TIMEOUT;SHARDS;COST" "SOURCES;DEPENDS;PRIVATE_INCLUDE;ENV" ${ARGN})
   _kel_no_unknown_arguments(kel_add_test ${name} ${T_UNPARSED_ARGUMENTS})
   if(T_NO_MAIN)
     set(main kel_test_support)
@@ -151,9 +155,14 @@ function(kel_add_test name)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${slowdown}")
   endif()
   set(env "QT_QPA_PLATFORM=offscreen;KEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};KEL_BINARY_DIR=${CMAKE_BINARY_DIR};KEL_TEST_SLOWDOWN=${slowdown};${T_ENV}")
+  set(labels "")
+  if(T_MEDIA)
+    set(labels media)
+    set_property(GLOBAL APPEND PROPERTY KEL_MEDIA_TEST_TARGETS ${name})
+  endif()
   if(NOT T_SHARDS OR T_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${labels}")
     if(T_COST)
       set_tests_properties(${name} PROPERTIES COST ${T_COST})
     endif()
@@ -161,7 +170,7 @@ function(kel_add_test name)
     math(EXPR last "${T_SHARDS} - 1")
     foreach(i RANGE ${last})
       add_test(NAME ${name}.${i} COMMAND ${name})
-      set_tests_properties(${name}.${i} PROPERTIES TIMEOUT ${T_TIMEOUT}
+      set_tests_properties(${name}.${i} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
         ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
       if(T_COST)
         set_tests_properties(${name}.${i} PROPERTIES COST ${T_COST})

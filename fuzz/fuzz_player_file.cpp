@@ -39,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = kelfuzz::ScratchDir() + "/recording.qrv";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
-    bool whole = std::fwrite(pieces[1].data(), 1, pieces[1].size(), f) == pieces[1].size();
+    // An empty piece has no data pointer to hand to fwrite.
+    const auto put = [f](const std::vector<uint8_t>& bytes) {
+        return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    };
+    bool whole = put(pieces[1]);
     if (gap > 0) {
         std::vector<uint8_t> zeros(64 * 1024);
         for (size_t left = gap; left > 0 && whole;) {
@@ -48,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             left -= n;
         }
     }
-    whole = whole && std::fwrite(pieces[2].data(), 1, pieces[2].size(), f) == pieces[2].size();
+    whole = whole && put(pieces[2]);
     if (std::fclose(f) != 0 || !whole) return 0;
 
     int port = -1;

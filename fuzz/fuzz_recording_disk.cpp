@@ -18,7 +18,7 @@ std::string DayOf(uint32_t seconds) {
     const time_t t = time_t(seconds);
     struct tm tmv;
     gmtime_r(&t, &tmv);
-    char text[16];
+    char text[40];   // room for any int's digits: no truncation to warn of
     std::snprintf(text, sizeof text, "%04d%02d%02d", tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday);
     return text;
 }

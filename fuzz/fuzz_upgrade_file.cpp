@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         UpgradeTool dialog(Installed());
         dialog.serverAddress();
         dialog.isNoPrompt();
-        dialog.form()->checkBox->setChecked(true);
-        dialog.form()->checkBox->setChecked(false);
-        dialog.form()->checkBox->setChecked(true);
+        dialog.form()->noPromptBox->setChecked(true);
+        dialog.form()->noPromptBox->setChecked(false);
+        dialog.form()->noPromptBox->setChecked(true);
     }
     if (loads) {
         if (ServerAddress() != address) __builtin_trap();   // recording the choice changed the rest

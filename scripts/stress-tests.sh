@@ -3,10 +3,15 @@
 # Builds once, then runs the whole test suite repeatedly under load, to show
 # tests that pass alone but fail when the machine is busy.
 #
-#   scripts/stress-tests.sh [RUNS] [PINNED_RUNS]
-#   scripts/stress-tests.sh --busy [RUNS]
-#   scripts/stress-tests.sh --build-load [RUNS] [TEST_REGEX]
+#   scripts/stress-tests.sh [--sanitize S] [RUNS] [PINNED_RUNS]
+#   scripts/stress-tests.sh [--sanitize S] --busy [RUNS]
+#   scripts/stress-tests.sh [--sanitize S] --build-load [RUNS] [TEST_REGEX]
 #   scripts/stress-tests.sh --help
+#
+# --sanitize address|thread: the suite of that sanitizer's build (preset
+# asan or tsan, ./build-asan or ./build-tsan, built first as scripts/test.sh
+# --sanitize builds it), run with the options scripts/test.sh gives it, under
+# the same runs and the same load as the plain suite.
 #
 # RUNS (default 10) runs with `ctest -j` at twice the number of cores;
 # PINNED_RUNS (default 3) runs with the whole suite pinned to the cores of
@@ -43,6 +48,11 @@ usage() { awk 'NR > 2 && !/^#/ { exit } NR > 2 { sub(/^# ?/, ""); print }' "$0";
 BUSY=0
 BUILD_LOAD=0
 FILTER=()
+SANITIZE=""
+case "${1:-}" in
+    --sanitize) SANITIZE=${2:-}; shift 2 || { usage >&2; exit 2; } ;;
+    --sanitize=*) SANITIZE=${1#--sanitize=}; shift ;;
+esac
 case "${1:-}" in
     -h|--help) usage; exit 0 ;;
     --busy) BUSY=1; shift ;;
@@ -59,9 +69,14 @@ done
 RUNS=${1:-$([ "$BUSY" -eq 1 ] || [ "$BUILD_LOAD" -eq 1 ] && echo 5 || echo 10)}
 PINNED=${2:-3}
 ./scripts/install-deps.sh
-./scripts/build.sh || exit 1
+PRESET=default
+if [ -n "$SANITIZE" ]; then
+    . scripts/sanitizers/env.sh
+    kel_sanitizer_env "$SANITIZE" || exit 2
+fi
+BUILD_DIR=${KEL_BUILD_DIR:-$([ "$PRESET" = default ] && echo build || echo "build-$PRESET")}
+KEL_PRESET=$PRESET KEL_BUILD_DIR=$BUILD_DIR ./scripts/build.sh || exit 1
 SOURCE=$PWD
-BUILD_DIR=${KEL_BUILD_DIR:-build}
 cd "$BUILD_DIR" || exit 1
 CORES=$(nproc)
 LOGS=$(mktemp -d "${TMPDIR:-/tmp}/kel-stress.XXXXXX")
@@ -152,7 +167,7 @@ if [ "$BUILD_LOAD" -eq 1 ]; then
     LOAD_PIDS+=($!)
     set +m
     extra_note() { echo ", builds done $(cat "$SCRATCH/builds" 2>/dev/null || echo 0)"; }
-    echo "build of the project ($BUILD_JOBS jobs), $((CORES * PER_CORE)) busy processes and a disk writer" \
+    echo "the suite of $BUILD_DIR under a build of the project ($BUILD_JOBS jobs), $((CORES * PER_CORE)) busy processes and a disk writer" \
         "on $CORES cores; warming up ${WARMUP} s"
     sleep "$WARMUP"
     echo "load average $(cut -d' ' -f1-3 /proc/loadavg); $(free -m | awk '/^Mem:/ { print $3 " MiB of " $2 " MiB used" }')"

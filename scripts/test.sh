@@ -10,6 +10,11 @@
 #                                        asan, ./build-asan)
 #   scripts/test.sh --sanitize thread    ThreadSanitizer (preset tsan,
 #                                        ./build-tsan)
+#   --media-only (with any of these)     builds and runs only the tests of
+#                                        the libraries that read media and
+#                                        pictures (ctest label media, target
+#                                        kel-media-tests; CI runs them under
+#                                        --sanitize address)
 #
 # KEL_BUILD_DIR names another build folder, KEL_BUILD_JOBS the number of
 # compilers (see scripts/build.sh).
@@ -17,13 +22,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 SANITIZE=""
+MEDIA_ONLY=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) SANITIZE=${2:-}; shift 2 || { echo "--sanitize needs address or thread" >&2; exit 2; } ;;
     --sanitize=*) SANITIZE=${1#--sanitize=}; shift ;;
-    *) echo "usage: $0 [--sanitize address|thread]" >&2; exit 2 ;;
+    --media-only) MEDIA_ONLY=1; shift ;;
+    *) echo "usage: $0 [--sanitize address|thread] [--media-only]" >&2; exit 2 ;;
   esac
 done
+# The media part of the suite: its target alone, its label's tests alone.
+BUILD_TARGET=()
+MEDIA_LABEL=()
+if [ -n "$MEDIA_ONLY" ]; then
+  BUILD_TARGET=(KEL_BUILD_TARGET=kel-media-tests)
+  MEDIA_LABEL=(-L '^media$')
+fi
 
 ./scripts/install-deps.sh
 
@@ -41,44 +55,26 @@ ctest_args() {
 }
 
 if [ -z "$SANITIZE" ]; then
-  KEL_PRESET=default ./scripts/build.sh
+  env "${BUILD_TARGET[@]}" KEL_PRESET=default ./scripts/build.sh
   ctest_args default
-  ctest "${CTEST[@]}" -j "$(nproc)"
+  ctest "${CTEST[@]}" "${MEDIA_LABEL[@]}" -j "$(nproc)"
   # No two targets depend on each other, directly or round a circle.
-  ./scripts/check-target-graph.sh "${KEL_BUILD_DIR:-build}"
+  [ -n "$MEDIA_ONLY" ] || ./scripts/check-target-graph.sh "${KEL_BUILD_DIR:-build}"
   exit 0
 fi
 
-SUPP="$PWD/scripts/sanitizers"
-case "$SANITIZE" in
-  address)
-    PRESET=asan
-    # Allocation stacks are taken by frame pointers and kept three frames deep:
-    # the leak suppressions then match where a block was allocated and nothing
-    # further up its stack (see lsan.supp), and the suite stays fast (the
-    # exact unwinder on every allocation made single tests take a quarter of
-    # an hour). Reports of bad accesses keep their whole stack. The test
-    # presets carry the same options for ctest run by hand.
-    export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:fast_unwind_on_malloc=1:malloc_context_size=3"
-    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$SUPP/ubsan.supp"
-    export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0"
-    ;;
-  thread)
-    PRESET=tsan
-    export TSAN_OPTIONS="suppressions=$SUPP/tsan.supp:halt_on_error=0:second_deadlock_stack=1:history_size=4"
-    ;;
-  *) echo "unknown sanitizer '$SANITIZE' (address or thread)" >&2; exit 2 ;;
-esac
+. scripts/sanitizers/env.sh
+kel_sanitizer_env "$SANITIZE" || exit 2
 
 # A sanitized build is a full build of its own: share the machine.
-KEL_PRESET=$PRESET KEL_BUILD_JOBS=${KEL_BUILD_JOBS:-6} nice ./scripts/build.sh
+env "${BUILD_TARGET[@]}" KEL_PRESET=$PRESET KEL_BUILD_JOBS=${KEL_BUILD_JOBS:-6} nice ./scripts/build.sh
 
 # Sanitized code runs several times slower: the tests' time limits grow with
 # KEL_SANITIZE (cmake/KelHelpers.cmake); their checks stay as they are.
 ctest_args "$PRESET"
 status=0
 start=$SECONDS
-nice ctest "${CTEST[@]}" -j "${KEL_TEST_JOBS:-6}" --test-output-size-failed 200000 || status=1
+nice ctest "${CTEST[@]}" "${MEDIA_LABEL[@]}" -j "${KEL_TEST_JOBS:-6}" --test-output-size-failed 200000 || status=1
 cd "${KEL_BUILD_DIR:-build-$PRESET}"
 echo "the suite under the $SANITIZE sanitizer took $((SECONDS - start)) s"
 
@@ -104,7 +100,8 @@ case "$SANITIZE" in
     ;;
   thread)
     expect_report sanitizer_check_race "WARNING: ThreadSanitizer: data race" "g_runCounter" \
-      "g_slotCounter" "g_invokeCounter" "~Watched" "metaObject" || status=1
+      "g_slotCounter" "g_invokeCounter" "~Watched" "metaObject" "g_bytes" "g_payload" "QMetaType::create" \
+      "ReadPixels" "~QImageData" || status=1
     ;;
 esac
 exit $status

@@ -16,11 +16,26 @@
 //    method release; delivering any event acquires. (This orders every
 //    emission before every later delivery, which is more than Qt promises:
 //    a race between code before an emission in one thread and code after a
-//    later event in another goes unseen.)
+//    later event in another goes unseen.) A queued signal's arguments of
+//    our types are copied by their copy constructors after the emission
+//    began: each copy releases again once it is made.
+//  - QImage: the holders of one image count it with atomics; a holder that
+//    lets go (destroyed or assigned another image) releases the image's
+//    data and acquires what the holders before it released, so that the
+//    last one frees it after what all of them did.
+// And it shows the tool the bytes Qt Core reads for us: tsan.supp leaves
+// out Qt Core's own calls into the C library (called_from_lib), its copying
+// included, so the calls of ours that hand Qt Core bytes to copy
+// (QByteArray's and QString's constructions from bytes, QIODevice::write)
+// read them here, where a write of ours racing with them is seen.
 // Calls inside Qt Core itself are bound there and not seen here; races that
 // remain between Qt's internals are listed in tsan.supp.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QIODevice>
+#include <QImage>
+#include <QMetaType>
 #include <QMutex>
 #include <QObject>
 #include <QSemaphore>
@@ -30,8 +45,11 @@
 #include <dlfcn.h>
 #include <sanitizer/tsan_interface.h>
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -276,4 +294,140 @@ bool QThread::isFinished() const {
     const bool done = real(this);
     if (done) __tsan_acquire(const_cast<QThread*>(this));
     return done;
+}
+
+// ---- bytes Qt Core copies for us ------------------------------------------------
+
+// The tool's own call for a read of a range (its header declares only the
+// annotations).
+extern "C" void __tsan_read_range(void* addr, unsigned long size);
+
+namespace {
+
+void ReadBytes(const char* data, int size) {
+    if (data && size > 0) __tsan_read_range(const_cast<char*>(data), static_cast<unsigned long>(size));
+}
+
+}  // namespace
+
+// Defined under the mangled names of the calls they stand for (a definition
+// of a constructor would construct the object a second time).
+void OrderedByteArrayFromBytes(QByteArray* self, const char* data, int size) __asm__("_ZN10QByteArrayC1EPKci");
+void OrderedByteArrayFromBytes(QByteArray* self, const char* data, int size) {
+    static const auto real = Real<void (*)(QByteArray*, const char*, int)>("_ZN10QByteArrayC1EPKci");
+    ReadBytes(data, size < 0 && data ? static_cast<int>(std::strlen(data)) : size);
+    real(self, data, size);
+}
+
+QByteArray& QByteArray::append(const char* data, int size) {
+    static const auto real = Real<QByteArray& (*)(QByteArray*, const char*, int)>("_ZN10QByteArray6appendEPKci");
+    ReadBytes(data, size < 0 && data ? static_cast<int>(std::strlen(data)) : size);
+    return real(this, data, size);
+}
+
+QString QString::fromUtf8_helper(const char* data, int size) {
+    static const auto real = Real<QString (*)(const char*, int)>("_ZN7QString15fromUtf8_helperEPKci");
+    ReadBytes(data, size);
+    return real(data, size);
+}
+
+QString::Data* QString::fromLatin1_helper(const char* data, int size) {
+    static const auto real = Real<QString::Data* (*)(const char*, int)>("_ZN7QString17fromLatin1_helperEPKci");
+    ReadBytes(data, size < 0 && data ? static_cast<int>(std::strlen(data)) : size);
+    return real(data, size);
+}
+
+QString QString::fromLocal8Bit_helper(const char* data, int size) {
+    static const auto real = Real<QString (*)(const char*, int)>("_ZN7QString20fromLocal8Bit_helperEPKci");
+    ReadBytes(data, size);
+    return real(data, size);
+}
+
+qint64 QIODevice::write(const char* data, qint64 size) {
+    static const auto real = Real<qint64 (*)(QIODevice*, const char*, qint64)>("_ZN9QIODevice5writeEPKcx");
+    if (data && size > 0) __tsan_read_range(const_cast<char*>(data), static_cast<unsigned long>(size));
+    return real(this, data, size);
+}
+
+// ---- signal arguments of our types ------------------------------------------------
+
+namespace {
+
+// Qt keeps one plain function per type that copies a value into place; it
+// takes no context, so each registered one is called through a function of
+// its own here, one of a fixed set.
+constexpr size_t kConstructors = 2048;
+std::array<std::atomic<QMetaType::Constructor>, kConstructors> g_constructors;
+
+template <size_t N>
+void* OrderedConstruct(void* where, const void* copy) {
+    void* made = g_constructors[N].load(std::memory_order_acquire)(where, copy);
+    // A queued signal's argument is copied into its event after the
+    // emission released: the copy is ordered before the delivery too.
+    if (copy) __tsan_release(&g_events);
+    return made;
+}
+
+template <size_t... N>
+constexpr std::array<QMetaType::Constructor, sizeof...(N)> OrderedConstructors(std::index_sequence<N...>) {
+    return {&OrderedConstruct<N>...};
+}
+constexpr std::array<QMetaType::Constructor, kConstructors> kOrderedConstructors =
+    OrderedConstructors(std::make_index_sequence<kConstructors>());
+
+// The function that stands for `constructor` (itself, once all are taken).
+QMetaType::Constructor Ordered(QMetaType::Constructor constructor) {
+    static std::mutex lock;
+    static std::map<QMetaType::Constructor, size_t> taken;
+    if (!constructor) return constructor;
+    std::lock_guard<std::mutex> hold(lock);
+    const auto found = taken.find(constructor);
+    if (found != taken.end()) return kOrderedConstructors[found->second];
+    const size_t n = taken.size();
+    if (n == kConstructors) {
+        static bool told = false;
+        if (!told) std::fprintf(stderr, "tsan_qt_sync: more than %zu types; their copies are not ordered\n", n);
+        told = true;
+        return constructor;
+    }
+    g_constructors[n].store(constructor, std::memory_order_release);
+    taken.emplace(constructor, n);
+    return kOrderedConstructors[n];
+}
+
+}  // namespace
+
+int QMetaType::registerNormalizedType(const ::QByteArray& name, Destructor destructor, Constructor constructor, int size,
+                                      TypeFlags flags, const QMetaObject* metaObject) {
+    using Register = int (*)(const ::QByteArray&, Destructor, Constructor, int, TypeFlags, const QMetaObject*);
+    static const auto real = Real<Register>(
+        "_ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11QMetaObject");
+    return real(name, destructor, Ordered(constructor), size, flags, metaObject);
+}
+
+// ---- QImage ---------------------------------------------------------------------
+
+namespace {
+
+// A holder lets go of `data`: what it did is released to the holder that
+// frees the data, which acquires what all released before it.
+void LetGo(const void* data) {
+    if (!data) return;
+    __tsan_release(const_cast<void*>(data));
+    __tsan_acquire(const_cast<void*>(data));
+}
+
+}  // namespace
+
+void OrderedImageDestructor(QImage* self) __asm__("_ZN6QImageD1Ev");
+void OrderedImageDestructor(QImage* self) {
+    static const auto real = Real<void (*)(QImage*)>("_ZN6QImageD1Ev");
+    LetGo(self->data_ptr());
+    real(self);
+}
+
+QImage& QImage::operator=(const QImage& other) {
+    static const auto real = Real<QImage& (*)(QImage*, const QImage&)>("_ZN6QImageaSERKS_");
+    if (data_ptr() != const_cast<QImage&>(other).data_ptr()) LetGo(data_ptr());
+    return real(this, other);
 }

@@ -396,12 +396,13 @@ void Run(std::shared_ptr<Stream> st) {
         const uint64_t at = st->offset;
         const size_t segIndex = st->seg;
         const std::string& path = seg.path;
+        const bool forward = !st->reverse;   // a control may turn it once the lock is let go
         lock.unlock();
         // Read ahead in large chunks and hand out blocks from them; a seek
         // (new generation) or another file drops the chunk.
         if (chunkSeg != segIndex || chunkGen != gen || at < chunkOff || at + want > chunkOff + chunkLen) {
             if (fdSeg != segIndex) {
-                reader.Open(path, !st->reverse);
+                reader.Open(path, forward);
                 fdSeg = segIndex;
             }
             chunkLen = 0;

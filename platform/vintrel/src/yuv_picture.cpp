@@ -28,7 +28,9 @@ inline int AddSat(int a, int b) { return std::clamp(a + b, -32768, 32767); }
 
 inline uint32_t Pixel(int y, int u, int v, const YuvColours& c) {
     const int luma = MulRound((y << 6) - c.yOffset, c.y);
-    const int cu = (u - 128) << 6, cv = (v - 128) << 6;
+    // Times 64 as the vector code shifts its lanes left by 6: a product, as
+    // shifting a negative difference is undefined in C++.
+    const int cu = (u - 128) * 64, cv = (v - 128) * 64;
     const int r = AddSat(AddSat(luma, MulRound(cv, c.vr)), 2) >> 2;
     const int g = AddSat(AddSat(luma, AddSat(MulRound(cu, c.ug), MulRound(cv, c.vg))), 2) >> 2;
     const int b = AddSat(AddSat(luma, MulRound(cu, c.ub)), 2) >> 2;

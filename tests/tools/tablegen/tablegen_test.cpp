@@ -6,10 +6,16 @@
 // add up instead of writing a short or disordered one.
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,17 +33,48 @@ struct GeneratorRun {
     QString err;
 };
 
-GeneratorRun Generate(const QStringList& arguments) {
+// The generator run on each argument list in turn, in one Python process
+// (a start of the interpreter costs more than a run of the generator, and
+// a loaded machine makes it cost seconds): its main() is called once a
+// list with its output caught, as a process of its own would give it.
+const char kBatchDriver[] = R"(import contextlib, io, json, sys
+sys.path.insert(0, sys.argv[1])
+import tablegen
+for line in sys.stdin:
+    out, err = io.StringIO(), io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+        try:
+            code = tablegen.main(json.loads(line))
+        except SystemExit as e:
+            code = e.code if isinstance(e.code, int) else 2
+    print(json.dumps({"exit": code, "out": out.getvalue(), "err": err.getvalue()}), flush=True)
+)";
+
+std::vector<GeneratorRun> GenerateAll(const std::vector<QStringList>& argumentLists) {
+    std::vector<GeneratorRun> runs(argumentLists.size());
     QProcess p;
     p.start(qEnvironmentVariable("PYTHON"),
-            QStringList{kel_test::SourceDir() + "/tools/tablegen/tablegen.py"} + arguments);
-    GeneratorRun run;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return run;
-    run.exitCode = p.exitCode();
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
+            {QStringLiteral("-c"), QString::fromUtf8(kBatchDriver), kel_test::SourceDir() + "/tools/tablegen"});
+    if (!p.waitForStarted(60000)) return runs;
+    for (const QStringList& arguments : argumentLists)
+        p.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << "the generator's driver failed: " << p.readAllStandardError().toStdString();
+        return runs;
+    }
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    for (size_t i = 0; i < runs.size() && int(i) < lines.size(); ++i) {
+        const QJsonObject result = QJsonDocument::fromJson(lines[int(i)]).object();
+        if (result.isEmpty()) continue;
+        runs[i].exitCode = result.value("exit").toInt(-1);
+        runs[i].out = result.value("out").toString();
+        runs[i].err = result.value("err").toString();
+    }
+    return runs;
 }
+
+GeneratorRun Generate(const QStringList& arguments) { return GenerateAll({arguments}).front(); }
 
 // A copy of the committed tables in `dir`/tables, with `table`'s line
 // `from` (a whole line) replaced by `to`.
@@ -104,13 +141,25 @@ TEST(TableGenerator, ChangedRowsReachTheSources) {
          "RecordTypeCatalogue.inc", "    {1018, 4, 0, 0, 0x4, 1, \"非机动车道内行驶\"},\n",
          "    {1018, 5, 0, 0, 0xA0, 2, \"非机动车道内行驶\"},\n"},
     };
+    // Every row's tables first, then one run of the generator for all.
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    std::vector<QStringList> runs;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
-        QTemporaryDir dir;
+        dirs.push_back(std::make_unique<QTemporaryDir>());
+        const QTemporaryDir& dir = *dirs.back();
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(CopyTablesWith(dir, c.table, QString::fromUtf8(c.from), QString::fromUtf8(c.to)));
         ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
-        ASSERT_EQ(Generate({dir.filePath("tables"), "--write", dir.filePath("out")}).exitCode, 0);
+        runs.push_back({dir.filePath("tables"), "--write", dir.filePath("out")});
+        runs.push_back({dir.filePath("tables"), "--check", SearchFolder()});
+    }
+    const std::vector<GeneratorRun> results = GenerateAll(runs);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.to);
+        const QTemporaryDir& dir = *dirs[i];
+        ASSERT_EQ(results[2 * i].exitCode, 0) << results[2 * i].err.toStdString();
 
         QByteArray expected = kel_test::ReadFile(SearchFolder() + "/" + c.source);
         const int at = expected.indexOf(c.committedLine);
@@ -119,7 +168,7 @@ TEST(TableGenerator, ChangedRowsReachTheSources) {
         EXPECT_EQ(QString::fromUtf8(kel_test::ReadFile(dir.filePath(QStringLiteral("out/") + c.source))),
                   QString::fromUtf8(expected));
 
-        const GeneratorRun check = Generate({dir.filePath("tables"), "--check", SearchFolder()});
+        const GeneratorRun& check = results[2 * i + 1];
         EXPECT_EQ(check.exitCode, 1);
         EXPECT_EQ(check.err, QStringLiteral("tablegen: %1/%2 differs from the tables\n").arg(SearchFolder(), c.source));
     }
@@ -161,16 +210,23 @@ TEST(TableGenerator, RefusesTablesThatDoNotAddUp) {
         {"log_major_types.tsv", "2\texception", "0\texception",
          "log_major_types.tsv:3: major type 0 does not follow 1 in ascending order"},
     };
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    std::vector<QStringList> runs;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        QTemporaryDir dir;
+        dirs.push_back(std::make_unique<QTemporaryDir>());
+        const QTemporaryDir& dir = *dirs.back();
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(CopyTablesWith(dir, c.table, QString::fromUtf8(c.from), QString::fromUtf8(c.to)));
         ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
-        const GeneratorRun run = Generate({dir.filePath("tables"), "--write", dir.filePath("out")});
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err, QStringLiteral("tablegen: %1\n").arg(QString::fromUtf8(c.message)));
-        EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files), QStringList());
+        runs.push_back({dir.filePath("tables"), "--write", dir.filePath("out")});
+    }
+    const std::vector<GeneratorRun> results = GenerateAll(runs);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].message);
+        EXPECT_EQ(results[i].exitCode, 2);
+        EXPECT_EQ(results[i].err, QStringLiteral("tablegen: %1\n").arg(QString::fromUtf8(cases[i].message)));
+        EXPECT_EQ(QDir(dirs[i]->filePath("out")).entryList(QDir::Files), QStringList());
     }
 }
 
