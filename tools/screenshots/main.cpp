@@ -458,6 +458,8 @@ int main(int argc, char** argv) {
             std::string error;
             if (recmedia::EncodeRecording(spec, &error))
                 QFile::copy(copies + "/" + name + ".mp4", copies + "/" + name + " (1).mp4");
+            // The windows stop first: the panel asks before it searches anew.
+            if (playbackArea) playbackArea->stopAll();
             Ui::SearchBarWidget* form = playbackPanel->form();
             form->radioLocal->click();
             form->lineEditPath->setText(copies);
