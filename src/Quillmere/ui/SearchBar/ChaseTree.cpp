@@ -150,7 +150,8 @@ QString TreeviewDelegate::FittedText(const QString& text, const QFontMetrics& me
         const int room = width - headWidth;
         const QString shortName = metrics.elidedText(name, Qt::ElideLeft, room);
         // Whole times and at least the end of the name: "…(E) (1)".
-        if (metrics.horizontalAdvance(shortName) <= room && shortName.size() > 8) return head + shortName;
+        if (metrics.horizontalAdvance(shortName) <= room && (shortName == name || shortName.size() > 8))
+            return head + shortName;
     }
     // Times too long for the row: both shortened in the middle, beside the
     // name's end.
