@@ -11,6 +11,42 @@
         <source>The download is incomplete. What was saved up to its end: %1</source>
         <translation>The download is incomplete. What was saved up to its end: %1</translation>
     </message>
+    <message>
+        <source>folder not writable</source>
+        <translation>folder not writable</translation>
+    </message>
+    <message>
+        <source>recording missing</source>
+        <translation>recording missing</translation>
+    </message>
+    <message>
+        <source>recording cannot be read</source>
+        <translation>recording cannot be read</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>read error</source>
+        <translation>read error</translation>
+    </message>
+    <message>
+        <source>recording cannot be read: %1</source>
+        <translation>recording cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>disk full</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>write error</source>
+        <translation>write error</translation>
+    </message>
+    <message>
+        <source>write error: %1</source>
+        <translation>write error: %1</translation>
+    </message>
 </context>
 <context>
     <name>AboutDialog</name>
@@ -546,6 +582,10 @@
         <source>Disk full, incomplete file kept</source>
         <translation>Disk full, incomplete file kept</translation>
     </message>
+    <message>
+        <source>Download Exception: %1</source>
+        <translation>Download Failed: %1</translation>
+    </message>
 </context>
 <context>
     <name>CPlaybackDownloadClass</name>
@@ -718,6 +758,10 @@
     <message>
         <source>The drive table %1 (named by KEL_DRIVES) has lines that were left out: %2.</source>
         <translation>The drive table %1 (named by KEL_DRIVES) has lines that were left out: %2.</translation>
+    </message>
+    <message>
+        <source>This disk cannot be read: %1</source>
+        <translation>This disk cannot be read: %1</translation>
     </message>
 </context>
 <context>
@@ -4216,6 +4260,81 @@ Use its window (on the screen or in the task bar). This second start ends.</tran
 %1</source>
         <translation>These unfinished files are in the save folder. A save that did not end (the program was ended, the machine went down) left them. They are kept; remove them when they are no longer needed:
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>SystemError</name>
+    <message>
+        <source>No such file or directory</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>Operation not permitted</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>Input/output error</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>No such device or address</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <translation>No such device</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>Device or resource busy</translation>
+    </message>
+    <message>
+        <source>No medium found</source>
+        <translation>No medium found</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>Not a directory</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>No space left on device</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>Disk quota exceeded</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>File name too long</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>Too many levels of symbolic links</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Too many open files</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <translation>Invalid argument</translation>
     </message>
 </context>
 </TS>

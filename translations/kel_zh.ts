@@ -11,6 +11,42 @@
         <source>The download is incomplete. What was saved up to its end: %1</source>
         <translation>下载未完成。已保存到中断处的内容：%1</translation>
     </message>
+    <message>
+        <source>folder not writable</source>
+        <translation>文件夹不可写</translation>
+    </message>
+    <message>
+        <source>recording missing</source>
+        <translation>录像文件缺失</translation>
+    </message>
+    <message>
+        <source>recording cannot be read</source>
+        <translation>录像文件无法读取</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>没有访问权限</translation>
+    </message>
+    <message>
+        <source>read error</source>
+        <translation>读取错误</translation>
+    </message>
+    <message>
+        <source>recording cannot be read: %1</source>
+        <translation>录像文件无法读取：%1</translation>
+    </message>
+    <message>
+        <source>disk full</source>
+        <translation>磁盘空间已满</translation>
+    </message>
+    <message>
+        <source>write error</source>
+        <translation>写入错误</translation>
+    </message>
+    <message>
+        <source>write error: %1</source>
+        <translation>写入错误：%1</translation>
+    </message>
 </context>
 <context>
     <name>AboutDialog</name>
@@ -546,6 +582,10 @@
         <source>Disk full, incomplete file kept</source>
         <translation>磁盘空间已满，已保留未完成的文件</translation>
     </message>
+    <message>
+        <source>Download Exception: %1</source>
+        <translation>下载异常：%1</translation>
+    </message>
 </context>
 <context>
     <name>CPlaybackDownloadClass</name>
@@ -718,6 +758,10 @@
     <message>
         <source>The drive table %1 (named by KEL_DRIVES) has lines that were left out: %2.</source>
         <translation>驱动器表 %1（由 KEL_DRIVES 指定）中有些行被忽略：%2。</translation>
+    </message>
+    <message>
+        <source>This disk cannot be read: %1</source>
+        <translation>此磁盘无法读取：%1</translation>
     </message>
 </context>
 <context>
@@ -4216,6 +4260,81 @@ Use its window (on the screen or in the task bar). This second start ends.</sour
 %1</source>
         <translation>保存文件夹中有以下未完成的文件：它们由未正常结束的保存（程序被结束或计算机关闭）留下。这些文件已保留，不再需要时请自行删除：
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>SystemError</name>
+    <message>
+        <source>No such file or directory</source>
+        <translation>没有那个文件或目录</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>权限不足</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>不允许的操作</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>输入/输出错误</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>没有那个设备或地址</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <translation>没有那个设备</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>设备或资源忙</translation>
+    </message>
+    <message>
+        <source>No medium found</source>
+        <translation>找不到介质</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>不是目录</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>是一个目录</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>只读文件系统</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>设备上没有空间</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>超出磁盘配额</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>文件过大</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>文件名过长</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>符号链接的层数过多</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>打开的文件过多</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <translation>无效的参数</translation>
     </message>
 </context>
 </TS>

@@ -16,6 +16,12 @@
 #include "Quillmere/OperateSelWidget.h"
 #include "PlayBackPage/TimeVehicleDataWidget/VehicleDataAnalysisWidget.h"
 #include "kel_test/test_support.h"
+#include "Playback/StreamDownloader.h"
+#include "storage/DiskEnum.h"
+#include "storage/ErrorText.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -74,6 +80,39 @@ TEST(TranslatedScreens, ShowWordsInEitherLanguage) {
         EXPECT_EQ(log.GetMinorTypeText(1, 3), QString::fromUtf8(c.logMinor));
         EXPECT_EQ(log.GetMajorTypeText(3), QString::fromUtf8(c.logMajor));
     }
+}
+
+// Why a disk cannot be read is said wholly in the screen's language: the
+// system's error too, for the errors an operator meets; the words of a
+// failed download's reason likewise.
+TEST(TranslatedScreens, ReasonsSayTheSystemsErrorInTheScreensLanguage) {
+    const QString root = kel_test::ProgramFolder();
+    ASSERT_TRUE(kel_test::WriteFile(root + "/drives.txt", QString("disk 4 %1/no-such-device\n").arg(root).toUtf8()));
+    kel_test::ScopedEnv drives("KEL_DRIVES", (root + "/drives.txt").toStdString());
+    DiskEnum::Refresh();
+    const struct {
+        const char* language;
+        const char* unreadable;       // the disk's reason
+        const char* accessDenied;     // EACCES
+        const char* readError;        // EIO
+        const char* recordingMissing; // a failed download's reason
+    } cases[] = {
+        {"en", "This disk cannot be read: %1/no-such-device: No such file or directory", "Permission denied",
+         "Input/output error", "recording missing"},
+        {"zh", "此磁盘无法读取：%1/no-such-device: 没有那个文件或目录", "权限不足", "输入/输出错误", "录像文件缺失"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        kel_test::ScopedCatalogue catalogue(QLatin1String(c.language));
+        ASSERT_TRUE(catalogue.loaded());
+        EXPECT_EQ(DiskEnum::CannotReadText(4), QString::fromUtf8(c.unreadable).arg(root));
+        EXPECT_EQ(SystemErrorText(EACCES), QString::fromUtf8(c.accessDenied));
+        EXPECT_EQ(SystemErrorText(EIO), QString::fromUtf8(c.readError));
+        EXPECT_EQ(APT_QMR::CStreamDownloader::FailureText(APT_QMR::FailureRecordingUnreadable, ENOENT, true),
+                  QString::fromUtf8(c.recordingMissing));
+    }
+    // An error the catalogue does not hold reads as the system says it.
+    EXPECT_EQ(SystemErrorText(EXDEV), QString::fromLocal8Bit(std::strerror(EXDEV)));
 }
 
 }  // namespace

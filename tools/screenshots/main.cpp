@@ -20,7 +20,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
@@ -55,9 +57,12 @@
 #include "Quillmere/TitleBar.h"
 #include "PlaybackWindow/VideoCutWidget.h"
 #include "AlarmPage/VideoView.h"
+#include "common/ScreenNote.h"
 #include "common/Skin.h"
+#include "recmedia/encoder.h"
 #include "caldrune/caldrune.h"
 #include "ziraz/datetimeedit.h"
+#include "ziraz/dialogs.h"
 #include "ziraz/itemviews.h"
 #include "ziraz/ziraz.h"
 
@@ -83,6 +88,8 @@ public:
         : m_window(window), m_folder(folder), m_only(only) {}
 
     bool wanted(const char* name) const { return m_only.isEmpty() || m_only.contains(QLatin1String(name)); }
+    // Pictures of particular states, taken only when named with --only.
+    bool asked(const char* name) const { return m_only.contains(QLatin1String(name)); }
     int failures() const { return m_failures; }
 
     // The window as the operator sees it, with whatever pop-up or dialog
@@ -219,6 +226,12 @@ int main(int argc, char** argv) {
             std::puts(
                 "playback layout-menu playback-9 playback-16 vehicle-data gravity download clip batch evidence "
                 "log alarm alarm-picture alarm-clip settings about");
+            // Taken only when named: a held window after the Right key, two
+            // notices over a window filling the screen, the Log page on a
+            // disk that cannot be read (KEL_LOOK_UNREADABLE_DISK), two copies
+            // of a recording found in a folder and a by-time save of one
+            // that fails because it is gone.
+            std::puts("held-key notices log-unreadable local-copies download-failed");
             return 0;
         } else {
             rest.push_back(argv[i]);
@@ -388,6 +401,106 @@ int main(int argc, char** argv) {
                 QCursor::setPos(about->mapToGlobal(about->rect().center()));
                 camera.shootDialog(
                     "about", [about] { about->click(); }, [] { return QApplication::activePopupWidget(); });
+            }
+        }
+
+        // Particular states, when asked for.
+        if (found && playbackArea && camera.asked("held-key")) {
+            ClickNavigation(window, 0);
+            QTest::mouseClick(grid->cells().first(), Qt::LeftButton);
+            PlayControlBar* bar = playbackArea->controlBar();
+            if (auto* start = bar->findChild<QToolButton*>(QStringLiteral("btnStart"))) start->click();
+            Settle(800);
+            QTest::keyClick(&window, Qt::Key_Right);
+            Settle(2500);
+            camera.shoot("held-key");
+        }
+        if (camera.asked("notices")) {
+            ClickNavigation(window, 0);
+            const QString folder = QDir::homePath() + QStringLiteral("/output/Clip/");
+            QPointer<ziraz::InformationDlg> saved = ziraz::InformationDlg::ShowInformationAtScreenRightBottom(
+                folder + QStringLiteral("ch01_20261213080000_20261213080059.mp4"), &window, true, true, false);
+            QPointer<QLabel> clip = ShowScreenNote(folder + QStringLiteral("ch02_20261213080000_20261213080010.mp4"));
+            Settle(800);
+            camera.shoot("notices");
+            if (saved) saved->close();
+            if (clip) clip->close();
+        }
+        if (auto* log = qobject_cast<LogWidget*>(window.logPage()); log && camera.asked("log-unreadable")) {
+            ClickNavigation(window, 3);
+            const QString disk = qEnvironmentVariable("KEL_LOOK_UNREADABLE_DISK");
+            CLogDiskBox* box = log->ui()->diskTreeCombox;
+            for (int i = 0; i < box->count(); ++i)
+                if (box->itemText(i).trimmed().endsWith(QLatin1Char(' ') + disk)) box->setCurrentIndex(i);
+            camera.shootDialog(
+                "log-unreadable", [log] { log->ui()->checkBtn->click(); },
+                [] { return QApplication::activeModalWidget(); });
+        }
+        const QString copies = QDir::homePath() + QStringLiteral("/look-copies");
+        if (playbackPanel && grid && (camera.asked("local-copies") || camera.asked("download-failed"))) {
+            ClickNavigation(window, 0);
+            // One recording saved twice from a disk: the second copy got " (1)".
+            QDir(copies).removeRecursively();
+            QDir().mkpath(copies);
+            const QDateTime at(QDate::currentDate(), QTime(8, 0, 0), Qt::UTC);
+            recmedia::RecordingSpec spec;
+            spec.channel = 1;
+            spec.start = static_cast<uint32_t>(at.toSecsSinceEpoch());
+            spec.seconds = 6;
+            spec.width = 352;
+            spec.height = 288;
+            spec.fps = 25;
+            spec.fastRepeat = true;
+            const QString name = QStringLiteral("ch01_%1_%2_Disk1(E)")
+                                     .arg(at.toString(QStringLiteral("yyyyMMddhhmmss")),
+                                          at.addSecs(5).toString(QStringLiteral("yyyyMMddhhmmss")));
+            spec.path = (copies + "/" + name + ".mp4").toStdString();
+            std::string error;
+            if (recmedia::EncodeRecording(spec, &error))
+                QFile::copy(copies + "/" + name + ".mp4", copies + "/" + name + " (1).mp4");
+            // The windows stop first: the panel asks before it searches anew.
+            if (playbackArea) playbackArea->stopAll();
+            Ui::SearchBarWidget* form = playbackPanel->form();
+            form->radioLocal->click();
+            form->lineEditPath->setText(copies);
+            Search(playbackPanel);
+            QTreeView* tree = form->treeRecordFileList->treeView();
+            tree->expandAll();
+            Settle(800);
+            camera.shoot("local-copies");
+            if (camera.asked("download-failed") && tree->model() && tree->model()->rowCount() > 0) {
+                QTest::mouseClick(grid->cells().first(), Qt::LeftButton);
+                emit playbackPanel->signalItemDoubleClickedMessage(tree->model()->index(0, 0));
+                Settle(2500);
+                SinglePlaybackWindow* cell = grid->cells().first();
+                camera.shootDialog(
+                    "download-failed",
+                    [cell, copies, at] {
+                        // Once it shows: a period of the recording, whose
+                        // files are then gone, and Download.
+                        QTimer::singleShot(1000, [copies, at] {
+                            auto* dialog = qobject_cast<CPlaybackDownLoad*>(QApplication::activeModalWidget());
+                            if (!dialog) return;
+                            if (auto* tabs = dialog->findChild<QTabWidget*>()) tabs->setCurrentIndex(1);
+                            dialog->ui().periodBox[0]->setChecked(true);
+                            dialog->ui().beginTime[0]->setDateTime(at.addSecs(1));
+                            dialog->ui().endTime[0]->setDateTime(at.addSecs(4));
+                            QDir(copies).removeRecursively();
+                            dialog->ui().m_pDownloadBtn->click();
+                            // Closed once its notice has been taken.
+                            QTimer::singleShot(5000, [] {
+                                if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                                    open->reject();
+                            });
+                        });
+                        cell->onDownLoad();
+                    },
+                    [] {
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (qobject_cast<ziraz::InformationDlg*>(w) && w->isVisible()) return w;
+                        return static_cast<QWidget*>(nullptr);
+                    },
+                    1500);
             }
         }
 

@@ -6,6 +6,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QScreen>
+#include <QTableView>
+#include <QTreeView>
 #include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -688,6 +694,50 @@ TEST(Notices, APathNoticeShowsTheFileNameWhole) {
         for (const QString& line : lines)
             EXPECT_LE(note->fontMetrics().horizontalAdvance(line), room) << line.toStdString();
         note->close();
+    }
+}
+
+// A window that fills the screen leaves no room beside it: a notice then
+// keeps off its controls, whatever their kind; a list, table, tree or a
+// frame of the program's own that is clicked (marked a control) as much as
+// a button.
+TEST(Notices, ANoticeKeepsOffEveryKindOfControlInTheCorner) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* what;
+        std::function<QWidget*(QWidget*)> make;
+    } cases[] = {
+        {"clickable frame",
+         [](QWidget* parent) {
+             auto* frame = new QFrame(parent);
+             ziraz::MarkAsControl(frame);
+             return frame;
+         }},
+        {"table", [](QWidget* parent) { return new QTableView(parent); }},
+        {"tree", [](QWidget* parent) { return new QTreeView(parent); }},
+        {"list", [](QWidget* parent) { return new QListWidget(parent); }},
+        {"button", [](QWidget* parent) { return new QPushButton(QStringLiteral("Go"), parent); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        window.setGeometry(area);
+        // The lower half of the window's right third: the corner notices go to.
+        QWidget* control = c.make(&window);
+        control->setGeometry(area.width() * 2 / 3, area.height() / 2, area.width() - area.width() * 2 / 3,
+                             area.height() - area.height() / 2);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QPointer<ziraz::InformationDlg> note = ziraz::InformationDlg::ShowInformationAtScreenRightBottom(
+            QStringLiteral("Saved"), nullptr, false, true, false);
+        ASSERT_TRUE(note);
+        QApplication::processEvents();
+        const QRect controlRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+        EXPECT_FALSE(note->frameGeometry().intersects(controlRect))
+            << note->frameGeometry().x() << "," << note->frameGeometry().y();
+        EXPECT_TRUE(area.contains(note->frameGeometry()));
+        note->close();
+        QApplication::processEvents();
     }
 }
 

@@ -503,9 +503,9 @@ TEST_F(PlaybackDownload, AFailedWriteIsNoCompletedFile) {
     QStringList notices;
     for (const auto& c : calls)
         if (c.kind == ziraz::DialogKind::Information) notices << c.text;
-    EXPECT_EQ(notices, QStringList{"DownLoad Exception.\nThe download is incomplete. What was saved up to its end: " +
-                                   kept});
-    EXPECT_EQ(model->item(0, 5)->text(), "Download Exception");
+    EXPECT_EQ(notices, QStringList{"Download Exception: write error\nThe download is incomplete. What was saved up to "
+                                   "its end: " + kept});
+    EXPECT_EQ(model->item(0, 5)->text(), "Download Exception: write error");
     EXPECT_EQ(model->item(0, 0)->checkState(), Qt::Checked);
 }
 
@@ -601,6 +601,54 @@ TEST_F(PlaybackDownload, ByTimeSavesTheCellsChannelAFilePerPeriod) {
     EXPECT_FALSE(dialog->ui().periodBox[1]->isChecked());
     EXPECT_FALSE(dialog->ui().periodBox[2]->isChecked());
     EXPECT_TRUE(dialog->ui().m_pDownloadBtn->isEnabled());
+}
+
+// A by-time save that fails says why, in the words of the batch rows, and
+// its notice stays on screen until the operator clicks it away (a notice
+// that goes by itself after three seconds is easily missed): a recording of
+// the period that is gone from the disk, the first of the period or a later
+// one.
+TEST_F(PlaybackDownload, AFailedByTimeSaveSaysWhyAndStays) {
+    CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, "0");
+    std::vector<int> codes;
+    QObject::connect(&dialog->downloader(), &APT_QMR::CStreamDownloader::DownloadSignal, dialog.get(),
+                     [&codes](int code, int, int) { codes.push_back(code); });
+    const struct {
+        const char* what;
+        int gone;            // the recording removed
+        uint32_t start, end;
+        int keeps;           // incomplete files it keeps: what came before the gone one
+    } cases[] = {
+        {"a later recording gone", 1, kStarts[0], kStarts[1] + 2, 1},
+        {"the first recording gone", 0, kStarts[0], kStarts[0] + 2, 0},
+    };
+    QStringList keptBefore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(files[c.gone]->FileName)));
+        dialog->resetFrame();
+        SetPeriod(0, c.start, c.end);
+        codes.clear();
+        calls.clear();
+        dialog->OnDownLoad();
+        ASSERT_TRUE(kel_test::WaitUntil(
+            [&] { return !dialog->downloader().IsDownloading() && dialog->ui().m_pDownloadBtn->isEnabled(); }, 120));
+        std::vector<ziraz::DialogCall> notices;
+        for (const auto& call : calls)
+            if (call.kind == ziraz::DialogKind::Information && call.text.startsWith("Download")) notices.push_back(call);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices[0].text.startsWith("Download Exception: recording missing")) << notices[0].text.toStdString();
+        EXPECT_TRUE(notices[0].flags[1]) << "the notice stays";
+        EXPECT_FALSE(notices[0].flags[2]) << "the notice does not close by itself";
+        // What it kept of the period is named, and nothing an earlier job kept.
+        QStringList kept =
+            QDir(kel_test::ProgramFolder() + "/dl/RodoroZOD").entryList({"*_partial*.mp4"}, QDir::Files);
+        for (const QString& name : keptBefore) kept.removeAll(name);
+        EXPECT_EQ(kept.size(), c.keeps);
+        for (const QString& name : kept) EXPECT_TRUE(notices[0].text.contains(name)) << name.toStdString();
+        for (const QString& name : keptBefore) EXPECT_FALSE(notices[0].text.contains(name)) << name.toStdString();
+        keptBefore << kept;
+    }
 }
 
 // By time, one file per period (file type 0) over a period wider than the
@@ -729,7 +777,7 @@ TEST_F(PlaybackDownload, AJobThatCannotStartIsReported) {
         QStringList notices;
         for (const auto& c : calls)
             if (c.kind == ziraz::DialogKind::Information) notices << c.text;
-        EXPECT_EQ(notices, QStringList{"DownLoad Exception."});
+        EXPECT_EQ(notices, QStringList{"Download Exception: recording cannot be read"});
         EXPECT_FALSE(dialog->downloader().IsDownloading());
         EXPECT_TRUE(dialog->ui().m_pDownloadBtn->isEnabled());
         EXPECT_FALSE(dialog->ui().m_pStopBtn->isEnabled());

@@ -18,6 +18,7 @@
 #include "search/LogTypeTable.h"
 #include "LogPage/LogWidget.h"
 #include "storage/Settings.h"
+#include "kel_test/media_set.h"
 #include "kel_test/page_media.h"
 #include "ziraz/datetimeedit.h"
 #include "ziraz/dialogs.h"
@@ -117,6 +118,42 @@ TEST(LogPage, RefusedQueriesLeaveAnEmptyTable) {
     w.texts.clear();
     fresh.onBackupClicked();
     EXPECT_EQ(w.texts, QStringList{"No log had been searched"});
+}
+
+// A disk searched through its device that cannot be opened is not called
+// empty: the page says it cannot be read and why, in the search panel's
+// words, and searches nothing; a readable disk beside it is searched.
+TEST(LogPage, AnUnreadableDiskIsSaidNotCalledEmpty) {
+    kel_test::MediaSet media;
+    const QString root = kel_test::ProgramFolder();
+    ASSERT_TRUE(QDir().mkpath(root + "/d1"));
+    media.SetTable(QString("disk 1 %1/d1\ndisk 2 %1/no-such-device\n").arg(root));
+    LogWidget page;
+    Warnings w;
+    CLogDiskBox* box = page.ui()->diskTreeCombox;
+    const int disk2 = FindItem(box, "Physical Disk 2 ");
+    ASSERT_GE(disk2, 0);
+    box->setCurrentIndex(disk2);
+    page.onQueryLocalLog();
+    EXPECT_FALSE(page.logSearch().isRunning());
+    const QString why =
+        QString("This disk cannot be read: %1/no-such-device: No such file or directory").arg(root);
+    EXPECT_EQ(w.texts, QStringList{why});
+    ASSERT_EQ(w.pictures.size(), 1);
+    EXPECT_EQ(w.pictures[0], 2);
+    EXPECT_GE(w.times[0], 10000);  // long enough to read a path
+    EXPECT_EQ(page.model()->rowCount(), 0);
+    QString message;
+    EXPECT_TRUE(page.selectedPaths(&message).isEmpty());
+    EXPECT_EQ(message, why);
+
+    // The readable disk is searched as before.
+    const int disk1 = FindItem(box, "Physical Disk 1 ");
+    ASSERT_GE(disk1, 0);
+    box->setCurrentIndex(disk1);
+    message.clear();
+    EXPECT_EQ(page.selectedPaths(&message), QStringList{"\\\\.\\PHYSICALDRIVE1"});
+    EXPECT_TRUE(message.isEmpty());
 }
 
 // The export offers a real file name in the folder the program saves to,

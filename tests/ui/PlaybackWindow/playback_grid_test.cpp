@@ -75,7 +75,13 @@ protected:
         g_playbackMode = 0;
         g_saveFolderMode = 0;
         g_diskSearchMode = 0;
-        area.reset(new PlaybackControlArea(nullptr, 0));
+        Build(0);
+    }
+
+    // The control area of a page: 0 playback, 1 evidence.
+    void Build(int pageMode) {
+        if (area) area->stopAll();
+        area.reset(new PlaybackControlArea(nullptr, pageMode));
         area->resize(800, 600);
         slider.reset(new VideoTimeSliderWidget);
         area->setTimeSlider(slider.get());
@@ -417,6 +423,74 @@ TEST_F(PlaybackGridTest, ClipWithoutRoomIsRefused) {
     grid->cells()[0]->onRecord();
     EXPECT_TRUE(dialogs.saw(ziraz::DialogKind::Information, "At least 2G disk space is need."));
     EXPECT_FALSE(Interaction(0)->StreamPlayer().IsClipping());
+}
+
+// The keys step the speed of a held window even though its Fast and Slow
+// buttons are off; the port then plays on, and the window's state, the bar's
+// Start button and the cell's own button say so, on both pages, for a window
+// alone and for windows in step, paused or in single frames.
+TEST_F(PlaybackGridTest, AKeyOnAHeldWindowPlaysAndTheScreenSaysSo) {
+    struct Case {
+        int page;
+        bool right;
+        bool inStep;
+        bool singleFrame;
+    };
+    const Case cases[] = {{0, true, false, false}, {0, false, false, true}, {1, true, false, true},
+                          {1, false, false, false}, {0, true, true, false}, {1, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << (c.right ? " Right" : " Left")
+                                        << (c.inStep ? " in step" : " alone")
+                                        << (c.singleFrame ? " single frames" : " paused"));
+        Build(c.page);
+        Offer(c.inStep ? std::initializer_list<int>{1, 2} : std::initializer_list<int>{1});
+        grid->onAcceptDrop(0);
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return Playing(0) && (!c.inStep || Playing(1)); }));
+        grid->model()->select(0);
+        if (c.inStep) {
+            BarButton("btnSync")->click();
+            ASSERT_TRUE(grid->isSynchronised());
+        }
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return Played(0) >= static_cast<time_t>(T); }));
+        QToolButton* start = BarButton("btnStart");
+        if (c.singleFrame) BarButton("singleFrameBtn")->click();
+        else start->click();
+        ASSERT_EQ(start->toolTip(), "Start");
+        ASSERT_FALSE(BarButton("btnFast")->isEnabled());
+
+        if (c.right) emit area->signalKeyFast();
+        else emit area->signalKeySlow();
+
+        // The port plays: the time on screen runs on.
+        CPlayBackInteraction* ia = Interaction(0);
+        EXPECT_FALSE(ia->StreamPlayer().GetPlayer()->IsPaused());
+        EXPECT_FALSE(ia->StreamPlayer().GetPlayer()->IsSingleFrame());
+        EXPECT_EQ(ia->GetSpeed(), c.right ? 1 : -1);
+        const time_t from = Played(0);
+        EXPECT_TRUE(kel_test::WaitUntil([&] { return Played(0) >= from + 2; }));
+        // And the screen says it plays.
+        const CPlayBackInteraction::State state = ia->GetState();
+        EXPECT_TRUE(state.playing);
+        EXPECT_FALSE(state.paused);
+        EXPECT_FALSE(state.singleFrame);
+        if (c.inStep) {
+            EXPECT_TRUE(grid->model()->syncGroup()->IsPlaying());
+            EXPECT_FALSE(grid->model()->syncGroup()->IsPaused());
+            EXPECT_FALSE(grid->model()->syncGroup()->IsSingleFrame());
+            EXPECT_TRUE(Interaction(1)->GetState().playing);
+        }
+        EXPECT_EQ(start->toolTip(), "Pause");
+        EXPECT_TRUE(BarButton("btnFast")->isEnabled());
+        EXPECT_EQ(bar->speedPicture(), c.right ? "beishu_2.png" : "beishu_1_2.png");
+        EXPECT_EQ(grid->cells()[0]->findChild<QToolButton*>("PlayBottom_PauseBtn")->toolTip(), "Pause");
+        // One press of Start pauses it, as the button promised.
+        start->click();
+        EXPECT_TRUE(ia->GetState().paused || (c.inStep && grid->model()->syncGroup()->IsPaused()));
+        EXPECT_TRUE(ia->StreamPlayer().GetPlayer()->IsPaused());
+        EXPECT_EQ(start->toolTip(), "Start");
+        if (c.inStep) BarButton("btnUnSync")->click();
+        area->stopAll();
+    }
 }
 
 TEST_F(PlaybackGridTest, SyncPlaysWindowsInStepAndFeedsTheAxis) {

@@ -307,4 +307,81 @@ TEST(ResultTreeLayout, RowsOfThePagesDayAreDrawnWithoutTheDate) {
     QApplication::setFont(before);
 }
 
+// Two saved files whose names differ only at their end (a second copy of
+// one recording) never look alike in the search panel's width, in the
+// programs' font, with or without the page's day: a row too long for the
+// panel is cut in the middle of the name, its times and the end of the name
+// stay in sight.
+TEST(ResultTreeLayout, FilesThatDifferOnlyAtTheEndOfTheirNamesLookDifferent) {
+    const QFont before = QApplication::font();
+    apt::ToolApplicationHull::ApplyProgramFont();
+    const QString span = "2026-12-10 08:00:00~2026-12-10 08:00:05  ";
+    const QString stem = "ch01_20261210080000_20261210080005_";
+    const struct {
+        const char* what;
+        QString first, second;
+        QString tellsFirst, tellsSecond;  // the ends that tell them apart
+    } pairs[] = {
+        {"a second copy", span + stem + "Disk1(E).mp4", span + stem + "Disk1(E) (1).mp4", "Disk1(E)", "Disk1(E) (1)"},
+        {"two disks", span + stem + "Disk1(E).mp4", span + stem + "Disk2(E).mp4", "Disk1(E)", "Disk2(E)"},
+        {"long names", span + stem + "Vehicle_0815_evidence_Disk1(E).mp4",
+         span + stem + "Vehicle_0815_evidence_Disk1(E) (2).mp4", "Disk1(E)", "Disk1(E) (2)"},
+    };
+    for (const auto& pair : pairs) {
+        for (const QDate& day : {QDate(), QDate(2026, 12, 10)}) {
+            SCOPED_TRACE(std::string(pair.what) + (day.isValid() ? ", the page's day" : ", no day"));
+            QStandardItemModel model;
+            QStandardItem* device = Item("Local", "device");
+            QStandardItem* channel = Item("channel1", "channel");
+            channel->appendRow(Item(pair.first, "file"));
+            channel->appendRow(Item(pair.second, "file"));
+            device->appendRow(channel);
+            model.appendRow(device);
+            ChaseTree tree;
+            tree.setModel(&model);
+            tree.setShownDay(day);
+            tree.resize(295, 300);
+            tree.show();
+            tree.expandAll();
+            QApplication::processEvents();
+            GroupTreeView* view = tree.treeView();
+            const QModelIndex ch = model.index(0, 0, model.index(0, 0));
+            const QImage shot = view->viewport()->grab().toImage();
+            const QRect a = view->visualRect(model.index(0, 0, ch));
+            const QRect b = view->visualRect(model.index(1, 0, ch));
+            ASSERT_TRUE(a.isValid() && b.isValid());
+            ASSERT_EQ(a.size(), b.size());
+            const QRect rowA(0, a.top(), view->viewport()->width(), a.height());
+            const QRect rowB(0, b.top(), view->viewport()->width(), b.height());
+            EXPECT_NE(shot.copy(rowA), shot.copy(rowB));
+            // The text drawn keeps the times and the end of the name.
+            const QString shownA = TreeviewDelegate::ShownText(pair.first, day);
+            const QString shownB = TreeviewDelegate::ShownText(pair.second, day);
+            const int room = a.width() - 8;
+            const QString fittedA = TreeviewDelegate::FittedText(shownA, view->fontMetrics(), room);
+            const QString fittedB = TreeviewDelegate::FittedText(shownB, view->fontMetrics(), room);
+            EXPECT_NE(fittedA, fittedB);
+            // The end of each name whole; the times whole once the day
+            // leaves them short.
+            // (Without the day the dates take room: the end of the name is
+            // shorter, and still there.)
+            const QString tellsA = day.isValid() ? pair.tellsFirst : pair.tellsFirst.right(5);
+            const QString tellsB = day.isValid() ? pair.tellsSecond : pair.tellsSecond.right(5);
+            EXPECT_TRUE(fittedA.endsWith(tellsA) || fittedA.endsWith(tellsA + ".mp4")) << fittedA.toStdString();
+            EXPECT_TRUE(fittedB.endsWith(tellsB) || fittedB.endsWith(tellsB + ".mp4")) << fittedB.toStdString();
+            // The start and the end of the times stay.
+            EXPECT_TRUE(fittedA.startsWith(day.isValid() ? "08:00:00~08:00:05  " : "2026-12-10 ")) << fittedA.toStdString();
+            EXPECT_TRUE(fittedA.contains(":05  ")) << fittedA.toStdString();
+            // A short name that fits once ".mp4" or the channel is left out
+            // is drawn without "…".
+            if (day.isValid() && !pair.first.contains("Vehicle"))
+                EXPECT_FALSE(fittedA.contains(QChar(0x2026)) || fittedB.contains(QChar(0x2026)))
+                    << fittedA.toStdString() << " | " << fittedB.toStdString();
+            EXPECT_LE(view->fontMetrics().horizontalAdvance(fittedA), room);
+            EXPECT_LE(view->fontMetrics().horizontalAdvance(fittedB), room);
+        }
+    }
+    QApplication::setFont(before);
+}
+
 }  // namespace

@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <memory>
@@ -21,6 +24,7 @@
 #include "chart/MultiTimeSlider.h"
 #include "chart/TimeSliderFilterPopup.h"
 #include "chart/UpdateEvent.h"
+#include "ziraz/dialogs.h"
 
 namespace {
 
@@ -514,6 +518,28 @@ TEST_F(SliderTest, NarrowSliderDoesNotDivideByZero) {
     EXPECT_EQ(lower(), lo);
     EXPECT_EQ(clicks.count(), 0);
     EXPECT_EQ(drags.count(), 0);
+}
+
+// The time axis is clicked and dragged: a notice keeps off it as off a
+// button, even where the window leaves no room beside it.
+TEST(TimeAxisAndNotices, ANoticeStandsAboveTheAxisNotOnIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(area);
+    auto* slider = new CMultiTimeSlider(&window);
+    slider->setRowCount(4);
+    slider->setGeometry(0, area.height() - 160, area.width(), 160);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    slider->setDays(kDay, kDay);
+    QPointer<ziraz::InformationDlg> note =
+        ziraz::InformationDlg::ShowInformationAtScreenRightBottom("Saved", nullptr, false, true, false);
+    ASSERT_TRUE(note);
+    Flush();
+    const QRect axis(slider->mapToGlobal(QPoint(0, 0)), slider->size());
+    EXPECT_FALSE(note->frameGeometry().intersects(axis));
+    EXPECT_TRUE(area.contains(note->frameGeometry()));
+    note->close();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -145,6 +146,33 @@ TEST(ScreenNote, WholeTextAtTheBottomRightUntilItClosesItself) {
     EXPECT_GE(note->contentsRect().width(), note->fontMetrics().horizontalAdvance(text));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(area.bottomRight(), note->geometry().bottomRight());
+    EXPECT_TRUE(kel_test::WaitUntil([&] { return note.isNull(); }));
+}
+
+// The note stands with the other notices: clear of a notice already shown
+// and of the controls of a window that fills the screen (a table in its
+// corner).
+TEST(ScreenNote, StandsWithTheNoticesOffTheControls) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(area);
+    auto* table = new QTableView(&window);
+    table->setGeometry(area.width() / 2, area.height() / 2, area.width() - area.width() / 2,
+                       area.height() - area.height() / 2);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QPointer<ziraz::InformationDlg> first =
+        ziraz::InformationDlg::ShowInformationAtScreenRightBottom("Saved", nullptr, false, true, false);
+    ASSERT_TRUE(first);
+    QPointer<QLabel> note = ShowScreenNote("/opt/KEL/output/Clip/ch03_20240301080000.mp4");
+    ASSERT_TRUE(note);
+    QApplication::processEvents();
+    const QRect tableRect(table->mapToGlobal(QPoint(0, 0)), table->size());
+    EXPECT_FALSE(note->frameGeometry().intersects(tableRect));
+    EXPECT_FALSE(note->frameGeometry().intersects(first->frameGeometry()));
+    EXPECT_FALSE(first->frameGeometry().intersects(tableRect));
+    EXPECT_TRUE(area.contains(note->frameGeometry()));
+    first->close();
     EXPECT_TRUE(kel_test::WaitUntil([&] { return note.isNull(); }));
 }
 

@@ -57,6 +57,12 @@ using DialogPresenter = std::function<std::optional<int>(const DialogCall&)>;
 // returns the previous one.
 DialogPresenter SetDialogPresenter(DialogPresenter presenter);
 
+// Notices keep off the controls of the program's windows: buttons, fields,
+// spin and combo boxes, sliders, tab bars, lists, tables, trees and menu bars.
+// A widget of the program's own that the operator clicks or drags (a drawn
+// time axis, a clickable frame) is marked with this to be kept free as well.
+void MarkAsControl(QWidget* widget);
+
 // Sets a presenter for its lifetime and restores the previous one.
 class ScopedDialogPresenter {
 public:

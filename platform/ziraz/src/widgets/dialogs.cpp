@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMovie>
 #include <QMutex>
 #include <QMutexLocker>
@@ -81,6 +83,18 @@ const int kNoticeGap = 6;
 
 bool IsNotice(const QWidget* w) { return qobject_cast<const InformationDlg*>(w) != nullptr; }
 
+constexpr char kControlMark[] = "ziraz_control";
+
+// A widget the operator clicks, types into or drags: the toolkit's inputs,
+// lists, tables and trees, a menu bar, and what was marked a control.
+bool IsControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QTabBar*>(w) ||
+           qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QMenuBar*>(w) ||
+           w->property(kControlMark).toBool();
+}
+
 // The windows of the program a notice could cover, and the controls in them.
 void Obstacles(QVector<QRect>* windows, QVector<QRect>* controls) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -89,10 +103,8 @@ void Obstacles(QVector<QRect>* windows, QVector<QRect>* controls) {
         if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::Desktop) continue;
         windows->append(top->frameGeometry());
         for (QWidget* w : top->findChildren<QWidget*>()) {
-            if (!w->isVisible()) continue;
-            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-                qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QTabBar*>(w))
-                controls->append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+            if (!w->isVisible() || !IsControl(w)) continue;
+            controls->append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
         }
     }
 }
@@ -247,6 +259,10 @@ QStringList NoticePathLines(QLabel* note, const QString& path) {
 }
 
 }  // namespace
+
+void MarkAsControl(QWidget* widget) {
+    if (widget) widget->setProperty(kControlMark, true);
+}
 
 DialogPresenter SetDialogPresenter(DialogPresenter presenter) {
     QMutexLocker locker(&PresenterLock());

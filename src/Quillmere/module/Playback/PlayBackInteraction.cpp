@@ -140,11 +140,29 @@ bool CPlayBackInteraction::Pause(bool on) {
     return true;
 }
 
-bool CPlayBackInteraction::Fast() { return m_streamPlayer.Fast(); }
+bool CPlayBackInteraction::Fast() { return FollowSpeedStep(m_streamPlayer.Fast()); }
 
-int CPlayBackInteraction::SetSpeed(int step) { return m_streamPlayer.SetSpeed(step); }
+int CPlayBackInteraction::SetSpeed(int step) {
+    const int moved = m_streamPlayer.SetSpeed(step);
+    if (moved != 0) FollowSpeedStep(true);
+    return moved;
+}
 
-bool CPlayBackInteraction::Slow() { return m_streamPlayer.Slow(); }
+bool CPlayBackInteraction::Slow() { return FollowSpeedStep(m_streamPlayer.Slow()); }
+
+// A speed step the port took also leaves pause and single frames: the window
+// plays from then on (a key reaches Fast and Slow while the window is held),
+// and its play mode says so.
+bool CPlayBackInteraction::FollowSpeedStep(bool stepped) {
+    if (!stepped || !m_streamPlayer.IsFileOpen()) return stepped;
+    CPlayerInterface* player = m_streamPlayer.GetPlayer();
+    if (!player->IsPaused() && !player->IsSingleFrame()) {
+        m_bPause = false;
+        m_bSingleFrame = false;
+        m_bPlaying = true;
+    }
+    return stepped;
+}
 
 bool CPlayBackInteraction::OneByOne() {
     if (m_streamPlayer.OneByOne()) {

@@ -149,14 +149,16 @@ signals:
     void signalClipEndedBySeek(QString path);
 
 private:
+    bool FollowSpeedStep(bool stepped);
+
     CStreamPlayer m_streamPlayer;
     // The window's play mode as its controls set it, which the views read
     // to enable their buttons. The port owns what actually plays (speed,
     // pause, single steps; Ostrum_GetPlayState): these are set only by
     // StartPlayback and StopPlayback (playing), Pause (paused), OneByOne and
-    // OneByOneBack (single frame) and Resume (playing again). Fast, Slow and
-    // SetSpeed leave them alone: after Fast while paused the port plays and
-    // these still say paused (the views keep Fast and Slow off while held).
+    // OneByOneBack (single frame) and Resume (playing again); a speed step the
+    // port took (Fast, Slow, SetSpeed) plays on, out of pause and single
+    // frames, and these follow it (the keys step a held window too).
     // They stay as they were when the player ends by itself.
     bool m_bSingleFrame = false;
     bool m_bPause = false;

@@ -17,6 +17,7 @@
 
 #include "storage/CommonHelpers.h"
 #include "storage/CodePage.h"
+#include "storage/ErrorText.h"
 #include "storage/KelLogging.h"
 #include "storage/RecorderTime.h"
 #include "storage/Settings.h"
@@ -185,6 +186,34 @@ QString CStreamDownloader::FileNotice(const QString& path) {
     if (path.isEmpty()) return tr("The download is incomplete: nothing complete was saved.");
     if (IsIncompleteFile(path)) return tr("The download is incomplete. What was saved up to its end: %1").arg(path);
     return path;
+}
+
+QString CStreamDownloader::FailureText(DownloadFailure failure, int error, bool folderHasRoom) {
+    switch (failure) {
+    case FailureOutputNotWritable:
+        return tr("folder not writable");
+    case FailureRecordingUnreadable: {
+        // A recording that is there but cannot be read says so, with why.
+        if (error < 0 || error == ENOENT || error == ENOTDIR) return tr("recording missing");
+        if (error == 0) return tr("recording cannot be read");
+        QString why;
+        if (error == EACCES || error == EPERM) why = tr("permission denied");
+        else if (error == EIO) why = tr("read error");
+        else why = SystemErrorText(error);
+        return tr("recording cannot be read: %1").arg(why);
+    }
+    case FailureDiskSpaceLow:
+        return tr("disk full");
+    case FailureOutputWrite:
+        // A write the drive refused for another reason than room says why.
+        if (error == EIO) return tr("write error");
+        if (error > 0 && error != ENOSPC && error != EDQUOT && error != EACCES && error != EPERM && error != EROFS)
+            return tr("write error: %1").arg(SystemErrorText(error));
+        // Writing stopped: for want of space, or the folder took no more.
+        return folderHasRoom ? tr("folder not writable") : tr("disk full");
+    default:
+        return QString();
+    }
 }
 
 uint64_t CStreamDownloader::EstimateFilesSize(const std::vector<CSingleFile*>& files, time_t start, time_t end) {

@@ -169,6 +169,12 @@ public:
     // a complete file; for an incomplete one (or none) a text that says so.
     static QString FileNotice(const QString& path);
     static bool IsIncompleteFile(const QString& path);
+    // Why a download failed, in the operator's words ("recording missing",
+    // "disk full", "recording cannot be read: permission denied"...), from
+    // LastFailure and LastFailureError; `folderHasRoom`: the save folder's
+    // drive still has the room a download needs (a refused write is then
+    // the folder's, not the drive's). Empty for FailureNone.
+    static QString FailureText(DownloadFailure failure, int error, bool folderHasRoom);
     // Byte estimate of the span [start, end] over the files (seconds since 1970).
     static uint64_t EstimateFilesSize(const std::vector<CSingleFile*>& files, time_t start, time_t end);
 

@@ -153,27 +153,47 @@ bool SynPlaybackInteraction::Pause(bool on) {
 }
 
 bool SynPlaybackInteraction::Fast() {
-    ZUN_Guard guard(m_mutex);
-    bool result = true;
-    for (CPlayBackInteraction* w : m_windows)
-        if (HasFile(w) && !w->Fast()) result = false;
-    return result;
+    return StepSpeed([](CPlayBackInteraction* w) { return w->Fast(); });
 }
 
 bool SynPlaybackInteraction::Slow() {
-    ZUN_Guard guard(m_mutex);
-    bool result = true;
-    for (CPlayBackInteraction* w : m_windows)
-        if (HasFile(w) && !w->Slow()) result = false;
-    return result;
+    return StepSpeed([](CPlayBackInteraction* w) { return w->Slow(); });
 }
 
 bool SynPlaybackInteraction::SetSpeed(int step) {
-    ZUN_Guard guard(m_mutex);
+    return StepSpeed([step](CPlayBackInteraction* w) { return w->SetSpeed(step) != 0; });
+}
+
+// The step in every window that has a file open, under the mutex; AND of the
+// results (true for none).
+bool SynPlaybackInteraction::StepSpeed(const std::function<bool(CPlayBackInteraction*)>& step) {
     bool result = true;
-    for (CPlayBackInteraction* w : m_windows)
-        if (HasFile(w) && w->SetSpeed(step) == 0) result = false;
+    bool stepped = false;
+    {
+        ZUN_Guard guard(m_mutex);
+        for (CPlayBackInteraction* w : m_windows) {
+            if (!HasFile(w)) continue;
+            if (step(w)) stepped = true;
+            else result = false;
+        }
+    }
+    if (stepped) FollowSpeedStep();
     return result;
+}
+
+// A speed step the windows took plays them on, out of pause and single
+// frames (a key steps a held group too): the group plays from then on.
+void SynPlaybackInteraction::FollowSpeedStep() {
+    if (!m_held) return;
+    {
+        ZUN_Guard guard(m_mutex);
+        for (CPlayBackInteraction* w : m_windows)
+            if (HasFile(w) && !w->GetState().playing) return;
+    }
+    m_held = false;
+    m_paused = false;
+    m_singleFrame = false;
+    Wake();
 }
 
 bool SynPlaybackInteraction::OneByOne() {

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <ctime>
 #include <vector>
@@ -73,13 +74,16 @@ protected:
 
 private:
     static bool HasFile(CPlayBackInteraction* window);
+    bool StepSpeed(const std::function<bool(CPlayBackInteraction*)>& step);
+    void FollowSpeedStep();
 
     std::vector<CPlayBackInteraction*> m_windows;
     // The group's play mode as its controls set it, which the views read.
     // The ports own what plays; these are set only by Pause (held, paused),
     // OneByOne (held, single frame), Play and SeekTo (playing again) and
-    // SetPlayState (the windows restarted at a time chosen on the axis).
-    // Fast, Slow and SetSpeed leave them alone.
+    // SetPlayState (the windows restarted at a time chosen on the axis),
+    // and a speed step the windows took (Fast, Slow, SetSpeed: the ports
+    // leave pause and single frames with it, so the group plays again).
     std::atomic<bool> m_held{false};   // read by the ticker
     bool m_paused = false;
     bool m_singleFrame = false;

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "wincompat/drives.h"
+#include "storage/ErrorText.h"
 #include "storage/KelLogging.h"
 
 namespace {
@@ -85,8 +86,13 @@ QString DiskEnum::CannotReadReason(int number) {
     if (device.empty()) return QCoreApplication::translate("DiskEnum", "the disk is not attached");
     if (access(device.c_str(), R_OK) == 0) return QString();
     const int error = errno;
-    return QStringLiteral("%1: %2")
-        .arg(QString::fromLocal8Bit(device.c_str()), QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(device.c_str()), SystemErrorText(error));
+}
+
+QString DiskEnum::CannotReadText(int number) {
+    const QString reason = CannotReadReason(number);
+    if (reason.isEmpty()) return QString();
+    return QCoreApplication::translate("DiskEnum", "This disk cannot be read: %1").arg(reason);
 }
 
 int DiskEnum::GetPhysicalDriveOfLetter(char letter) {

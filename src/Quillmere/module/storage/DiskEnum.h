@@ -47,6 +47,9 @@ public:
     // Why physical drive `number` itself cannot be opened for reading ("the
     // device /dev/sdc: Permission denied"); empty when it can.
     static QString CannotReadReason(int number);
+    // What the screens say of such a drive: "This disk cannot be read: "
+    // and the reason; empty when it can be read.
+    static QString CannotReadText(int number);
 
 private:
     // Device paths ("\\.\PHYSICALDRIVE<N>") of the disk interfaces, or -1.

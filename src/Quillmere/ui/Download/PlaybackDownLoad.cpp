@@ -531,6 +531,7 @@ void CPlaybackDownLoad::DownloadByFile() {
         return;
     }
     m_bJobEnded = false;
+    m_strLastFile.clear();   // a job names only the files it made
     if (m_downloader.DownloadByFile(selection, positions, resume))
         m_pCheckTimer->start(1000);
     else
@@ -542,7 +543,21 @@ void CPlaybackDownLoad::startFailed() {
     // and none reports, so the failure is told here.
     m_bJobEnded = true;
     unlock();
-    ziraz::InformationDlg::ShowInformationAtScreenRightBottom(tr("DownLoad Exception."), this, false, false, true);
+    tellFailure(false);
+}
+
+// A failed job is told with why it failed ("recording missing", as the
+// batch rows say it) and stays on screen until the operator clicks it away.
+// What a failed write kept of its file is an incomplete file: the operator
+// is told which one. Returns the text for the job's row.
+QString CPlaybackDownLoad::tellFailure(bool keptFile) {
+    const QString reason = failureReason();
+    const QString failed = reason.isEmpty() ? tr("Download Exception") : tr("Download Exception: %1").arg(reason);
+    QString text = reason.isEmpty() ? tr("DownLoad Exception.") : failed;
+    if (keptFile && APT_QMR::CStreamDownloader::IsIncompleteFile(m_strLastFile) && QFile::exists(m_strLastFile))
+        text += QLatin1Char('\n') + APT_QMR::CStreamDownloader::FileNotice(m_strLastFile);
+    ziraz::InformationDlg::ShowInformationAtScreenRightBottom(text, this, false, true, false);
+    return failed;
 }
 
 QString CPlaybackDownLoad::channelText() const {
@@ -616,6 +631,7 @@ void CPlaybackDownLoad::DownloadByTime() {
         }
         param = nullptr;
         m_bJobEnded = false;
+        m_strLastFile.clear();   // a job names only the files it made
         if (m_downloader.DownloadByTime(channelFiles(), static_cast<time_t>(s), static_cast<time_t>(e)))
             m_pCheckTimer->start(1000);
         else
@@ -724,14 +740,9 @@ void CPlaybackDownLoad::OnPlaybackRemoteEvent(int code, int index, int count) {
         m_bJobEnded = true;
         unlock();
         // A failure is always reported, also one before the first file.
-        // What a failed write kept of its file is an incomplete file: the
-        // operator is told which one.
-        QString text = tr("DownLoad Exception.");
-        if (APT_QMR::CStreamDownloader::IsIncompleteFile(m_strLastFile) && QFile::exists(m_strLastFile))
-            text += QLatin1Char('\n') + APT_QMR::CStreamDownloader::FileNotice(m_strLastFile);
-        ziraz::InformationDlg::ShowInformationAtScreenRightBottom(text, this, false, false, true);
+        const QString failed = tellFailure(true);
         if (byFile && !isRow) return;
-        if (byFile) m_statusItems[index]->setText(tr("Download Exception"));
+        if (byFile) m_statusItems[index]->setText(failed);
         enableStart();
         break;
     }
@@ -792,6 +803,13 @@ void CPlaybackDownLoad::OnPlaybackRemoteEvent(int code, int index, int count) {
     default:
         break;
     }
+}
+
+QString CPlaybackDownLoad::failureReason() {
+    QString folder;
+    const bool room = CSettingsStore::GetInstance()->GetValueText(SettingKey::DownloadSavePath, &folder) &&
+                      refreshFreeSpace(folder) >= kMinFreeBytes;
+    return APT_QMR::CStreamDownloader::FailureText(m_downloader.LastFailure(), m_downloader.LastFailureError(), room);
 }
 
 void CPlaybackDownLoad::announceFile() {

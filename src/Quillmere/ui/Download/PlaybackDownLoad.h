@@ -149,6 +149,9 @@ private:
     void announce(const QString& path);
     // The last output file, or what a stopped or cut-short one left.
     void announceFile();
+    // Why the downloader's last job failed, in the words of the batch rows.
+    QString failureReason();
+    QString tellFailure(bool keptFile);
     void warn(int displayMs, const QString& text);
     uint64_t refreshFreeSpace(const QString& folder);
     APT_QMR::CPlayBackInteraction* playback() const;

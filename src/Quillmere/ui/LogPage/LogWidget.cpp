@@ -348,8 +348,9 @@ void LogWidget::showTip(const QString& text, int pictureType, int displayMs) {
                                             QSize(310, 120));
 }
 
-QStringList LogWidget::selectedPaths(QString* message) const {
+QStringList LogWidget::selectedPaths(QString* message, bool* unreadable) const {
     QStringList paths;
+    if (unreadable) *unreadable = false;
     CLogDiskBox* box = m_pUi->diskTreeCombox;
     const int index = box->currentIndex();
     if (index < 0) {
@@ -371,6 +372,14 @@ QStringList LogWidget::selectedPaths(QString* message) const {
     }
     const PhysicalDiskLetters& entry = m_physicalDisks[position];
     if (entry.letterCount <= 0) {
+        // A disk searched through its device that cannot be opened is not
+        // searched: the page says why, as the search panel does.
+        const QString cannotRead = DiskEnum::CannotReadText(entry.driveNumber);
+        if (!cannotRead.isEmpty()) {
+            *message = cannotRead;
+            if (unreadable) *unreadable = true;
+            return paths;
+        }
         paths << QStringLiteral("\\\\.\\PHYSICALDRIVE") + QString::number(entry.driveNumber);
     } else {
         for (int i = 0; i < entry.letterCount && i < 26; ++i)
@@ -384,9 +393,16 @@ void LogWidget::onQueryLocalLog() {
     m_bNoLogShown = true;
 
     QString message;
-    const QStringList paths = selectedPaths(&message);
+    bool unreadable = false;
+    const QStringList paths = selectedPaths(&message, &unreadable);
     if (!message.isEmpty()) {
-        showTip(message, 2);
+        // A reason why a disk cannot be read names a device and the system's
+        // error: it is given the time and room the search panel gives it.
+        if (unreadable)
+            ziraz::WarningDialog::showWarningDialog(10000, 2, message, this, nullptr, nullptr, m_tipPictures,
+                                                    QSize(420, 180));
+        else
+            showTip(message, 2);
         return;
     }
     if (paths.isEmpty()) return;

@@ -77,8 +77,9 @@ public:
     // The minor-type codes offered for a major type 1..4.
     const std::vector<int>& minorTypes(int major) const;
     // The paths that the current selector item stands for; empty with a
-    // reason in `message` when it stands for none.
-    QStringList selectedPaths(QString* message) const;
+    // reason in `message` when it stands for none (`unreadable` set when the
+    // reason is that its disk cannot be read).
+    QStringList selectedPaths(QString* message, bool* unreadable = nullptr) const;
 
 signals:
     void signalStopChase();

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SearchBar/ChaseTree.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDrag>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -11,6 +14,7 @@
 #include <QHelpEvent>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QToolTip>
 
 #include "common/InterfaceHelpers.h"
@@ -115,7 +119,46 @@ void TreeviewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             painter->drawPixmap(r.left() - 4 - pixmap.width(), r.top() + (r.height() - pixmap.height()) / 2, pixmap);
         }
     }
+    m_painting = true;
     ziraz::TableDelegate::paint(painter, option, index);
+    m_painting = false;
+}
+
+QString TreeviewDelegate::FittedText(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    const int cut = text.indexOf(QLatin1String("  "));
+    if (cut <= 0) return metrics.elidedText(text, Qt::ElideRight, width);
+    // The times, then the name. What tells two copies of a recording apart
+    // is the end of its name (a disk, a copy's number): the name first
+    // leaves out what every row of a folder has (".mp4") and what the
+    // channel's row above says ("ch01 "), then gives way at its start; the
+    // times give way last.
+    QString head = text.left(cut + 2);
+    QString name = text.mid(cut + 2);
+    // Times of one day: the day once.
+    static const QRegularExpression oneDay(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) +(\\S+)~\\1 +(\\S+  )$"));
+    const QRegularExpressionMatch day = oneDay.match(head);
+    if (day.hasMatch()) head = day.captured(1) + QLatin1Char(' ') + day.captured(2) + QLatin1Char('~') + day.captured(3);
+    static const QRegularExpression ending(QStringLiteral("\\.mp4$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression channel(QStringLiteral("^ch\\d+ (?=\\S)"));
+    for (const QRegularExpression* spare : {&ending, &channel}) {
+        if (metrics.horizontalAdvance(head + name) <= width) return head + name;
+        name.remove(*spare);
+    }
+    const int headWidth = metrics.horizontalAdvance(head);
+    if (headWidth <= width) {
+        const int room = width - headWidth;
+        const QString shortName = metrics.elidedText(name, Qt::ElideLeft, room);
+        // Whole times and at least the end of the name: "…(E) (1)".
+        if (metrics.horizontalAdvance(shortName) <= room && (shortName == name || shortName.size() > 8))
+            return head + shortName;
+    }
+    // Times too long for the row: both shortened in the middle, beside the
+    // name's end.
+    const int kept = metrics.horizontalAdvance(QStringLiteral("\u2026") + name.right(8));
+    const int nameWidth = std::min({metrics.horizontalAdvance(name), std::max(width - headWidth, kept), width / 2});
+    return metrics.elidedText(head, Qt::ElideMiddle, width - nameWidth) +
+           metrics.elidedText(name, Qt::ElideLeft, nameWidth);
 }
 
 QString TreeviewDelegate::ShownText(const QString& text, const QDate& day) {
@@ -143,7 +186,16 @@ QString TreeviewDelegate::ShownText(const QString& text, const QDate& day) {
 
 void TreeviewDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     ziraz::TableDelegate::initStyleOption(option, index);
-    if (index.data(kItemKindRole).toString() == QLatin1String("file")) option->text = ShownText(option->text, m_day);
+    if (index.data(kItemKindRole).toString() != QLatin1String("file")) return;
+    option->text = ShownText(option->text, m_day);
+    if (!m_painting) return;
+    // Cut here rather than by the style, which would cut the end: two copies
+    // of one recording differ only there ("Disk1(E).mp4", "Disk1(E) (1).mp4").
+    const QWidget* widget = option->widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, option, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    option->text = FittedText(option->text, option->fontMetrics, textRect.width() - 2 * margin);
 }
 
 bool TreeviewDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -6,6 +6,7 @@
 // delegate TreeviewDelegate (branch picture in front of device and channel
 // rows).
 #include <QDate>
+#include <QFontMetrics>
 #include <QModelIndex>
 #include <QPoint>
 #include <QStackedWidget>
@@ -84,12 +85,19 @@ public:
     // times lie on `day`, and a saved file's name without the times it
     // repeats ("ch01 Disk1(E).mp4").
     static QString ShownText(const QString& text, const QDate& day);
+    // A row's shown text cut to `width` pixels of `metrics`: whole when it
+    // fits; else the name after its times gives way at its start, so that
+    // the end of a file's name (a disk, a copy's number), which tells two
+    // copies of a recording apart, stays in sight, and the times as far as
+    // they fit beside it (whole once the page's day leaves them short).
+    static QString FittedText(const QString& text, const QFontMetrics& metrics, int width);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     bool m_flag = false;
+    mutable bool m_painting = false;  // the text is fitted to the row as it is drawn
     QDate m_day;
 };
 

@@ -519,13 +519,13 @@ void SearchBarWidget::buildDiskCheckBoxes() {
         QString tip = paths.join(QLatin1Char(' '));
         // A disk without a readable volume is searched through its device:
         // one that cannot be opened is listed, unticked, and says why.
-        const QString reason =
-            m_disks[i].letterCount > 0 ? QString() : DiskEnum::CannotReadReason(m_disks[i].driveNumber);
-        if (!reason.isEmpty()) {
+        const QString cannotRead =
+            m_disks[i].letterCount > 0 ? QString() : DiskEnum::CannotReadText(m_disks[i].driveNumber);
+        if (!cannotRead.isEmpty()) {
             label += tr(" (cannot be read)");
-            tip = tr("This disk cannot be read: %1").arg(reason);
+            tip = cannotRead;
         }
-        boxes.insert(label, Box{m_disks[i].driveNumber, tip, reason.isEmpty()});
+        boxes.insert(label, Box{m_disks[i].driveNumber, tip, cannotRead.isEmpty()});
     }
     QMap<int, bool> ticks;
     for (auto it = boxes.constBegin(); it != boxes.constEnd(); ++it) {

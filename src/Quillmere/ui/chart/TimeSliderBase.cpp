@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "chart/TimeSliderBase.h"
 
+#include "ziraz/dialogs.h"
+
 CTimeSliderBase::CTimeSliderBase(QWidget* parent, const CTimeSliderCore::Levels& levels)
-    : QFrame(parent), m_core(this, levels) {}
+    : QFrame(parent), m_core(this, levels) {
+    // Clicked and dragged to move in time: notices keep off it.
+    ziraz::MarkAsControl(this);
+}
 
 void CTimeSliderBase::setCurrentTime(time_t t) { m_core.setCurrentTime(t); }
 

@@ -3,12 +3,11 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 
 #include "storage/KelLogging.h"
+#include "ziraz/dialogs.h"
 
 namespace {
 
@@ -21,17 +20,8 @@ QLabel* ShowScreenNote(const QString& text) {
         qCDebug(lcKelPlayback).noquote() << text;
         return nullptr;
     }
-    auto* note = new QLabel(text);
-    note->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    note->setAttribute(Qt::WA_DeleteOnClose);
-    note->setAttribute(Qt::WA_ShowWithoutActivating);
-    note->setMargin(12);
-    note->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        note->move(area.right() - note->width() + 1, area.bottom() - note->height() + 1);
-    }
-    note->show();
-    QTimer::singleShot(kNoticeMs, note, &QWidget::close);
+    // One of the notices: stacked with the others, off the program's controls.
+    ziraz::InformationDlg* note = ziraz::InformationDlg::ShowInformationAtScreenRightBottom(text, nullptr, true, false, false);
+    if (note) QTimer::singleShot(kNoticeMs, note, &QWidget::close);
     return note;
 }
