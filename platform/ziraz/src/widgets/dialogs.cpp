@@ -186,7 +186,14 @@ void ShowMergedCount() {
 
 void StackNotices() {
     QList<QPointer<QWidget>>& notices = OpenNotices();
-    notices.removeAll(QPointer<QWidget>());
+    // A notice closed by the code is gone from the screen though not yet
+    // destroyed: it takes no place, and is not the oldest to give way to
+    // the count.
+    notices.erase(std::remove_if(notices.begin(), notices.end(),
+                                 [](const QPointer<QWidget>& w) {
+                                     return !w || (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden());
+                                 }),
+                  notices.end());
     if (notices.isEmpty()) {
         MergedNotices() = 0;
         ShowMergedCount();
