@@ -784,10 +784,17 @@ void Lorrimax::DownloadByFile() {
 }
 
 QStringList Lorrimax::FailureReasons() {
-    return {tr("folder not writable"), tr("recording missing"), tr("disk full"), tr("recording cannot be read"),
-            tr("recording cannot be read: %1").arg(tr("permission denied")),
-            tr("%1, incomplete file kept").arg(tr("disk full")), tr("write error"),
-            tr("%1, incomplete file kept").arg(tr("write error"))};
+    using D = APT_QMR::CStreamDownloader;
+    const QString diskFull = D::FailureText(APT_QMR::FailureDiskSpaceLow, 0, false);
+    const QString writeError = D::FailureText(APT_QMR::FailureOutputWrite, EIO, false);
+    return {D::FailureText(APT_QMR::FailureOutputNotWritable, 0, false),
+            D::FailureText(APT_QMR::FailureRecordingUnreadable, ENOENT, false),
+            diskFull,
+            D::FailureText(APT_QMR::FailureRecordingUnreadable, 0, false),
+            D::FailureText(APT_QMR::FailureRecordingUnreadable, EACCES, false),
+            tr("%1, incomplete file kept").arg(diskFull),
+            writeError,
+            tr("%1, incomplete file kept").arg(writeError)};
 }
 
 QStringList Lorrimax::StatusTexts() {
@@ -800,38 +807,13 @@ QStringList Lorrimax::StatusTexts() {
 }
 
 QString Lorrimax::FailureReason(APT_QMR::DownloadFailure failure) {
-    switch (failure) {
-    case APT_QMR::FailureOutputNotWritable:
-        return tr("folder not writable");
-    case APT_QMR::FailureRecordingUnreadable: {
-        // A recording that is there but cannot be read says so, with why.
-        const int error = m_downloader.LastFailureError();
-        if (error < 0 || error == ENOENT || error == ENOTDIR) return tr("recording missing");
-        if (error == 0) return tr("recording cannot be read");
-        QString why;
-        if (error == EACCES || error == EPERM) why = tr("permission denied");
-        else if (error == EIO) why = tr("read error");
-        else why = QString::fromLocal8Bit(std::strerror(error));
-        return tr("recording cannot be read: %1").arg(why);
-    }
-    case APT_QMR::FailureDiskSpaceLow:
-        return tr("disk full");
-    case APT_QMR::FailureOutputWrite: {
-        // A write the drive refused for another reason than room says why.
-        const int error = m_downloader.LastFailureError();
-        if (error == EIO) return tr("write error");
-        if (error > 0 && error != ENOSPC && error != EDQUOT && error != EACCES && error != EPERM && error != EROFS)
-            return tr("write error: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
-        // Writing stopped: for want of space, or the folder took no more.
-        QString folder;
-        uint64_t freeBytes = 0;
-        if (LookupSaveFolder(&folder) && GetFreeDiskBytes(folder, &freeBytes, nullptr) && freeBytes >= kMinFreeBytes)
-            return tr("folder not writable");
-        return tr("disk full");
-    }
-    default:
-        return QString();
-    }
+    // Writing stopped for want of space, or the folder took no more: which
+    // one, the room left in the folder tells.
+    QString folder;
+    uint64_t freeBytes = 0;
+    const bool room = failure == APT_QMR::FailureOutputWrite && LookupSaveFolder(&folder) &&
+                      GetFreeDiskBytes(folder, &freeBytes, nullptr) && freeBytes >= kMinFreeBytes;
+    return APT_QMR::CStreamDownloader::FailureText(failure, m_downloader.LastFailureError(), room);
 }
 
 void Lorrimax::MarkFailedRow(int row, APT_QMR::DownloadFailure failure, bool keptPartial) {
