@@ -162,12 +162,7 @@ TEST(AlarmPage, AnAlarmOnSeveralDisksShowsItsOwnDisksPictureAndVideo) {
             [&codes](int code, int, int) { codes.push_back(code); });
         view.onDownLoadBtn();
         ASSERT_TRUE(kel_test::WaitUntil(
-            [&] {
-                return std::any_of(codes.begin(), codes.end(), [](int c) {
-                    return c == DownloadAllDone || c == DownloadFailed || c == DownloadDiskSpaceLow;
-                });
-            },
-            300));
+            [&] { return DownloadEnded(codes); }, 300));
         QObject::disconnect(c);
         ASSERT_NE(std::find(codes.begin(), codes.end(), DownloadAllDone), codes.end());
         const QString clip = view.downloadedFile();

@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,14 @@
 #include "ziraz/dialogs.h"
 
 namespace {
+
+// Whether the downloader's events so far hold its end: all done, failed, or
+// the drive full.
+inline bool DownloadEnded(const std::vector<int>& codes) {
+    return std::any_of(codes.begin(), codes.end(), [](int c) {
+        return c == APT_QMR::DownloadAllDone || c == APT_QMR::DownloadFailed || c == APT_QMR::DownloadDiskSpaceLow;
+    });
+}
 
 QDateTime RecorderDay(uint32_t seconds) {
     const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);

@@ -264,12 +264,7 @@ TEST(AlarmPage, ListsTheAlarmsOfADayExportsAndOpensTheClip) {
     codes.clear();
     view.onDownLoadBtn();
     ASSERT_TRUE(kel_test::WaitUntil(
-        [&] {
-            return std::any_of(codes.begin(), codes.end(), [](int c) {
-                return c == DownloadAllDone || c == DownloadFailed || c == DownloadDiskSpaceLow;
-            });
-        },
-        300));
+        [&] { return DownloadEnded(codes); }, 300));
     EXPECT_NE(std::find(codes.begin(), codes.end(), DownloadAllDone), codes.end());
     const QString secondClip = view.downloadedFile();
     EXPECT_EQ(secondClip, firstClip.left(firstClip.size() - 4) + " (1).mp4");
