@@ -161,7 +161,7 @@ bool ValidEntry(const merrowfen_disk::DayIndexEntry& e, int64_t day) {
 }  // namespace
 
 bool ForEachRecording(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
-                      const volatile bool* cancel, const std::function<void(const Listed&)>& visit) {
+                      const std::atomic<bool>* cancel, const std::function<void(const Listed&)>& visit) {
     if (root.empty() || !HasMarker(root)) return false;
     if (end < start) return true;
     // A recording belongs to the day of its start and lasts less than a day.
@@ -183,7 +183,7 @@ bool ForEachRecording(const std::string& root, int64_t start, int64_t end, int c
 }
 
 bool ListRecordings(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
-                    std::vector<Listed>* out, const volatile bool* cancel) {
+                    std::vector<Listed>* out, const std::atomic<bool>* cancel) {
     out->clear();
     return ForEachRecording(root, start, end, channel, fileType, cancel, [out](const Listed& l) { out->push_back(l); });
 }

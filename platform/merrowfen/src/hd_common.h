@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal helpers of the hard-disk file library.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -54,22 +55,22 @@ struct Listed {
 // order, at most `limit`; `cancel` (may be null) is polled between days.
 // False when the disk does not resolve or has no marker.
 bool ListRecordings(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
-                    std::vector<Listed>* out, const volatile bool* cancel = nullptr);
+                    std::vector<Listed>* out, const std::atomic<bool>* cancel = nullptr);
 // The same, one recording at a time, without gathering the listing: a
 // month of a busy disk holds hundreds of thousands of recordings.
 bool ForEachRecording(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
-                      const volatile bool* cancel, const std::function<void(const Listed&)>& visit);
+                      const std::atomic<bool>* cancel, const std::function<void(const Listed&)>& visit);
 // The recordings of a disk for the searches and streams: those of its day
 // indexes (ListRecordings) and, on a qorauto disk, those of its catalogue,
 // so that a qorauto disk shows here what the record storage library lists.
 // In start order; same arguments and result as ListRecordings.
 bool ListDiskRecordings(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
-                        std::vector<Listed>* out, const volatile bool* cancel = nullptr);
+                        std::vector<Listed>* out, const std::atomic<bool>* cancel = nullptr);
 // ListDiskRecordings one recording at a time: a disk with day indexes only
 // is handed out as its indexes are read, without gathering the listing (a
 // month of a busy disk holds hundreds of thousands of recordings).
 bool ForEachDiskRecording(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
-                          const volatile bool* cancel, const std::function<void(const Listed&)>& visit);
+                          const std::atomic<bool>* cancel, const std::function<void(const Listed&)>& visit);
 // Path of a listed recording below the disk's root, '/' separated.
 std::string RecordingPath(const Listed& l);
 // Name of a listed recording as handed out: disk path + "\record\<day>\<name>"

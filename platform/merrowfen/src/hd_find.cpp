@@ -22,7 +22,7 @@ constexpr size_t kMaxJobs = 256;
 // A search running on its own thread (find-data and extra information).
 struct Job {
     std::thread thread;
-    volatile bool cancel = false;
+    std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
 };
 

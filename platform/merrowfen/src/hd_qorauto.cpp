@@ -87,7 +87,7 @@ void ListCatalog(const std::string& root, int64_t start, int64_t end, int channe
 }  // namespace
 
 bool ListDiskRecordings(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
-                        std::vector<Listed>* out, const volatile bool* cancel) {
+                        std::vector<Listed>* out, const std::atomic<bool>* cancel) {
     if (!ListRecordings(root, start, end, channel, fileType, out, cancel)) return false;
     if (end < start || (cancel && *cancel)) return true;
     const size_t fromIndexes = out->size();
@@ -102,7 +102,7 @@ bool ListDiskRecordings(const std::string& root, int64_t start, int64_t end, int
 }
 
 bool ForEachDiskRecording(const std::string& root, int64_t start, int64_t end, int channel, int fileType,
-                          const volatile bool* cancel, const std::function<void(const Listed&)>& visit) {
+                          const std::atomic<bool>* cancel, const std::function<void(const Listed&)>& visit) {
     std::vector<Listed> catalog;
     if (end >= start) ListCatalog(root, start, end, channel, fileType, &catalog);
     if (catalog.empty()) return ForEachRecording(root, start, end, channel, fileType, cancel, visit);

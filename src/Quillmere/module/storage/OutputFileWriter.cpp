@@ -227,9 +227,15 @@ OutputPartState GetOutputPartState(const std::string& part) {
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     const int rc = ::fcntl(fd, F_OFD_GETLK, &lock);
+    struct stat held {};
+    const bool empty = ::fstat(fd, &held) == 0 && held.st_size == 0;
     ::close(fd);
     if (rc != 0) return OutputPartState::Unknown;
-    return lock.l_type == F_UNLCK ? OutputPartState::Abandoned : OutputPartState::Writing;
+    if (lock.l_type != F_UNLCK) return OutputPartState::Writing;
+    // A writer takes its lock between creating the part and its first byte:
+    // an empty part without a lock may be one just claimed, and still holds
+    // its name.
+    return empty ? OutputPartState::Unknown : OutputPartState::Abandoned;
 }
 
 std::vector<std::string> FindLeftoverParts(const std::vector<std::string>& folders) {

@@ -54,7 +54,8 @@ std::string ClaimOutputFile(const std::string& path, int* fd, std::string* part)
 enum class OutputPartState {
     Writing,    // its writer holds it
     Abandoned,  // nobody holds it: a save that did not end left it
-    Unknown     // no such file, or the file system keeps no locks
+    Unknown     // no such file, the file system keeps no locks, or an empty
+                // part whose writer may not have locked it yet
 };
 OutputPartState GetOutputPartState(const std::string& part);
 // The ".part" files in each of `folders` and in their sub-folders (one
