@@ -182,6 +182,6 @@ int main(int argc, char** argv) {
     // later one lies in their reach, each at most 64 MiB.
     return kel_bench::RunBenchmarks(
         argc, argv,
-        {{"a hand-over at 20 MB/s holds at most 64 MB at once", "BM_HandOverFastStream/20", "held_MB", true, 64},
-         {"a hand-over at 40 MB/s holds at most 140 MB at once", "BM_HandOverFastStream/40", "held_MB", true, 140}});
+        {{"a hand-over at 20 MB/s holds at most 64 MB at once", "BM_HandOverFastStream/20", "held_MB", true, 64, ""},
+         {"a hand-over at 40 MB/s holds at most 140 MB at once", "BM_HandOverFastStream/40", "held_MB", true, 140, ""}});
 }

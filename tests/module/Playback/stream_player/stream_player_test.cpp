@@ -636,7 +636,9 @@ TEST_P(StreamPlayerTest, ThreeCopiesGoOnInEveryTickOrder) {
     for (int i = 0; i < 3; ++i) {
         const std::string path = Folder() + "/" + copies[i].disk + "_ch01.mp4";
         ASSERT_TRUE(Encode(span, 71, path));
-        if (copies[i].breakAt) ASSERT_GT(BreakOffAt(path, copies[i].breakAt), 0u);
+        if (copies[i].breakAt) {
+            ASSERT_GT(BreakOffAt(path, copies[i].breakAt), 0u);
+        }
         rec[i].reset(new CSingleFile(path, Folder() + "/" + copies[i].disk, 0, span.start,
                                      span.start + span.seconds - 1, 0, "DVR", 1));
     }
