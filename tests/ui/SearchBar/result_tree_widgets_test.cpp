@@ -374,9 +374,10 @@ TEST(ResultTreeLayout, FilesThatDifferOnlyAtTheEndOfTheirNamesLookDifferent) {
             EXPECT_TRUE(fittedA.contains(":05  ")) << fittedA.toStdString();
             // A short name that fits once ".mp4" or the channel is left out
             // is drawn without "…".
-            if (day.isValid() && !pair.first.contains("Vehicle"))
+            if (day.isValid() && !pair.first.contains("Vehicle")) {
                 EXPECT_FALSE(fittedA.contains(QChar(0x2026)) || fittedB.contains(QChar(0x2026)))
                     << fittedA.toStdString() << " | " << fittedB.toStdString();
+            }
             EXPECT_LE(view->fontMetrics().horizontalAdvance(fittedA), room);
             EXPECT_LE(view->fontMetrics().horizontalAdvance(fittedB), room);
         }
