@@ -147,10 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int pos = HD_FILE_GetPos(h);
             HD_FILE_Stop(h);
             if (!moved && ended && pos == HD_POS_END) {
-                // Nothing moved the stream: it is the file as stored.
+                // Nothing moved the stream: it is the file as stored (the
+                // collector keeps the first 8 MiB only).
                 const std::vector<uint8_t>& file = pieces[1].empty() ? pieces[2] : pieces[1];
-                if (file.size() < (size_t(8) << 20) && c.headers != 1 || c.header != std::vector<uint8_t>(file.begin(), file.begin() + 40) ||
-                    c.data != std::vector<uint8_t>(file.begin() + 40, file.end()))
+                if (file.size() >= 40 && file.size() < (size_t(8) << 20) &&
+                    (c.headers != 1 || c.header != std::vector<uint8_t>(file.begin(), file.begin() + 40) ||
+                     c.data != std::vector<uint8_t>(file.begin() + 40, file.end())))
                     __builtin_trap();
             }
         }
