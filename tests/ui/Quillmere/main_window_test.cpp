@@ -79,7 +79,13 @@ TEST(MainWindow, BuildsEveryPageInItsPlace) {
     const QStringList pages = {"playbackPage", "evidencePlaybackPage", "TrackPlaybackPage", "logPage",
                                "alarmPage",    "settingPage",          "capturePlaybackPage"};
     ASSERT_EQ(window.stackedWidget()->count(), pages.size());
-    for (int i = 0; i < pages.size(); ++i) EXPECT_EQ(window.stackedWidget()->widget(i)->objectName(), pages[i]);
+    for (int i = 0; i < pages.size(); ++i) {
+        QWidget* page = window.stackedWidget()->widget(i);
+        EXPECT_EQ(page->objectName(), pages[i]);
+        // Each page's grid is named after its page.
+        ASSERT_NE(page->layout(), nullptr) << pages[i].toStdString();
+        EXPECT_EQ(page->layout()->objectName(), pages[i] + "Grid");
+    }
     EXPECT_EQ(window.stackedWidget()->currentIndex(), 0);
 
     QList<int> keys = window.pageLayoutKeys();

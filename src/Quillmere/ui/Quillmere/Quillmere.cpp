@@ -33,10 +33,11 @@ void ReportConnectFailure(int line) {
         QString("connect failure! %1:%2 in Quillmere::initConnect").arg(QString::fromLatin1(__FILE__)).arg(line));
 }
 
-// A page widget with a grid layout of zero margins.
-QGridLayout* PageGrid(QWidget* page, const char* gridName, bool zeroSpacing) {
+// A page widget with a grid layout of zero margins, named after the page
+// ("logPage": "logPageGrid").
+QGridLayout* PageGrid(QWidget* page, bool zeroSpacing) {
     auto* grid = new QGridLayout(page);
-    grid->setObjectName(gridName);
+    grid->setObjectName(page->objectName() + QLatin1String("Grid"));
     grid->setContentsMargins(0, 0, 0, 0);
     if (zeroSpacing) grid->setSpacing(0);
     return grid;
@@ -47,7 +48,6 @@ QGridLayout* PageGrid(QWidget* page, const char* gridName, bool zeroSpacing) {
 // in column 1, the right-top layout above the right-bottom one.
 struct PageSpec {
     const char* page;
-    const char* grid;
     bool zeroSpacing;
     int pageBit;  // 0: a page no navigation leads to
     const char* left;
@@ -58,16 +58,16 @@ struct PageSpec {
 
 // In stack order.
 const PageSpec kPages[] = {
-    {"playbackPage", "gridLayout_2", true, Quillmere::PagePlayback, "playbackPageLeftLayout", "playbackPageRightLayout",
+    {"playbackPage", true, Quillmere::PagePlayback, "playbackPageLeftLayout", "playbackPageRightLayout",
      "playbackPageRightTopLayout", "playbackPageRightBottomLayout"},
-    {"evidencePlaybackPage", "gridLayout_3", true, Quillmere::PageEvidence, "evidencepPlaybackPageLeftLayout",
+    {"evidencePlaybackPage", true, Quillmere::PageEvidence, "evidencepPlaybackPageLeftLayout",
      "evidencepPlaybackPageRightLayout", "evidencepPlaybackPageRightTopLayout",
      "evidencepPlaybackPageRightBottomLayout"},
-    {"TrackPlaybackPage", "gridLayout_4", true, Quillmere::PageTrack, "TrackPlaybackLayout", nullptr, nullptr, nullptr},
-    {"logPage", "gridLayout_5", false, Quillmere::PageLog, "logPageLayout", nullptr, nullptr, nullptr},
-    {"alarmPage", "gridLayout_6", false, Quillmere::PageAlarm, "alarmPageLayout", nullptr, nullptr, nullptr},
-    {"settingPage", "gridLayout_7", false, Quillmere::PageSetting, "settingPageLayout", nullptr, nullptr, nullptr},
-    {"capturePlaybackPage", "gridLayout_8", false, 0, "capturePlaybackLeftLayout", "capturePlaybackRightLayout",
+    {"TrackPlaybackPage", true, Quillmere::PageTrack, "TrackPlaybackLayout", nullptr, nullptr, nullptr},
+    {"logPage", false, Quillmere::PageLog, "logPageLayout", nullptr, nullptr, nullptr},
+    {"alarmPage", false, Quillmere::PageAlarm, "alarmPageLayout", nullptr, nullptr, nullptr},
+    {"settingPage", false, Quillmere::PageSetting, "settingPageLayout", nullptr, nullptr, nullptr},
+    {"capturePlaybackPage", false, 0, "capturePlaybackLeftLayout", "capturePlaybackRightLayout",
      "capturePlaybackRightTopLayout", "capturePlaybackRightBottomLayout"},
 };
 
@@ -76,7 +76,7 @@ const PageSpec kPages[] = {
 QWidget* MakePage(const PageSpec& spec, QMap<int, QLayout*>& areas) {
     auto* page = new QWidget();
     page->setObjectName(spec.page);
-    QGridLayout* grid = PageGrid(page, spec.grid, spec.zeroSpacing);
+    QGridLayout* grid = PageGrid(page, spec.zeroSpacing);
     auto* left = new QHBoxLayout();
     left->setObjectName(spec.left);
     grid->addLayout(left, 0, 0, 1, 1);
