@@ -179,8 +179,18 @@ void ConvertRow(const uint8_t* y, const uint8_t* u, const uint8_t* v, int x, int
         ConvertBlocks32(y + x, u + x / 2, v + x / 2, reinterpret_cast<uint8_t*>(out), blocks, c);
         out += 32 * blocks;
         x += 32 * blocks;
+        // The rest as one more block of 32 ending with it (on an even
+        // pixel), its first pixels written again alike: one block where
+        // the narrower ones would take two or three.
+        const int last = (end - 32) & ~1;
+        if (x < end && end - x > 16 && last >= left) {
+            ConvertBlocks32(y + last, u + last / 2, v + last / 2, reinterpret_cast<uint8_t*>(out - (x - last)), 1, c);
+            out += last + 32 - x;
+            x = last + 32;
+        }
     }
-    if (HasSsse3()) {
+    // An odd last pixel alone is left to the loop below.
+    if (HasSsse3() && end - x > 1) {
         const int blocks = (end - x) / 16;
         ConvertBlocks(y + x, u + x / 2, v + x / 2, reinterpret_cast<uint8_t*>(out), blocks, c);
         out += 16 * blocks;

@@ -157,27 +157,41 @@ TEST(YuvPicture, APartIsConvertedAsInTheWhole) {
     Make(&s, 161, 37);  // odd sizes: the last chroma sample serves one column and line
     const int color[4] = {70, 60, 90, 64};
     s.picture.colours = vintrel::YuvColours::Of(color, false);
+    // The whole a pixel at a time: every vector width, with the blocks that
+    // end a line on its last pixels, gives each pixel exactly so.
+    vintrel::LimitVectors(vintrel::VectorWidth::None);
     const QImage whole = vintrel::YuvPictureImage(s.picture);
-    // Strips narrower than a vector are converted a pixel at a time: each
-    // pixel of them as the vectors of the whole convert it.
-    const QRect parts[] = {{0, 0, 161, 37},  {1, 1, 40, 5}, {3, 10, 17, 1},   {33, 0, 128, 37}, {150, 30, 11, 7},
-                           {7, 7, 1, 1},     {140, 2, 40, 40}, {0, 0, 15, 37}, {17, 0, 15, 37}, {96, 0, 15, 37}};
-    for (const QRect& part : parts) {
-        SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " " << part.width() << "x" << part.height());
-        // Into a larger image, which keeps what is outside the part.
-        QImage target(200, 60, QImage::Format_RGB32);
-        target.fill(0xff123456);
-        const QPoint at(5, 3);
-        const QPoint corner = at + part.topLeft();
-        vintrel::ConvertYuvToRgb32(s.picture, part, target.bits() + corner.y() * target.bytesPerLine() + corner.x() * 4,
-                                   static_cast<int>(target.bytesPerLine()));
-        const QRect written = part.intersected(s.picture.Rect()).translated(at);
-        for (int y = 0; y < target.height(); ++y)
-            for (int x = 0; x < target.width(); ++x) {
-                const QPoint in = QPoint(x, y) - at;
-                const QRgb expected = written.contains(x, y) ? whole.pixel(in) : 0xff123456;
-                ASSERT_EQ(target.pixel(x, y), expected) << x << "," << y;
-            }
+    vintrel::LimitVectors(vintrel::VectorWidth::Avx);
+    // Strips narrower than a vector are converted a pixel at a time; the
+    // rest of a line after whole blocks (of 1 to 31 pixels, on an odd pixel
+    // or an even one) as one block ending with it.
+    const QRect parts[] = {{0, 0, 161, 37}, {1, 1, 40, 5},    {3, 10, 17, 1}, {33, 0, 128, 37}, {150, 30, 11, 7},
+                           {7, 7, 1, 1},    {140, 2, 40, 40}, {0, 0, 15, 37}, {17, 0, 15, 37},  {96, 0, 15, 37},
+                           {0, 4, 49, 3},   {2, 4, 62, 3},    {5, 4, 64, 3},  {0, 4, 95, 3},    {10, 4, 150, 2}};
+    const vintrel::VectorWidth widths[] = {vintrel::VectorWidth::Avx, vintrel::VectorWidth::Sse,
+                                           vintrel::VectorWidth::None};
+    for (const vintrel::VectorWidth width : widths) {
+        for (const QRect& part : parts) {
+            SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " " << part.width() << "x"
+                                            << part.height() << ", vector width " << static_cast<int>(width));
+            vintrel::LimitVectors(width);
+            // Into a larger image, which keeps what is outside the part.
+            QImage target(200, 60, QImage::Format_RGB32);
+            target.fill(0xff123456);
+            const QPoint at(5, 3);
+            const QPoint corner = at + part.topLeft();
+            vintrel::ConvertYuvToRgb32(s.picture, part,
+                                       target.bits() + corner.y() * target.bytesPerLine() + corner.x() * 4,
+                                       static_cast<int>(target.bytesPerLine()));
+            vintrel::LimitVectors(vintrel::VectorWidth::Avx);
+            const QRect written = part.intersected(s.picture.Rect()).translated(at);
+            for (int y = 0; y < target.height(); ++y)
+                for (int x = 0; x < target.width(); ++x) {
+                    const QPoint in = QPoint(x, y) - at;
+                    const QRgb expected = written.contains(x, y) ? whole.pixel(in) : 0xff123456;
+                    ASSERT_EQ(target.pixel(x, y), expected) << x << "," << y;
+                }
+        }
     }
 }
 
