@@ -4,6 +4,10 @@
 <context>
     <name>APT_QMR::CStreamDownloader</name>
     <message>
+        <source>Disk full, incomplete file kept</source>
+        <translation>Disk full, incomplete file kept</translation>
+    </message>
+    <message>
         <source>The download is incomplete: nothing complete was saved.</source>
         <translation>The download is incomplete: nothing complete was saved.</translation>
     </message>
@@ -577,10 +581,6 @@
     <message>
         <source>Disk</source>
         <translation>Disk</translation>
-    </message>
-    <message>
-        <source>Disk full, incomplete file kept</source>
-        <translation>Disk full, incomplete file kept</translation>
     </message>
     <message>
         <source>Download Exception: %1</source>
@@ -3742,10 +3742,6 @@
         <source>The clip %1 could not be saved.</source>
         <translation>The clip %1 could not be saved.</translation>
     </message>
-    <message>
-        <source>Disk full, incomplete file kept</source>
-        <translation>Disk full, incomplete file kept</translation>
-    </message>
 </context>
 <context>
     <name>SpeedAndRotatePlateWidget</name>
@@ -4114,10 +4110,6 @@
     <message>
         <source>Car Number can not be empty.</source>
         <translation>The car number must not be empty.</translation>
-    </message>
-    <message>
-        <source>Disk full, incomplete file kept</source>
-        <translation>Disk full, incomplete file kept</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,10 @@
 <context>
     <name>APT_QMR::CStreamDownloader</name>
     <message>
+        <source>Disk full, incomplete file kept</source>
+        <translation>磁盘空间已满，已保留未完成的文件</translation>
+    </message>
+    <message>
         <source>The download is incomplete: nothing complete was saved.</source>
         <translation>下载未完成：没有保存任何完整内容。</translation>
     </message>
@@ -577,10 +581,6 @@
     <message>
         <source>Disk</source>
         <translation>磁盘</translation>
-    </message>
-    <message>
-        <source>Disk full, incomplete file kept</source>
-        <translation>磁盘空间已满，已保留未完成的文件</translation>
     </message>
     <message>
         <source>Download Exception: %1</source>
@@ -3742,10 +3742,6 @@
         <source>The clip %1 could not be saved.</source>
         <translation>剪辑 %1 无法保存。</translation>
     </message>
-    <message>
-        <source>Disk full, incomplete file kept</source>
-        <translation>磁盘空间已满，已保留未完成的文件</translation>
-    </message>
 </context>
 <context>
     <name>SpeedAndRotatePlateWidget</name>
@@ -4114,10 +4110,6 @@
     <message>
         <source>Car Number can not be empty.</source>
         <translation>车牌号码不能为空。</translation>
-    </message>
-    <message>
-        <source>Disk full, incomplete file kept</source>
-        <translation>磁盘空间已满，已保留未完成的文件</translation>
     </message>
 </context>
 <context>

@@ -161,6 +161,8 @@ public:
     // show (in the language loaded).
     static QStringList FailureReasons();
     static QStringList StatusTexts();
+    // The reason of a failed file whose incomplete part is kept.
+    static QString KeptPartialReason(const QString& reason);
 
 signals:
     void SignalBeginDownLoad();

@@ -284,7 +284,10 @@ int ZUN_DeleteFile(const char* path) {
 
 // ---- directories -----------------------------------------------------------
 int ZUN_MakeDir(const char* path) {
-    std::string p = HostPath(path);
+    // A folder of this machine, taken as it is: a save folder is mapped once
+    // by the caller, and a second mapping would turn a backslash in a
+    // folder's name into a separator.
+    const std::string p = path ? path : "";
     if (p.empty()) return -1;
     if (::mkdir(p.c_str(), 0777) == 0) return 0;
     struct stat st;

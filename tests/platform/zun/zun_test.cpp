@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "kel_test/test_support.h"
 #include "zun/zun.h"
@@ -112,6 +113,14 @@ TEST(ZunFiles, WriteReadDeleteAndDirs) {
     std::string dir = kel_test::ProgramFolder().toStdString() + "/d";
     EXPECT_EQ(ZUN_MakeDir(dir.c_str()), 0);
     EXPECT_EQ(ZUN_MakeDir(dir.c_str()), 0);  // existing is fine
+    // A folder of this machine is made as it is named: a backslash is part
+    // of the name, not a separator.
+    const std::string root = kel_test::ProgramFolder().toStdString();
+    const std::string odd = root + "/a\\b";
+    EXPECT_EQ(ZUN_MakeDir(odd.c_str()), 0);
+    struct stat st {};
+    EXPECT_TRUE(::stat(odd.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    EXPECT_NE(::stat((root + "/a").c_str(), &st), 0);
     std::string file = dir + "/f.bin";
     ZUN_FILE f = ZUN_OpenFile(file.c_str(), ZUN_FILE_WRITE);
     ASSERT_NE(f, 0);

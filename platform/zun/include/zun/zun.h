@@ -120,7 +120,9 @@ int ZUN_FlushFile(ZUN_FILE f);
 int ZUN_DeleteFile(const char* path);   // 0 / -1
 
 // ---- directories -----------------------------------------------------------
-int ZUN_MakeDir(const char* path);       // 0 created or exists, -1 failure
+// A folder of this machine (not a drive path: callers map those once, see
+// wincompat::MapPath). 0 created or exists, -1 failure.
+int ZUN_MakeDir(const char* path);
 typedef intptr_t ZUN_DIR;               // 0 = failure
 ZUN_DIR ZUN_OpenDir(const char* path);
 // Copies the next entry's name (including "." and "..") into `name`;

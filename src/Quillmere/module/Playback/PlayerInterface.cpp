@@ -16,13 +16,13 @@
 
 #include "storage/RecorderTime.h"
 #include "storage/CommonHelpers.h"
+#include "storage/SavedFiles.h"
 #include "storage/CodePage.h"
 #include "Playback/PlaybackGlobals.h"
 #include "storage/Settings.h"
 #include "storage/SingleFile.h"
 #include "recstream/stream_cut.h"
 #include "savefile/savefile.h"
-#include "wincompat/drives.h"
 #include "ziraz/ziraz.h"
 #include "storage/KelLogging.h"
 
@@ -482,12 +482,10 @@ bool CPlayerInterface::CaptureFolder(std::string* folder) {
                  : page == 1 ? SettingText(SettingKey::EvidencePictureSavePath, &value)
                              : false;
     if (!found) return false;
-    // Mapped to this machine's path once: the snapshot is named, written,
-    // reported and removed under it.
-    *folder = wincompat::MapPath(value.toLocal8Bit().toStdString() + "Capture/");
-    if (folder->empty()) return false;
-    if (folder->back() != '/') *folder += '/';
-    return true;
+    // Mapped to this machine's path once and made: the snapshot is named,
+    // written, reported and removed under it.
+    *folder = MakeSaveFolder(value.toLocal8Bit().toStdString() + "Capture/");
+    return !folder->empty();
 }
 
 // Folder + "<device>_<time><ms>.jpg|bmp" or "channel<n>_<time><ms>.jpg|bmp".
@@ -500,7 +498,6 @@ bool CPlayerInterface::MakeCapturePath(const std::shared_ptr<CSingleFile>& recor
     if (t == -1) return false;
     std::string folder;
     if (!CaptureFolder(&folder)) return false;
-    CreateDirectoryPath(folder);
     QString type;
     if (!SettingText(SettingKey::CaptureSaveType, &type)) return false;
     *jpeg = type == QLatin1String("0");
@@ -643,22 +640,19 @@ bool CPlayerInterface::StartClip(time_t start, std::shared_ptr<CSingleFile> reco
     }
     // Named after its first picture: the key frame the clip starts with,
     // which may lie in a second before the frame on screen.
-    const time_t firstSecond = hasKey ? RecorderTimeOf(key) : start;
-    const std::string timeText = TimeToString(firstSecond != -1 ? firstSecond : start);
+    const time_t keySecond = hasKey ? RecorderTimeOf(key) : start;
+    const time_t firstSecond = keySecond != -1 ? keySecond : start;
     QString value;
     int page = CurrentCapturePage;
     bool found = page == 0   ? SettingText(SettingKey::ClipSavePath, &value)
                  : page == 1 ? SettingText(SettingKey::EvidenceVideoSavePath, &value)
                              : false;
     if (!found) return false;
-    // Mapped to this machine's path once: the clip is named, written, cut,
-    // reported and removed under it.
-    std::string folder = wincompat::MapPath(value.toLocal8Bit().toStdString() + "Clip/");
+    // Mapped to this machine's path once and made: the clip is named,
+    // written, cut, reported and removed under it.
+    const std::string folder = MakeSaveFolder(value.toLocal8Bit().toStdString() + "Clip/");
     if (folder.empty()) return false;
-    if (folder.back() != '/') folder += "/";
-    CreateDirectoryPath(folder);
-    int channel = record ? record->ChannelNumber : 0;
-    std::string channelText = (channel < 10 ? "0" : "") + std::to_string(channel);
+    const int channel = record ? record->ChannelNumber : 0;
 
     ZUN_Guard g(m_mutex);
     if (m_clipping) return false;
@@ -666,7 +660,7 @@ bool CPlayerInterface::StartClip(time_t start, std::shared_ptr<CSingleFile> reco
     // The name is taken from now on by the file under it ("<name>.part"),
     // claimed in one step: a clip of another window or program started in
     // the same second takes the next name.
-    std::string path = FreeOutputPath(folder, "ch" + channelText + "_" + timeText, ".mp4");
+    std::string path = FreeOutputPath(folder, SavedVideoName(channel, firstSecond), kSavedVideoExtension);
     if (m_fileRoute) {
         if (m_filePath.empty()) return false;
         int fd = -1;
@@ -697,6 +691,7 @@ bool CPlayerInterface::StartClip(time_t start, std::shared_ptr<CSingleFile> reco
     m_clipHasKey = hasKey;
     m_clipKey = key;
     m_clipHasReached = false;
+    m_clipChannel = channel;
     m_clipFileName = path.substr(folder.size());
     m_clipPath = path;
     m_clipping = true;
@@ -764,9 +759,8 @@ void CPlayerInterface::StopClipCut() {
     // keeps, beside it: "ch01_<first>_<last>_partial.mp4".
     const size_t slash = path.rfind('/');
     const std::string folder = path.substr(0, slash == std::string::npos ? 0 : slash + 1);
-    const std::string name = path.substr(folder.size());
-    const std::string channelText = name.substr(0, name.find('_'));
-    CutOnThread(path, [writer, reader, readFrom, readTo, lead, fromMs, toMs, key, folder, channelText](bool* diskFull) {
+    const int channel = m_clipChannel;
+    CutOnThread(path, [writer, reader, readFrom, readTo, lead, fromMs, toMs, key, folder, channel](bool* diskFull) {
         if (!writer || !reader || readFrom == -1 || readTo == -1 || fromMs < 0 || toMs < 0) {
             if (writer) writer->Abandon();
             return std::string();
@@ -797,8 +791,10 @@ void CPlayerInterface::StopClipCut() {
                 writer->Abandon();
                 return std::string();
             }
-            const std::string partial = folder + channelText + "_" + TimeToString(static_cast<time_t>(first / 1000)) +
-                                        "_" + TimeToString(static_cast<time_t>(last / 1000)) + "_partial.mp4";
+            const std::string partial = folder +
+                                        SavedVideoName(channel, static_cast<time_t>(first / 1000),
+                                                       static_cast<time_t>(last / 1000), "", "", kPartialMarker) +
+                                        kSavedVideoExtension;
             return writer->Close(partial) ? writer->Path() : std::string();
         }
         // A span that could not be read to its end gives no clip: it would

@@ -224,6 +224,7 @@ private:
 
     // Clip: under m_mutex.
     bool m_clipping = false;
+    int m_clipChannel = 0;   // the channel the clip's name gives
     std::string m_clipFileName;
     std::string m_clipPath;
     // A clip of a file read by the library: the file it is cut into, and its

@@ -57,9 +57,7 @@ int RecordingFileError(const CSingleFile& file) {
     return 0;
 }
 
-std::string TwoDigits(int channel) { return (channel >= 0 && channel < 10 ? "0" : "") + std::to_string(channel); }
-
-const char* const kExtension = ".mp4";
+const char* const kExtension = kSavedVideoExtension;
 
 // The recorder times, in milliseconds, of the first and the last picture of
 // a converted file, as the player shows them; false when they cannot be read.
@@ -109,8 +107,6 @@ std::string CutIntoNewFile(const std::string& source, int64_t from, int64_t to, 
 }
 
 }  // namespace
-
-const char* const kPartialMarker = "_partial";
 
 // ---- parameter -------------------------------------------------------------------------
 
@@ -187,6 +183,8 @@ QString CStreamDownloader::FileNotice(const QString& path) {
     if (IsIncompleteFile(path)) return tr("The download is incomplete. What was saved up to its end: %1").arg(path);
     return path;
 }
+
+QString CStreamDownloader::DiskFullKeptText() { return tr("Disk full, incomplete file kept"); }
 
 QString CStreamDownloader::FailureText(DownloadFailure failure, int error, bool folderHasRoom) {
     switch (failure) {
@@ -357,20 +355,16 @@ bool CStreamDownloader::StartFileTask(const std::shared_ptr<CSingleFile>& task, 
     return OpenTask(task);
 }
 
-std::string CStreamDownloader::OutputName(const std::string& startText, const std::string& endText,
-                                          const char* marker) const {
-    std::string name = "ch" + m_nameChannel + "_" + startText + "_" + endText;
-    if (!m_nameCode.empty()) name += "_" + m_nameCode;
-    if (!m_namePart.empty()) name += "_" + m_namePart;
-    return name + marker;
+std::string CStreamDownloader::OutputName(time_t first, time_t last, const char* marker) const {
+    return SavedVideoName(m_nameChannel, first, last, m_nameCode, m_namePart, marker);
 }
 
 bool CStreamDownloader::NameOutputFile(const std::shared_ptr<CSingleFile>& task, bool spanName) {
     const time_t from = spanName ? m_spanStart : static_cast<time_t>(task->StartTime);
     const time_t to = spanName ? m_spanEnd : static_cast<time_t>(task->EndTime);
-    m_nameChannel = TwoDigits(task->ChannelNumber);
-    m_nameStart = TimeToString(from);
-    m_nameEnd = TimeToString(to);
+    m_nameChannel = task->ChannelNumber;
+    m_nameStart = from;
+    m_nameEnd = to;
     m_nameCode.clear();
     if (m_fileType == 1) {
         char code[16];
@@ -395,28 +389,15 @@ bool CStreamDownloader::NameOutputFile(const std::shared_ptr<CSingleFile>& task,
 
     SettingKey key = m_fileType == 1 ? SettingKey::EvidenceVideoSavePath : SettingKey::DownloadSavePath;
     if (m_clipMode) key = SettingKey::ClipSavePath;
-    QString base;
-    std::string folder;
-    if (CSettingsStore::GetInstance()->GetValueText(key, &base)) {
-        folder = base.toLocal8Bit().toStdString();
-    } else {
-        folder = "C:/";
-    }
-    const std::string sub = m_subFolder.toLocal8Bit().toStdString();
-    const bool endsWithSeparator = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-    if (!endsWithSeparator) folder += "/";
-    if (!sub.empty()) folder += sub + "/";
     // From here on the folder is this machine's: every name below is made,
     // written, reported and removed as it is.
-    folder = wincompat::MapPath(folder);
+    const std::string folder = MakeSaveFolder(SaveFolderSetting(key, m_subFolder));
     if (folder.empty()) {
         qCDebug(lcKelPlayback, "CStreamDownloader::NameOutputFile the save folder is on no known drive");
         m_failure = FailureOutputNotWritable;
         m_fullPath.clear();
         return false;
     }
-    if (folder.back() != '/') folder += "/";
-    CreateDirectoryPath(folder);
 
     m_folder = folder;
     // A file of that name, from this download or any other, stays.
@@ -475,8 +456,7 @@ std::string CStreamDownloader::HeldName(const char* marker) const {
     const int64_t first = m_fileFirstMs.load();
     const int64_t last = m_fileLastMs.load();
     if (first >= 0 && last >= first)
-        return OutputName(TimeToString(static_cast<time_t>(first / 1000)), TimeToString(static_cast<time_t>(last / 1000)),
-                          marker);
+        return OutputName(static_cast<time_t>(first / 1000), static_cast<time_t>(last / 1000), marker);
     // A stream whose times are not known keeps the name it was opened
     // under; an incomplete one has nothing to be named after.
     return *marker ? std::string() : OutputName(m_nameStart, m_nameEnd, marker);
@@ -959,8 +939,7 @@ bool CStreamDownloader::CutPass() {
                     if (after != timeline::kNothingTaken) lost = shorter;
                 }
                 lastMs = last;
-                return m_folder + OutputName(TimeToString(static_cast<time_t>(first / 1000)),
-                                             TimeToString(static_cast<time_t>(last / 1000)),
+                return m_folder + OutputName(static_cast<time_t>(first / 1000), static_cast<time_t>(last / 1000),
                                              lost > 0 || gapAfter ? kPartialMarker : "") +
                        kExtension;
             },

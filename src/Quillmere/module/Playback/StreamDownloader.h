@@ -28,6 +28,7 @@
 
 #include "storage/BaseThread.h"
 #include "storage/OutputFileWriter.h"
+#include "storage/SavedFiles.h"
 #include "storage/SingleFile.h"
 #include "Playback/StreamSource.h"
 #include "recstream/recstream.h"
@@ -70,7 +71,7 @@ enum DownloadFailure {
 // frame is kept under such a name with this marker before the extension;
 // any other is removed. Names never replace an existing file: " (1)",
 // " (2)"... go before the extension.
-extern const char* const kPartialMarker;   // "_partial"
+using ::kPartialMarker;   // "_partial"
 
 // One download task handed over with SetParam: the condition for starting a
 // download. The downloader reads none of its fields.
@@ -169,6 +170,8 @@ public:
     // a complete file; for an incomplete one (or none) a text that says so.
     static QString FileNotice(const QString& path);
     static bool IsIncompleteFile(const QString& path);
+    // The status of a save the full drive ended, whose incomplete file is kept.
+    static QString DiskFullKeptText();
     // Why a download failed, in the operator's words ("recording missing",
     // "disk full", "recording cannot be read: permission denied"...), from
     // LastFailure and LastFailureError; `folderHasRoom`: the save folder's
@@ -285,7 +288,7 @@ private:
     bool FinishFile(bool complete);
     // The recording just streamed reached its end time.
     bool OpenTaskReachedItsEnd();
-    std::string OutputName(const std::string& startText, const std::string& endText, const char* marker) const;
+    std::string OutputName(time_t first, time_t last, const char* marker) const;
     // The name (without folder and extension) of the current file after the
     // pictures it received whole, with `marker`; empty for an incomplete
     // file without a picture of known time. A complete file whose stream
@@ -391,11 +394,11 @@ private:
     bool m_lowAtOpen = false;        // the drive was below the floor when the current file was opened
     int m_leftOut = -1;         // index of the first recording of the span left out
     std::shared_ptr<CSingleFile> m_leftOutFile;
-    // Parts of the current file's name: channel text, start and end text
-    // it was claimed under, type code, extra part (SetNamePart).
-    std::string m_nameChannel;
-    std::string m_nameStart;
-    std::string m_nameEnd;
+    // Parts of the current file's name (SavedVideoName): channel, start and
+    // end it was claimed under, type code, extra part (SetNamePart).
+    int m_nameChannel = 0;
+    time_t m_nameStart = 0;
+    time_t m_nameEnd = 0;
     std::string m_nameCode;
     std::string m_namePart;
     std::function<std::string(const CSingleFile&)> m_namePartOf;

@@ -9,6 +9,7 @@
 
 #include "storage/Settings.h"
 #include "storage/RecorderTime.h"
+#include "storage/SavedFiles.h"
 #include "wincompat/drives.h"
 #include "zun/zun.h"
 
@@ -17,13 +18,7 @@ void CreateDirectoryPath(const char* path) {
     CreateDirectoryPath(std::string(path));
 }
 
-void CreateDirectoryPath(const std::string& path) {
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (path[i] != '/' && path[i] != '\\') continue;
-        if (i == 0) continue;  // the root of an absolute path
-        ZUN_MakeDir(path.substr(0, i).c_str());
-    }
-}
+void CreateDirectoryPath(const std::string& path) { MakeLocalFolders(wincompat::MapPath(path)); }
 
 namespace {
 // atoi of text[from, from + len), stopping at the end of the text.

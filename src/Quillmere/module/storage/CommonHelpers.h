@@ -12,7 +12,9 @@ enum class SettingKey : int;
 
 // Makes every folder of `path` that is followed by a separator ('/' or '\'):
 // "D:/a/b/" makes "D:", "D:/a" and "D:/a/b"; "D:/a/b" leaves "b" unmade.
-// Failures (an existing folder among them) are ignored. Any length.
+// The path is mapped to this machine once (wincompat::MapPath); a save
+// folder is made with MakeSaveFolder (SavedFiles.h). Failures (an existing
+// folder among them) are ignored. Any length.
 void CreateDirectoryPath(const char* path);
 void CreateDirectoryPath(const std::string& path);
 

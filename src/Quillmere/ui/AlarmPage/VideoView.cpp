@@ -26,6 +26,7 @@
 #include "AlarmPage/CustomPlayerFrame.h"
 #include "Playback/PlayBackInteraction.h"
 #include "common/SaveDrive.h"
+#include "storage/SavedFiles.h"
 #include "storage/Settings.h"
 #include "ziraz/sharetools.h"
 
@@ -277,21 +278,16 @@ int CVideoView::SliderValueAt(time_t t) const {
     return static_cast<int>(std::min<double>(100.0, double(t - m_tStart) * 100.0 / double(m_tEnd - m_tStart)));
 }
 
+// Its path is no longer used: the downloader names the file after the
+// pictures it holds (SavedVideoName); only the folder it makes is.
 QString CVideoView::prepareClipFile(time_t s, time_t e, const QString& channelText, int kind) {
     if (kind == 1) return QString();
-    const QString name = QStringLiteral("ch") + channelText + "_" + QString::fromStdString(TimeToString(s)) + "_" +
-                         QString::fromStdString(TimeToString(e)) + QStringLiteral(".mp4");
-    QString folder;
-    if (!CSettingsStore::GetInstance()->GetValueText(SettingKey::DownloadSavePath, &folder)) folder = QStringLiteral("C:/");
-    QString directory;
-    if (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/')))
-        directory = folder + kSubFolder + "/";
-    else
-        directory = folder + "/" + kSubFolder + "/";
-    CreateDirectoryPath(std::string(directory.toLocal8Bit().constData()));
+    const std::string folder = MakeSaveFolder(SaveFolderSetting(SettingKey::DownloadSavePath, kSubFolder));
+    if (folder.empty()) return QString();
     // A clip of that name from before stays: the downloader writes beside
     // it under a name of its own.
-    return directory + name;
+    return QString::fromLocal8Bit(folder.c_str()) +
+           QString::fromStdString(SavedVideoName(channelText.toInt(), s, e) + kSavedVideoExtension);
 }
 
 bool CVideoView::hasFileInSpan(const QDateTime& a, const QDateTime& b) const {

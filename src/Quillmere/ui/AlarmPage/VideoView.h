@@ -70,7 +70,9 @@ public:
     // "hh:mm:ss" of a span length in seconds.
     static QString SpanText(time_t seconds);
     // Output file of the span [s, e] of `channelText`: makes its folder and
-    // gives its path (a file left under that name stays); empty for kind 1.
+    // gives its path (a file left under that name stays); empty for kind 1
+    // and for a folder on no known drive. Only the folder is used now: the
+    // downloader names the file after the pictures it holds.
     static QString prepareClipFile(time_t s, time_t e, const QString& channelText, int kind);
 
 public slots:

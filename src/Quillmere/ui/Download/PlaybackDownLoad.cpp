@@ -23,6 +23,7 @@
 #include "common/SaveDrive.h"
 #include "storage/CommonHelpers.h"
 #include "storage/DiskEnum.h"
+#include "storage/SavedFiles.h"
 #include "storage/Settings.h"
 #include "ziraz/controls.h"
 #include "ziraz/datetimeedit.h"
@@ -582,20 +583,18 @@ bool CPlaybackDownLoad::periodHasRecording(int period) const {
     return false;
 }
 
+// Its path is no longer used: the downloader names the file after the
+// pictures it holds (SavedVideoName); only the folder it makes is.
 QString CPlaybackDownLoad::prepareTimeFile(const QDateTime& start, const QDateTime& end, int fileType,
                                            const QString& channel) {
     if (fileType != 0) return QString();
-    const QString name = QStringLiteral("ch") + channel + "_" +
-                         QString::fromStdString(TimeToString(static_cast<time_t>(start.toSecsSinceEpoch()))) + "_" +
-                         QString::fromStdString(TimeToString(static_cast<time_t>(end.toSecsSinceEpoch()))) +
-                         QStringLiteral(".mp4");
-    QString folder;
-    if (!CSettingsStore::GetInstance()->GetValueText(SettingKey::DownloadSavePath, &folder)) folder = QStringLiteral("C:/");
-    if (!folder.endsWith(QLatin1Char('\\')) && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    const QString directory = folder + m_strSaveFolder + QStringLiteral("/");
-    CreateDirectoryPath(std::string(directory.toLocal8Bit().constData()));
+    const std::string folder = MakeSaveFolder(SaveFolderSetting(SettingKey::DownloadSavePath, m_strSaveFolder));
+    if (folder.empty()) return QString();
     // A file of that name from before stays: the downloader writes beside it.
-    return directory + name;
+    return QString::fromLocal8Bit(folder.c_str()) +
+           QString::fromStdString(SavedVideoName(channel.toInt(), static_cast<time_t>(start.toSecsSinceEpoch()),
+                                                 static_cast<time_t>(end.toSecsSinceEpoch())) +
+                                  kSavedVideoExtension);
 }
 
 void CPlaybackDownLoad::DownloadByTime() {
@@ -791,7 +790,7 @@ void CPlaybackDownLoad::OnPlaybackRemoteEvent(int code, int index, int count) {
         const bool kept = APT_QMR::CStreamDownloader::IsIncompleteFile(m_strLastFile) && QFile::exists(m_strLastFile);
         // The row first: it is seen behind the message.
         if (byFile && isRow)
-            m_statusItems[index]->setText(kept ? tr("Disk full, incomplete file kept")
+            m_statusItems[index]->setText(kept ? APT_QMR::CStreamDownloader::DiskFullKeptText()
                                                : tr("Download Exception"));
         QString text = tr("Disk space is not enough. At least 2G disk space is need.");
         if (kept) text += QLatin1Char('\n') + APT_QMR::CStreamDownloader::FileNotice(m_strLastFile);

@@ -114,7 +114,10 @@ public:
     QTimer* checkTimer() const { return m_pCheckTimer; }
     // True when the ticked periods are not acceptable (a warning was shown).
     bool checkTimePeriods();
-    // Output path of a period download; removes a file left under that name.
+    // Makes the save folder of a period download and gives the path of its
+    // file by the period (empty for file type 1 and a folder on no known
+    // drive; a file left under that name stays). The path is no longer used:
+    // the downloader names the file after the pictures it holds.
     QString prepareTimeFile(const QDateTime& start, const QDateTime& end, int fileType, const QString& channelText);
 
 signals:

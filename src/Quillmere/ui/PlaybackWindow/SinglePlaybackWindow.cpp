@@ -571,7 +571,7 @@ void SinglePlaybackWindow::onClipFinished(QString path, bool saved, bool diskFul
     // operator is told which one, and why when the drive is full.
     if (!APT_QMR::CStreamDownloader::IsIncompleteFile(path)) return;
     QString text = APT_QMR::CStreamDownloader::FileNotice(path);
-    if (diskFull) text = tr("Disk full, incomplete file kept") + QLatin1Char('\n') + text;
+    if (diskFull) text = APT_QMR::CStreamDownloader::DiskFullKeptText() + QLatin1Char('\n') + text;
     notice(text);
 }
 

@@ -16,6 +16,7 @@
 #include "storage/CommonHelpers.h"
 #include "storage/DiskEnum.h"
 #include "common/SaveWarning.h"
+#include "storage/SavedFiles.h"
 #include "storage/Settings.h"
 #include "ziraz/controls.h"
 #include "ziraz/datetimeedit.h"
@@ -244,13 +245,7 @@ void VideoCutWidget::prepareClipFolder() {
     // A clip of the same name from before stays: the downloader writes
     // beside it under a name of its own.
     if (m_fileType != 0) return;
-    QString folder = FolderOf(SettingKey::ClipSavePath);
-    if (m_carNumberText.isEmpty()) {
-        if (!EndsWithSeparator(folder)) folder += "/";
-    } else {
-        folder += (EndsWithSeparator(folder) ? "" : "/") + m_carNumberText + "/";
-    }
-    CreateDirectoryPath(folder.toLocal8Bit().toStdString());
+    MakeSaveFolder(SaveFolderSetting(SettingKey::ClipSavePath, m_carNumberText));
 }
 
 bool VideoCutWidget::hasFileInSpan(const std::vector<CSingleFile*>& files, time_t begin, time_t end) {
@@ -383,7 +378,7 @@ void VideoCutWidget::OnPlaybackRemoteEvent(int state, int, int) {
             QString text = tr("Disk space is not enough. At least 2G disk space is need.");
             if (kept) {
                 text += QLatin1Char('\n') + APT_QMR::CStreamDownloader::FileNotice(m_currentFile);
-                m_state->setText(tr("Disk full, incomplete file kept"));
+                m_state->setText(APT_QMR::CStreamDownloader::DiskFullKeptText());
             }
             ziraz::WarningDlg::ShowMessageInfo(tr("Error"), text, this);
             break;

@@ -11,6 +11,7 @@
 
 #include "storage/CommonHelpers.h"
 #include "storage/RecorderTime.h"
+#include "storage/SavedFiles.h"
 #include "storage/Settings.h"
 #include "kel_test/test_support.h"
 #include "wincompat/drives.h"
@@ -191,6 +192,70 @@ TEST_F(DriveHelpers, DiskSpaceLow) {
     EXPECT_FALSE(IsDiskSpaceLow(0.0f, static_cast<int>(SettingKey::DownloadSavePath), "Q:/"));
     store->SetValueText(SettingKey::DownloadSavePath, "Q:/Download/");
     EXPECT_TRUE(IsDiskSpaceLow(0.5f, SettingKey::DownloadSavePath, root));
+}
+
+// ---- saved files ---------------------------------------------------------------------
+
+struct NameCase {
+    int channel;
+    const char* first;
+    const char* last;   // nullptr: a clip, named after its first second
+    const char* code;
+    const char* part;
+    const char* marker;
+    const char* name;
+};
+
+// Every save names its file so (downloads, clips, the alarm page's videos):
+// recorder seconds, whatever the machine's time zone says of them.
+TEST(SavedFiles, VideoNames) {
+    const NameCase cases[] = {
+        {1, "20240301080000", "20240301080003", "", "", "", "ch01_20240301080000_20240301080003"},
+        {9, "20241026235958", "20241027000002", "", "", "", "ch09_20241026235958_20241027000002"},   // midnight
+        {12, "20240331015959", "20240331030000", "0003", "", "", "ch12_20240331015959_20240331030000_0003"},
+        {10, "20241027023000", "20241027023000", "", "DiskA", "_partial",
+         "ch10_20241027023000_20241027023000_DiskA_partial"},   // the repeated hour
+        {0, "20231231235959", "20240101000001", "0001", "D 1", "_partial",
+         "ch00_20231231235959_20240101000001_0001_D 1_partial"},
+        {100, "20240229120000", "20240301000000", "", "", "", "ch100_20240229120000_20240301000000"},
+        {3, "20241027023000", nullptr, "", "", "", "ch03_20241027023000"},   // a clip
+        {16, "20240331020000", nullptr, "", "", "", "ch16_20240331020000"},  // the skipped hour
+    };
+    for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe", "UTC"}) {
+        kel_test::ScopedTimeZone tz(zone);
+        for (const NameCase& c : cases) {
+            SCOPED_TRACE(std::string(zone) + " " + c.name);
+            const std::string name = c.last ? SavedVideoName(c.channel, StringToTime(c.first), StringToTime(c.last),
+                                                             c.code, c.part, c.marker)
+                                            : SavedVideoName(c.channel, StringToTime(c.first));
+            EXPECT_EQ(name, c.name);
+        }
+    }
+    EXPECT_STREQ(kPartialMarker, "_partial");
+    EXPECT_STREQ(kSavedVideoExtension, ".mp4");
+}
+
+// The save folder comes from the setting in the recorder programs' form and
+// is mapped through the drive table once: a folder of the drive whose name
+// holds a backslash is made as it is, not split at it.
+TEST_F(DriveHelpers, SaveFolderIsMappedOnceAndMade) {
+    CSettingsStore* store = CSettingsStore::GetInstance();
+    EXPECT_EQ(SaveFolderSetting(SettingKey::ClipSavePath, "car 7"), "C:/car 7/");   // nothing set
+    store->SetValueText(SettingKey::DownloadSavePath, "E:\\Video");
+    EXPECT_EQ(SaveFolderSetting(SettingKey::DownloadSavePath), "E:\\Video/");
+    EXPECT_EQ(SaveFolderSetting(SettingKey::DownloadSavePath, "AlarmVideo"), "E:\\Video/AlarmVideo/");
+    EXPECT_EQ(MakeSaveFolder("E:\\Video/AlarmVideo/"), (root + "/e/Video/AlarmVideo/").toStdString());
+    EXPECT_TRUE(IsDir(root + "/e/Video/AlarmVideo"));
+    EXPECT_EQ(MakeSaveFolder("E:/Clip"), (root + "/e/Clip/").toStdString());
+    EXPECT_TRUE(IsDir(root + "/e/Clip"));
+    EXPECT_EQ(MakeSaveFolder("Q:/Video/"), "");   // no such drive
+
+    ASSERT_TRUE(QDir().mkpath(root + "/f\\g"));
+    ASSERT_TRUE(kel_test::WriteFile(root + "/drives.txt", ("letter F - fixed ext4 " + root + "/f\\g\n").toUtf8()));
+    wincompat::ReloadDriveTable();
+    EXPECT_EQ(MakeSaveFolder("F:/Video/sub/"), (root + "/f\\g/Video/sub/").toStdString());
+    EXPECT_TRUE(IsDir(root + "/f\\g/Video/sub"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/f"));
 }
 
 }  // namespace
