@@ -158,6 +158,8 @@ public:
     // The downloader is gone: nothing is emitted from here on.
     void Detach();
     bool StopAsked(uint32_t generation) const;
+    // A download runs, or a command waits.
+    bool Busy() const;
     QString PublishedPath() const;
     std::shared_ptr<const CSingleFile> PublishedLeftOut() const;
 
@@ -405,6 +407,7 @@ private:
     std::condition_variable m_changed;
     std::deque<Command> m_queue;
     bool m_woken = false;
+    bool m_busy = false;         // a download runs (its signals not all emitted)
     uint32_t m_stopAsked = 0;    // the last download a stop was put in for
     uint32_t m_reported = 0;     // the last download whose end was reported
     QString m_path;              // as last reported with DownloadFiles
@@ -496,6 +499,8 @@ int CStreamDownloader::LastFailureError() const {
 }
 
 uint64_t CStreamDownloader::WorkerPasses() const { return m_worker ? m_worker->m_workerPasses.load() : 0; }
+
+bool CStreamDownloader::IsRunning() const { return m_worker && m_worker->Busy(); }
 
 std::shared_ptr<const CSingleFile> CStreamDownloader::LeftOutRecording() const {
     return m_worker ? m_worker->PublishedLeftOut() : nullptr;
@@ -1075,6 +1080,9 @@ void DownloadWorker::Put(Command command) {
 
 bool DownloadWorker::Take(Command* command) {
     std::lock_guard<std::mutex> lock(m_lock);
+    // What the last command or pass emitted is out; a command taken is busy
+    // until the next look.
+    m_busy = !m_queue.empty() || m_taskIndex != -1;
     if (m_queue.empty()) return false;
     *command = std::move(m_queue.front());
     m_queue.pop_front();
@@ -1089,6 +1097,11 @@ void DownloadWorker::WaitReported(uint32_t generation) {
 void DownloadWorker::Detach() {
     std::lock_guard<std::mutex> front(m_frontLock);
     m_front = nullptr;
+}
+
+bool DownloadWorker::Busy() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_busy || !m_queue.empty();
 }
 
 bool DownloadWorker::StopAsked(uint32_t generation) const {

@@ -171,6 +171,10 @@ public:
     uint32_t GetTotalProgress() const;
     // Passes the worker has made (it makes one whenever it wakes).
     uint64_t WorkerPasses() const;
+    // True while the worker runs a download or has a call of the caller's
+    // still to take: once false, every signal of the downloads started so
+    // far has been emitted.
+    bool IsRunning() const;
 
     // Each recording into an output file of its own. The two int lists must
     // have the same length; their contents are not used. The records are

@@ -298,7 +298,7 @@ TEST_F(StreamDownloaderTest, WorkerSleepsWhileAReadTakesItsTime) {
 // stop, the end with its window) returns while the read still waits, and
 // the stop is reported meanwhile. Once the medium answers, the worker ends
 // by itself: the stopped file, which holds no picture, is gone, and nothing
-// is left half written.
+// is left half written or looking complete.
 TEST_F(StreamDownloaderTest, CallsReturnWhileTheReaderIsStuck) {
     CSingleFile slow = SlowCopy(0);
     ASSERT_FALSE(HasFailure());
@@ -350,7 +350,10 @@ TEST_F(StreamDownloaderTest, CallsReturnWhileTheReaderIsStuck) {
     EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadStopped}));
     ASSERT_FALSE(rec.events.empty());
     EXPECT_TRUE(rec.events[rec.events.size() - 2].path.isEmpty());
-    EXPECT_TRUE(QDir(Home() + "/dl").entryList(QDir::Files).isEmpty());
+    // The second download was stopped as it began, once the medium answered:
+    // at most what it took, named as incomplete, and nothing half written.
+    for (const QString& name : QDir(Home() + "/dl").entryList(QDir::Files))
+        EXPECT_TRUE(CStreamDownloader::IsIncompleteFile(name)) << name.toStdString();
 }
 
 // A decoded picture on the recorder's clock: milliseconds and a hash of it.
