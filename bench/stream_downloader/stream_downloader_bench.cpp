@@ -130,7 +130,6 @@ int main(int argc, char** argv) {
     std::vector<kel_bench::Aim> aims;
     for (const char* name : {"BM_QueriesWhileTheReaderIsStuck", "BM_StartAndStopWhileTheReaderIsStuck",
                              "BM_CloseWhileTheReaderIsStuck"})
-        aims.push_back({"the longest call answers within 50 ms", std::string(name) + "/manual_time", "max_ms", true,
-                        kAimMs, ""});
+        aims.push_back({std::string(name) + ": the longest call answers within 50 ms", name, "max_ms", true, kAimMs, ""});
     return kel_bench::RunBenchmarks(argc, argv, aims);
 }
