@@ -189,6 +189,8 @@ public:
     // recording, cut to the span (type 1). Recordings read straight from a
     // folder that were converted before (.mp4) are cut, one output file per
     // recording, from the key frame at or before the span's first second.
+    // True when the download was taken, as for DownloadByFile (false when
+    // no record overlaps the span).
     bool DownloadByTime(std::vector<CSingleFile*> files, time_t start, time_t end);
     // Ends a running download: code 1, or code 3 with `failed` (reported by
     // the worker, after DownloadFiles with what is left of the file being
