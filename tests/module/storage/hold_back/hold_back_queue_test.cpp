@@ -3,6 +3,7 @@
 // what goes on when, in which order, and what a drop or a flush leaves.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ struct BoundCase {
     const char* held;
 };
 
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.what; }
+
 class HoldBackBound : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(HoldBackBound, HandsOnWhatIsDueInOrder) {
@@ -100,6 +103,8 @@ struct DropCase {
     const char* dropped;
     const char* kept;
 };
+
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.what; }
 
 class HoldBackDrop : public ::testing::TestWithParam<DropCase> {};
 
