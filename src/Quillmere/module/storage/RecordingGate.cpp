@@ -65,9 +65,7 @@ void RecordingGate::ResetCounts() {
     m_dropped = 0;
     m_handOver = false;
     m_tail.Clear();
-    m_incoming.Clear();
-    m_deciding = false;
-    m_prunedAt = 0;
+    m_incoming.Reset();
 }
 
 void RecordingGate::SetSpan(int64_t start, int64_t end) {
@@ -91,12 +89,10 @@ void RecordingGate::Begin(const recstream::StreamHeader* header) {
     // A stream whose times are not known is taken as it is.
     m_resume.Begin(header ? m_nextResume : timeline::kNothingTaken);
     m_lastWasPack = false;
-    m_deciding = HandsOverTo(header != nullptr);
-    m_handAfter = m_nextResume;
-    m_incoming.Clear();
-    m_prunedAt = 0;
-    m_incomingKinds = 0;
-    m_candidate = HeldQueue::kNoSeq;
+    const bool handedOverTo = HandsOverTo(header != nullptr);
+    m_incoming.Reset();
+    m_incoming.deciding = handedOverTo;
+    m_incoming.after = m_nextResume;
 }
 
 bool RecordingGate::Feed(const uint8_t* data, size_t size, const Sink& sink) {
@@ -153,17 +149,15 @@ bool RecordingGate::End(const Sink& sink) {
             dropped += rest[i].size;
         }
     }
-    if (m_deciding && AddsNothing() && !m_tail.Empty()) {
+    if (m_incoming.deciding && AddsNothing() && !m_tail.Empty()) {
         // Handed over to, it ended before its first picture later than the
         // last one taken and adds nothing (a copy that holds less than its
         // record says): the seconds held back stay held, so that the next
         // recording of the moments after them is handed over to as this one
         // would have been.
         qCDebug(lcKelStorage, "RecordingGate::End the recording handed over to adds nothing: the last seconds stay held");
-        m_deciding = false;
-        m_incoming.Clear();
-        m_prunedAt = 0;
-    } else if (m_deciding && !Decide(true, sink)) {
+        m_incoming.Reset();
+    } else if (m_incoming.deciding && !Decide(true, sink)) {
         // Handed over to, it brought nothing later than the last picture taken.
         ok = false;
     }
@@ -191,22 +185,23 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
             m_dropped += size;
             return true;
         }
-        if (m_deciding) return TakeIncoming(std::move(held), bytes, size, sink);
+        if (m_incoming.deciding) return TakeIncoming(std::move(held), bytes, size, sink);
         if (m_judge && !m_resume.Take(held.ticks, held.key, held.stamped)) {
             // A moment taken already: the recording reached it all the same.
             m_recordingLastTime = held.time;
             return true;
         }
-    } else if (packet.kind == recstream::kPacketJunk && m_resume.Judging() && !m_deciding) {
+    } else if (packet.kind == recstream::kPacketJunk && m_resume.Judging() && !m_incoming.deciding) {
         return true;   // goes with the packs passed over
     }
     held.taken = true;
     if (!held.pack) {
-        held.ticks = !m_incoming.Empty() ? m_incoming.Back().time : !m_tail.Empty() ? m_tail.Back().time : INT64_MIN;
+        const HeldQueue& before = !m_incoming.packets.Empty() ? m_incoming.packets : m_tail;
+        held.ticks = !before.Empty() ? before.Back().time : INT64_MIN;
         // Passed over with the packs passed over: bytes that are no pack.
-        if (m_deciding) held.taken = packet.kind != recstream::kPacketJunk || !m_resume.Judging();
+        if (m_incoming.deciding) held.taken = packet.kind != recstream::kPacketJunk || !m_resume.Judging();
     }
-    if (m_deciding) return TakeIncoming(std::move(held), bytes, size, sink);
+    if (m_incoming.deciding) return TakeIncoming(std::move(held), bytes, size, sink);
     if (m_handOver && m_judge) {
         held.bytes.assign(bytes, bytes + size);
         Count(held);
@@ -264,21 +259,21 @@ bool RecordingGate::ReadPack(const recstream::Packet& packet, uint8_t* pack, Hel
 bool RecordingGate::TakeIncoming(HeldPacket&& held, const uint8_t* bytes, size_t size, const Sink& sink) {
     held.bytes.assign(bytes, bytes + size);
     if (!held.pack) {
-        m_incoming.Push(held.ticks, size, std::move(held), false);
+        m_incoming.packets.Push(held.ticks, size, std::move(held), false);
         return true;
     }
     // Judged both ways until the first picture later than the last one taken
     // shows where the recording starts.
     held.taken = !m_resume.Judging() || m_resume.Take(held.ticks, held.key, held.stamped);
     m_recordingLastTime = held.time;   // the recording reached it
-    const bool later = held.stamped && held.ticks > m_handAfter;
+    const bool later = held.stamped && held.ticks > m_incoming.after;
     const bool key = held.key;
-    m_incomingKinds |= held.streams;
-    const uint64_t seq = m_incoming.Push(held.ticks, size, std::move(held), false);
-    if (key) m_candidate = seq;
+    m_incoming.kinds |= held.streams;
+    const uint64_t seq = m_incoming.packets.Push(held.ticks, size, std::move(held), false);
+    if (key) m_incoming.candidate = seq;
     if (later) return Decide(false, sink);
-    if (m_incoming.Bytes() >= m_prunedAt + kPruneStep) PruneIncoming();
-    return m_incoming.Bytes() > kMaxHeldBytes ? Decide(true, sink) : true;
+    if (m_incoming.packets.Bytes() >= m_incoming.prunedAt + kPruneStep) PruneIncoming();
+    return m_incoming.packets.Bytes() > kMaxHeldBytes ? Decide(true, sink) : true;
 }
 
 void RecordingGate::Count(const HeldPacket& packet) {
@@ -324,14 +319,14 @@ bool RecordingGate::Commit(HeldPacket&& packet, const Sink& sink) {
 
 bool RecordingGate::Release(const Sink& sink) {
     bool ok = true;
-    if (m_deciding && !Decide(true, sink)) ok = false;
+    if (m_incoming.deciding && !Decide(true, sink)) ok = false;
     // After a refusal the rest is let go unsent.
     const bool flushed = m_tail.Flush([&](HeldPacket& p) { return ok && Send(p, sink); });
     return ok && flushed;
 }
 
 bool RecordingGate::AddsNothing() const {
-    for (const HeldQueue::Item& item : m_incoming.Items())
+    for (const HeldQueue::Item& item : m_incoming.packets.Items())
         if (item.payload.pack && item.payload.taken) return false;
     return true;
 }
@@ -340,38 +335,37 @@ void RecordingGate::PruneIncoming() {
     // What can still be of use: the packets taken by the rule of
     // TimeLineResume.h, those in reach of the seconds held back, and all
     // from a key frame in reach on (see Decide).
-    const HeldQueue::Item* key = m_incoming.Find(m_candidate);
+    const HeldQueue::Item* key = m_incoming.packets.Find(m_incoming.candidate);
     const int64_t reach = m_tail.Bound();
-    const uint64_t keptFrom = key && key->time >= reach ? m_candidate : HeldQueue::kNoSeq;
-    m_incoming.Remove([&](const HeldQueue::Item& item) {
+    const uint64_t keptFrom = key && key->time >= reach ? m_incoming.candidate : HeldQueue::kNoSeq;
+    m_incoming.packets.Remove([&](const HeldQueue::Item& item) {
         return !item.payload.taken && item.time < reach && item.seq < keptFrom;
     });
-    m_prunedAt = m_incoming.Bytes();
+    m_incoming.prunedAt = m_incoming.packets.Bytes();
 }
 
 bool RecordingGate::Decide(bool ended, const Sink& sink) {
-    m_deciding = false;
     // The later recording's last key frame at or before its first picture
     // later than the last one taken, where the seconds held back reach it.
-    const HeldQueue::Item* key = m_incoming.Find(m_candidate);
+    const HeldQueue::Item* key = m_incoming.packets.Find(m_incoming.candidate);
     const bool keyHeld = !ended && key && key->time >= m_tail.Bound();
     const int64_t dropFrom = keyHeld ? key->time : INT64_MAX;
-    const uint64_t keySeq = m_candidate;
-    std::deque<HeldQueue::Item> incoming = m_incoming.TakeAll();
-    m_prunedAt = 0;
+    const uint64_t keySeq = m_incoming.candidate;
+    const uint8_t supplied = m_incoming.kinds;
+    std::deque<HeldQueue::Item> incoming = m_incoming.packets.TakeAll();
+    m_incoming.Reset();
     // The earlier recording's packs first: of those of the moments the later
     // one gives from its key frame on, the packs of the streams it brings
     // again are dropped; sound or vehicle data it lacks stay.
-    const uint8_t supplied = m_incomingKinds;
     const auto broughtAgain = [supplied](const HeldPacket& p) { return (p.streams & ~supplied) == 0; };
     for (const HeldPacket& p : m_tail.DropFrom(dropFrom, broughtAgain))
         if (p.pack && p.frame) --m_frames;
     bool ok = m_tail.Flush([&](HeldPacket& p) { return Send(p, sink); });
-    if (keyHeld && dropFrom <= m_handAfter)
+    if (keyHeld && dropFrom <= m_incoming.after)
         qCDebug(lcKelStorage,
                 "RecordingGate: the recording handed over to starts at its key frame %.3f s before the last picture "
                 "taken; the earlier one's pictures from there are left out",
-                double(m_handAfter - dropFrom) / kTicks);
+                double(m_incoming.after - dropFrom) / kTicks);
     // Where the later recording starts.
     if (ok && !sink(nullptr, 0)) ok = false;
     if (keyHeld) {

@@ -102,7 +102,9 @@ public:
     bool End(const Sink& sink);
     bool Open() const { return m_open; }
     // Bytes fed and not handed on yet.
-    size_t Held() const { return (m_scanner ? m_scanner->Buffered() : 0) + m_tail.Bytes() + m_incoming.Bytes(); }
+    size_t Held() const {
+        return (m_scanner ? m_scanner->Buffered() : 0) + m_tail.Bytes() + m_incoming.packets.Bytes();
+    }
 
     // Whole frames the file received; recorder seconds of its last whole
     // pack and of the last whole pack of the recording begun last (-1: none;
@@ -216,12 +218,25 @@ private:
     // Let through, held back: packs from its bound on (the second of the
     // latest and the one before it) and at most kMaxHeldBytes.
     HeldQueue m_tail;
-    bool m_deciding = false;           // the recording begun last is handed over to
-    int64_t m_handAfter = 0;           // the time of the last picture taken before it
-    HeldQueue m_incoming;                   // its packets so far (bounded by the gate: see PruneIncoming)
-    size_t m_prunedAt = 0;             // m_incoming's bytes after PruneIncoming last ran
-    uint8_t m_incomingKinds = 0;       // the kinds of stream of its packs
-    uint64_t m_candidate = HeldQueue::kNoSeq;   // the last key frame among them (its place); kNoSeq: none
+    // The recording begun last, handed over to, until it is known where it
+    // starts (see Decide).
+    struct Incoming {
+        bool deciding = false;
+        int64_t after = 0;        // the time of the last picture taken before it
+        HeldQueue packets;        // its packets so far (bounded by the gate: see PruneIncoming)
+        size_t prunedAt = 0;      // the packets' bytes after PruneIncoming last ran
+        uint8_t kinds = 0;        // the kinds of stream of its packs
+        uint64_t candidate = HeldQueue::kNoSeq;   // the last key frame among them (its place); kNoSeq: none
+        // Nothing is being decided (`after` stays for the last decision's account).
+        void Reset() {
+            deciding = false;
+            packets.Clear();
+            prunedAt = 0;
+            kinds = 0;
+            candidate = HeldQueue::kNoSeq;
+        }
+    };
+    Incoming m_incoming;
 
     uint64_t m_frames = 0;
     int64_t m_lastTime = -1;
