@@ -31,6 +31,13 @@ std::string Names(const Queue& queue) {
     return out;
 }
 
+// The bytes of the items held, one by one.
+size_t ItemBytes(const Queue& queue) {
+    size_t bytes = 0;
+    for (const Queue::Item& item : queue.Items()) bytes += item.bytes;
+    return bytes;
+}
+
 // Pushes each item and hands on what is due after it; gives what went on.
 std::string PushAll(Queue& queue, const std::vector<Push>& pushes) {
     std::string wentOn;
@@ -63,9 +70,7 @@ TEST_P(HoldBackBound, HandsOnWhatIsDueInOrder) {
     Queue queue(c.window, c.step, c.maxBytes);
     EXPECT_EQ(PushAll(queue, c.pushes), c.wentOn) << c.what;
     EXPECT_EQ(Names(queue), c.held) << c.what;
-    size_t bytes = 0;
-    for (const Queue::Item& item : queue.Items()) bytes += item.bytes;
-    EXPECT_EQ(queue.Bytes(), bytes) << c.what;
+    EXPECT_EQ(queue.Bytes(), ItemBytes(queue)) << c.what;
     EXPECT_EQ(queue.Size(), std::string(c.held).size()) << c.what;
 }
 
@@ -118,9 +123,7 @@ TEST_P(HoldBackDrop, TakesOutThePickedFromTheirTimeOn) {
         dropped += t.name;
     EXPECT_EQ(dropped, c.dropped) << c.what;
     EXPECT_EQ(Names(queue), c.kept) << c.what;
-    size_t bytes = 0;
-    for (const Queue::Item& item : queue.Items()) bytes += item.bytes;
-    EXPECT_EQ(queue.Bytes(), bytes) << c.what;
+    EXPECT_EQ(queue.Bytes(), ItemBytes(queue)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
