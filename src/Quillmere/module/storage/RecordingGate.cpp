@@ -4,7 +4,6 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <string>
 
 #include "recstream/pack_clock.h"
 #include "storage/KelLogging.h"
@@ -42,6 +41,9 @@ uint8_t StreamKinds(const recstream::Packet& packet) {
 
 bool StartCode(const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 1; }
 
+// The step of the pictures of a stream of `frameRate`; 0: not known.
+uint64_t FrameStep(uint32_t frameRate) { return frameRate > 0 && frameRate <= 240 ? kTicks / frameRate : 0; }
+
 bool IsVideo(uint8_t id) { return id >= 0xE0 && id <= 0xEF; }
 bool TimedStream(uint8_t id) { return id == 0xBD || (id >= 0xC0 && id <= 0xEF); }
 
@@ -49,7 +51,7 @@ uint64_t Distance(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
 
 }  // namespace
 
-RecordingGate::RecordingGate() = default;
+RecordingGate::RecordingGate() : m_tail(kTicks, kTicks, kMaxHeldBytes) {}
 RecordingGate::~RecordingGate() = default;
 
 void RecordingGate::ResetCounts() {
@@ -62,13 +64,8 @@ void RecordingGate::ResetCounts() {
     m_repairs = 0;
     m_dropped = 0;
     m_handOver = false;
-    m_tail.clear();
-    m_tailFrom = INT64_MIN;
-    m_incoming.clear();
-    m_deciding = false;
-    m_tailBytes = 0;
-    m_incomingBytes = 0;
-    m_prunedAt = 0;
+    m_tail.Clear();
+    m_incoming.Reset();
 }
 
 void RecordingGate::SetSpan(int64_t start, int64_t end) {
@@ -82,7 +79,7 @@ void RecordingGate::Begin(const recstream::StreamHeader* header) {
     m_header = header ? *header : recstream::StreamHeader{};
     m_spanStart = m_nextSpanStart;
     m_spanEnd = m_nextSpanEnd;
-    m_frameTicks = m_header.frameRate > 0 && m_header.frameRate <= 240 ? kTicks / m_header.frameRate : 0;
+    m_frameTicks = FrameStep(m_header.frameRate);
     m_scanner.reset(new recstream::PacketScanner(m_header.startTime, false));
     m_scr = StreamClock();
     m_shareEnded = false;
@@ -92,13 +89,10 @@ void RecordingGate::Begin(const recstream::StreamHeader* header) {
     // A stream whose times are not known is taken as it is.
     m_resume.Begin(header ? m_nextResume : timeline::kNothingTaken);
     m_lastWasPack = false;
-    m_deciding = HandsOverTo(header != nullptr);
-    m_handAfter = m_nextResume;
-    m_incoming.clear();
-    m_incomingBytes = 0;
-    m_prunedAt = 0;
-    m_incomingKinds = 0;
-    m_candidate = std::string::npos;
+    const bool handedOverTo = HandsOverTo(header != nullptr);
+    m_incoming.Reset();
+    m_incoming.deciding = handedOverTo;
+    m_incoming.after = m_nextResume;
 }
 
 bool RecordingGate::Feed(const uint8_t* data, size_t size, const Sink& sink) {
@@ -155,18 +149,15 @@ bool RecordingGate::End(const Sink& sink) {
             dropped += rest[i].size;
         }
     }
-    if (m_deciding && AddsNothing() && !m_tail.empty()) {
+    if (m_incoming.deciding && AddsNothing() && !m_tail.Empty()) {
         // Handed over to, it ended before its first picture later than the
         // last one taken and adds nothing (a copy that holds less than its
         // record says): the seconds held back stay held, so that the next
         // recording of the moments after them is handed over to as this one
         // would have been.
         qCDebug(lcKelStorage, "RecordingGate::End the recording handed over to adds nothing: the last seconds stay held");
-        m_deciding = false;
-        m_incoming.clear();
-        m_incomingBytes = 0;
-        m_prunedAt = 0;
-    } else if (m_deciding && !Decide(true, sink)) {
+        m_incoming.Reset();
+    } else if (m_incoming.deciding && !Decide(true, sink)) {
         // Handed over to, it brought nothing later than the last picture taken.
         ok = false;
     }
@@ -183,9 +174,48 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
     if (size == 0) return true;
     if (!bytes) return false;   // cannot happen: every packet lies in the scanner's buffer
     m_lastWasPack = packet.kind == recstream::kPacketPack;
+    NoteHeader(packet, bytes);
+    if (m_shareEnded) {
+        m_dropped += size;   // after the recording's end: not its own
+        return true;
+    }
+    HeldPacket held;
+    if (packet.kind == recstream::kPacketPack && size >= kPackHeader) {
+        if (!ReadPack(packet, bytes, &held)) {
+            m_dropped += size;
+            return true;
+        }
+        if (m_incoming.deciding) return TakeIncoming(std::move(held), bytes, size, sink);
+        if (m_judge && !m_resume.Take(held.ticks, held.key, held.stamped)) {
+            // A moment taken already: the recording reached it all the same.
+            m_recordingLastTime = held.time;
+            return true;
+        }
+    } else if (packet.kind == recstream::kPacketJunk && m_resume.Judging() && !m_incoming.deciding) {
+        return true;   // goes with the packs passed over
+    }
+    held.taken = true;
+    if (!held.pack) {
+        const HeldQueue& before = !m_incoming.packets.Empty() ? m_incoming.packets : m_tail;
+        held.ticks = !before.Empty() ? before.Back().time : INT64_MIN;
+        // Passed over with the packs passed over: bytes that are no pack.
+        if (m_incoming.deciding) held.taken = packet.kind != recstream::kPacketJunk || !m_resume.Judging();
+    }
+    if (m_incoming.deciding) return TakeIncoming(std::move(held), bytes, size, sink);
+    if (m_handOver && m_judge) {
+        held.bytes.assign(bytes, bytes + size);
+        Count(held);
+        return Hold(std::move(held), sink);
+    }
+    Count(held);
+    if (!m_tail.Empty() && !Release(sink)) return false;
+    return sink(bytes, size);
+}
+
+void RecordingGate::NoteHeader(const recstream::Packet& packet, const uint8_t* bytes) {
     recstream::StreamHeader inStream;
     if (packet.kind == recstream::kPacketHeader ||
-        (packet.kind == recstream::kPacketJunk && recstream::ParseHeader(bytes, size, &inStream))) {
+        (packet.kind == recstream::kPacketJunk && recstream::ParseHeader(bytes, packet.size, &inStream))) {
         // A header inside the stream begins another recording, its clocks
         // from its own start.
         m_scr = StreamClock();
@@ -195,84 +225,55 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
     if (packet.kind == recstream::kPacketHeader && !m_judge) {
         // The header came in the stream itself: the times are known now.
         recstream::StreamHeader header;
-        if (recstream::ParseHeader(bytes, size, &header)) {
+        if (recstream::ParseHeader(bytes, packet.size, &header)) {
             m_header = header;
             m_judge = true;
-            m_frameTicks = header.frameRate > 0 && header.frameRate <= 240 ? kTicks / header.frameRate : 0;
+            m_frameTicks = FrameStep(header.frameRate);
             m_recordingLastTime = -1;
             m_resume.Begin(m_nextResume);
         }
     }
-    if (m_shareEnded) {
-        m_dropped += size;   // after the recording's end: not its own
+}
+
+bool RecordingGate::ReadPack(const recstream::Packet& packet, uint8_t* pack, HeldPacket* held) {
+    bool stamped = false;
+    uint64_t frameTicks = 0;
+    Judge(pack, packet.size, &stamped, &frameTicks);
+    if (m_shareEnded) return false;
+    const uint64_t scr = recstream::ReadPackClock(pack + 4);
+    held->pack = true;
+    held->time = static_cast<int64_t>(m_header.startTime) + static_cast<int64_t>(scr / kTicks);
+    // A picture is judged by its own time, any other pack by its clock.
+    held->ticks = timeline::PackTicks(m_header.startTime, stamped ? frameTicks : scr);
+    held->key = timeline::StartsKeyFrame(packet);
+    held->streams = StreamKinds(packet);
+    held->stamped = stamped;
+    held->frameTicks = frameTicks;
+    for (const recstream::Pes& pes : packet.pes) {
+        held->video = held->video || IsVideo(pes.streamId);
+        held->frame = held->frame || (IsVideo(pes.streamId) && pes.hasPts);
+    }
+    return true;
+}
+
+bool RecordingGate::TakeIncoming(HeldPacket&& held, const uint8_t* bytes, size_t size, const Sink& sink) {
+    held.bytes.assign(bytes, bytes + size);
+    if (!held.pack) {
+        m_incoming.packets.Push(held.ticks, size, std::move(held), false);
         return true;
     }
-    HeldPacket held;
-    if (packet.kind == recstream::kPacketPack && size >= kPackHeader) {
-        uint8_t* pack = bytes;
-        bool stamped = false;
-        uint64_t frameTicks = 0;
-        Judge(pack, size, &stamped, &frameTicks);
-        if (m_shareEnded) {
-            m_dropped += size;
-            return true;
-        }
-        const uint64_t scr = recstream::ReadPackClock(pack + 4);
-        held.pack = true;
-        held.time = static_cast<int64_t>(m_header.startTime) + static_cast<int64_t>(scr / kTicks);
-        // A picture is judged by its own time, any other pack by its clock.
-        held.ticks = timeline::PackTicks(m_header.startTime, stamped ? frameTicks : scr);
-        held.key = timeline::StartsKeyFrame(packet);
-        held.streams = StreamKinds(packet);
-        held.stamped = stamped;
-        held.frameTicks = frameTicks;
-        for (const recstream::Pes& pes : packet.pes) {
-            held.video = held.video || IsVideo(pes.streamId);
-            held.frame = held.frame || (IsVideo(pes.streamId) && pes.hasPts);
-        }
-        if (m_deciding) {
-            // Judged both ways until the first picture later than the last
-            // one taken shows where the recording starts.
-            held.taken = !m_resume.Judging() || m_resume.Take(held.ticks, held.key, stamped);
-            m_recordingLastTime = held.time;   // the recording reached it
-            held.bytes.assign(bytes, bytes + size);
-            m_incomingBytes += size;
-            const bool later = stamped && held.ticks > m_handAfter;
-            if (held.key) m_candidate = m_incoming.size();
-            m_incomingKinds |= held.streams;
-            m_incoming.push_back(std::move(held));
-            if (later) return Decide(false, sink);
-            if (m_incomingBytes >= m_prunedAt + kPruneStep) PruneIncoming();
-            return m_incomingBytes > kMaxHeldBytes ? Decide(true, sink) : true;
-        }
-        if (m_judge && !m_resume.Take(held.ticks, held.key, stamped)) {
-            // A moment taken already: the recording reached it all the same.
-            m_recordingLastTime = held.time;
-            return true;
-        }
-    } else if (packet.kind == recstream::kPacketJunk && (m_resume.Judging() || m_deciding)) {
-        if (!m_deciding) return true;   // goes with the packs passed over
-    }
-    held.taken = true;
-    if (!held.pack) {
-        held.ticks = !m_incoming.empty() ? m_incoming.back().ticks : !m_tail.empty() ? m_tail.back().ticks : INT64_MIN;
-        // Passed over with the packs passed over: bytes that are no pack.
-        if (m_deciding) held.taken = packet.kind != recstream::kPacketJunk || !m_resume.Judging();
-    }
-    if (m_deciding || (m_handOver && m_judge)) {
-        held.bytes.assign(bytes, bytes + size);
-        if (m_deciding) {
-            m_incomingBytes += size;
-            m_incoming.push_back(std::move(held));
-            return true;
-        }
-        m_tailBytes += size;
-        Count(held);
-        return Hold(std::move(held), sink);
-    }
-    Count(held);
-    if (!m_tail.empty() && !Release(sink)) return false;
-    return sink(bytes, size);
+    // Judged both ways until the first picture later than the last one taken
+    // shows where the recording starts.
+    held.taken = !m_resume.Judging() || m_resume.Take(held.ticks, held.key, held.stamped);
+    m_recordingLastTime = held.time;   // the recording reached it
+    const bool later = held.stamped && held.ticks > m_incoming.after;
+    const bool key = held.key;
+    m_incoming.kinds |= held.streams;
+    const uint64_t seq = m_incoming.packets.Push(held.ticks, size, std::move(held), false);
+    if (key) m_incoming.candidate = seq;
+    if (later) return Decide(false, sink);
+    if (m_incoming.packets.Bytes() >= m_incoming.prunedAt + kPruneStep) PruneIncoming();
+    return m_incoming.packets.Bytes() > kMaxHeldBytes ? Decide(true, sink) : true;
 }
 
 void RecordingGate::Count(const HeldPacket& packet) {
@@ -295,51 +296,38 @@ void RecordingGate::Count(const HeldPacket& packet) {
 }
 
 bool RecordingGate::Hold(HeldPacket&& packet, const Sink& sink) {
-    if (packet.pack) {
-        // The second of the latest pack and the one before it are held.
-        const int64_t second = packet.ticks - ((packet.ticks % kTicks) + kTicks) % kTicks;
-        m_tailFrom = std::max(m_tailFrom, second - kTicks);
-    }
-    m_tail.push_back(std::move(packet));
-    while (!m_tail.empty() && (m_tail.front().ticks < m_tailFrom || m_tailBytes > kMaxHeldBytes)) {
-        // What goes on is no longer held back: the hand-over reaches no further.
-        m_tailFrom = std::max(m_tailFrom, m_tail.front().ticks + 1);
-        HeldPacket& front = m_tail.front();
-        m_tailBytes -= front.bytes.size();
-        if (!sink(front.bytes.data(), front.bytes.size())) {
-            m_tail.pop_front();
-            return false;
-        }
-        m_tail.pop_front();
-    }
-    return true;
+    // The second of the latest pack and the one before it are held (the
+    // queue's bound: a step of a second, a window of one more); bytes that
+    // are no pack borrow the time of the one before them.
+    const int64_t ticks = packet.ticks;
+    const size_t size = packet.bytes.size();
+    const bool pack = packet.pack;
+    m_tail.Push(ticks, size, std::move(packet), pack);
+    // What goes on is no longer held back: the hand-over reaches no further.
+    return m_tail.ReleaseDue([&](HeldPacket& p) { return Send(p, sink); });
+}
+
+bool RecordingGate::Send(HeldPacket& packet, const Sink& sink) {
+    return sink(packet.bytes.data(), packet.bytes.size());
 }
 
 bool RecordingGate::Commit(HeldPacket&& packet, const Sink& sink) {
     Count(packet);
-    if (m_handOver && m_judge) {
-        m_tailBytes += packet.bytes.size();
-        return Hold(std::move(packet), sink);
-    }
-    return sink(packet.bytes.data(), packet.bytes.size());
+    if (m_handOver && m_judge) return Hold(std::move(packet), sink);
+    return Send(packet, sink);
 }
 
 bool RecordingGate::Release(const Sink& sink) {
     bool ok = true;
-    if (m_deciding && !Decide(true, sink)) ok = false;
-    while (!m_tail.empty()) {
-        HeldPacket front = std::move(m_tail.front());
-        m_tail.pop_front();
-        if (ok && !sink(front.bytes.data(), front.bytes.size())) ok = false;
-    }
-    m_tailBytes = 0;
-    m_tailFrom = INT64_MIN;
-    return ok;
+    if (m_incoming.deciding && !Decide(true, sink)) ok = false;
+    // After a refusal the rest is let go unsent.
+    const bool flushed = m_tail.Flush([&](HeldPacket& p) { return ok && Send(p, sink); });
+    return ok && flushed;
 }
 
 bool RecordingGate::AddsNothing() const {
-    for (const HeldPacket& p : m_incoming)
-        if (p.pack && p.taken) return false;
+    for (const HeldQueue::Item& item : m_incoming.packets.Items())
+        if (item.payload.pack && item.payload.taken) return false;
     return true;
 }
 
@@ -347,57 +335,37 @@ void RecordingGate::PruneIncoming() {
     // What can still be of use: the packets taken by the rule of
     // TimeLineResume.h, those in reach of the seconds held back, and all
     // from a key frame in reach on (see Decide).
-    const size_t k = m_candidate;
-    const bool keyInReach = k < m_incoming.size() && m_incoming[k].ticks >= m_tailFrom;
-    size_t out = 0;
-    size_t candidate = std::string::npos;
-    for (size_t i = 0; i < m_incoming.size(); ++i) {
-        HeldPacket& p = m_incoming[i];
-        if (!p.taken && p.ticks < m_tailFrom && !(keyInReach && i >= k)) {
-            m_incomingBytes -= p.bytes.size();
-            continue;
-        }
-        if (i == k) candidate = out;
-        if (out != i) m_incoming[out] = std::move(p);
-        ++out;
-    }
-    m_incoming.resize(out);
-    m_candidate = candidate;
-    m_prunedAt = m_incomingBytes;
+    const HeldQueue::Item* key = m_incoming.packets.Find(m_incoming.candidate);
+    const int64_t reach = m_tail.Bound();
+    const uint64_t keptFrom = key && key->time >= reach ? m_incoming.candidate : HeldQueue::kNoSeq;
+    m_incoming.packets.Remove([&](const HeldQueue::Item& item) {
+        return !item.payload.taken && item.time < reach && item.seq < keptFrom;
+    });
+    m_incoming.prunedAt = m_incoming.packets.Bytes();
 }
 
 bool RecordingGate::Decide(bool ended, const Sink& sink) {
-    m_deciding = false;
-    std::vector<HeldPacket> incoming;
-    incoming.swap(m_incoming);
-    m_incomingBytes = 0;
-    m_prunedAt = 0;
     // The later recording's last key frame at or before its first picture
     // later than the last one taken, where the seconds held back reach it.
-    const size_t k = m_candidate;
-    const bool keyHeld = !ended && k < incoming.size() && incoming[k].ticks >= m_tailFrom;
-    bool ok = true;
+    const HeldQueue::Item* key = m_incoming.packets.Find(m_incoming.candidate);
+    const bool keyHeld = !ended && key && key->time >= m_tail.Bound();
+    const int64_t dropFrom = keyHeld ? key->time : INT64_MAX;
+    const uint64_t keySeq = m_incoming.candidate;
+    const uint8_t supplied = m_incoming.kinds;
+    std::deque<HeldQueue::Item> incoming = m_incoming.packets.TakeAll();
+    m_incoming.Reset();
     // The earlier recording's packs first: of those of the moments the later
     // one gives from its key frame on, the packs of the streams it brings
     // again are dropped; sound or vehicle data it lacks stay.
-    const int64_t dropFrom = keyHeld ? incoming[k].ticks : INT64_MAX;
-    const uint8_t supplied = m_incomingKinds;
-    std::deque<HeldPacket> tail;
-    tail.swap(m_tail);
-    m_tailBytes = 0;
-    for (HeldPacket& p : tail) {
-        if (p.ticks >= dropFrom && (p.streams & ~supplied) == 0) {
-            if (p.pack && p.frame) --m_frames;
-            continue;
-        }
-        if (ok && !sink(p.bytes.data(), p.bytes.size())) ok = false;
-    }
-    m_tailFrom = INT64_MIN;
-    if (keyHeld && dropFrom <= m_handAfter)
+    const auto broughtAgain = [supplied](const HeldPacket& p) { return (p.streams & ~supplied) == 0; };
+    for (const HeldPacket& p : m_tail.DropFrom(dropFrom, broughtAgain))
+        if (p.pack && p.frame) --m_frames;
+    bool ok = m_tail.Flush([&](HeldPacket& p) { return Send(p, sink); });
+    if (keyHeld && dropFrom <= m_incoming.after)
         qCDebug(lcKelStorage,
                 "RecordingGate: the recording handed over to starts at its key frame %.3f s before the last picture "
                 "taken; the earlier one's pictures from there are left out",
-                double(m_handAfter - dropFrom) / kTicks);
+                double(m_incoming.after - dropFrom) / kTicks);
     // Where the later recording starts.
     if (ok && !sink(nullptr, 0)) ok = false;
     if (keyHeld) {
@@ -406,14 +374,14 @@ bool RecordingGate::Decide(bool ended, const Sink& sink) {
         // key frame's moment and later (its stream's system header, its
         // vehicle data of that second: packs of no picture) goes with it, as
         // the earlier one's packs of those moments were dropped.
-        for (size_t i = 0; i < incoming.size(); ++i) {
-            const HeldPacket& p = incoming[i];
-            if (i < k && !(p.pack && !p.video && p.ticks >= dropFrom)) continue;
-            if (ok && !Commit(std::move(incoming[i]), sink)) ok = false;
+        for (HeldQueue::Item& item : incoming) {
+            const HeldPacket& p = item.payload;
+            if (item.seq < keySeq && !(p.pack && !p.video && p.ticks >= dropFrom)) continue;
+            if (ok && !Commit(std::move(item.payload), sink)) ok = false;
         }
     } else {
-        for (HeldPacket& p : incoming)
-            if (ok && p.taken && !Commit(std::move(p), sink)) ok = false;
+        for (HeldQueue::Item& item : incoming)
+            if (ok && item.payload.taken && !Commit(std::move(item.payload), sink)) ok = false;
     }
     return ok;
 }
@@ -443,16 +411,24 @@ uint64_t RecordingGate::Repair(uint64_t damaged, uint64_t expected, bool* oneBit
     return best;
 }
 
+uint64_t RecordingGate::SpanStartTicks() const {
+    return m_spanStart != kNoTime && m_spanStart > static_cast<int64_t>(m_header.startTime)
+               ? static_cast<uint64_t>(m_spanStart - static_cast<int64_t>(m_header.startTime)) * kTicks
+               : 0;
+}
+
 void RecordingGate::Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* frameTicks) {
     *hasFrame = false;
     if (!m_judge) return;
-    const uint64_t spanTicks =
-        m_spanStart != kNoTime && m_spanStart > static_cast<int64_t>(m_header.startTime)
-            ? static_cast<uint64_t>(m_spanStart - static_cast<int64_t>(m_header.startTime)) * kTicks
-            : 0;
-    uint64_t scr = recstream::ReadPackClock(pack + 4);
-    bool haveStamp = false;
     uint64_t firstStamp = 0;
+    const bool haveStamp = JudgeStamps(pack, size, hasFrame, frameTicks, &firstStamp);
+    JudgeClock(pack, haveStamp, firstStamp);
+}
+
+bool RecordingGate::JudgeStamps(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* frameTicks,
+                                uint64_t* firstStamp) {
+    const uint64_t scr = recstream::ReadPackClock(pack + 4);
+    bool haveStamp = false;
     size_t pos = kPackHeader + (pack[13] & 0x07);
     while (pos + 6 <= size && StartCode(pack + pos)) {
         const uint8_t id = pack[pos + 3];
@@ -465,36 +441,45 @@ void RecordingGate::Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* 
         if (end > size) break;
         if (TimedStream(id) && pos + 14 <= end && (pack[pos + 6] & 0xC0) == 0x80 && (pack[pos + 7] & 0x80) &&
             pack[pos + 8] >= 5) {
-            uint8_t* field = pack + pos + 9;
-            uint64_t stamp = recstream::ReadTimeStamp(field);
-            StreamClock& clock = m_clocks[id];
-            if (!InSpan(stamp)) {
-                uint64_t expected = InSpan(scr) ? scr : spanTicks;
-                if (clock.known) expected = clock.last + (clock.step ? clock.step : IsVideo(id) ? m_frameTicks : 0);
-                const uint64_t repaired = Repair(stamp, expected);
-                qCDebug(lcKelStorage,
-                        "RecordingGate: damaged time stamp of stream 0x%02X at %.3f s of the recording, outside its "
-                        "span: taken as %.3f s",
-                        id, double(stamp) / kTicks, double(repaired) / kTicks);
-                recstream::WriteTimeStamp(field, repaired);
-                stamp = repaired;
-                ++m_repairs;
-            }
-            if (clock.known && stamp > clock.last) clock.step = stamp - clock.last;
-            clock.last = stamp;
+            const uint64_t stamp = JudgeStamp(id, pack + pos + 9, scr);
             if (IsVideo(id) && !*hasFrame) {
                 *hasFrame = true;
                 *frameTicks = stamp;
             }
-            clock.known = true;
-            if (!haveStamp) firstStamp = stamp;
+            if (!haveStamp) *firstStamp = stamp;
             haveStamp = true;
         }
         pos = end;
     }
+    return haveStamp;
+}
+
+uint64_t RecordingGate::JudgeStamp(uint8_t id, uint8_t* field, uint64_t scr) {
+    uint64_t stamp = recstream::ReadTimeStamp(field);
+    StreamClock& clock = m_clocks[id];
+    if (!InSpan(stamp)) {
+        uint64_t expected = InSpan(scr) ? scr : SpanStartTicks();
+        if (clock.known) expected = clock.last + (clock.step ? clock.step : IsVideo(id) ? m_frameTicks : 0);
+        const uint64_t repaired = Repair(stamp, expected);
+        qCDebug(lcKelStorage,
+                "RecordingGate: damaged time stamp of stream 0x%02X at %.3f s of the recording, outside its "
+                "span: taken as %.3f s",
+                id, double(stamp) / kTicks, double(repaired) / kTicks);
+        recstream::WriteTimeStamp(field, repaired);
+        stamp = repaired;
+        ++m_repairs;
+    }
+    if (clock.known && stamp > clock.last) clock.step = stamp - clock.last;
+    clock.last = stamp;
+    clock.known = true;
+    return stamp;
+}
+
+void RecordingGate::JudgeClock(uint8_t* pack, bool haveStamp, uint64_t firstStamp) {
+    uint64_t scr = recstream::ReadPackClock(pack + 4);
     if (!InSpan(scr)) {
         // The pack clock runs just ahead of the frames it carries.
-        uint64_t expected = haveStamp ? firstStamp : m_scr.known ? m_scr.last + m_scr.step : spanTicks;
+        uint64_t expected = haveStamp ? firstStamp : m_scr.known ? m_scr.last + m_scr.step : SpanStartTicks();
         bool oneBit = false;
         uint64_t repaired = Repair(scr, expected, &oneBit);
         if (!oneBit && m_scr.known) {

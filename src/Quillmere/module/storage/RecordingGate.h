@@ -44,12 +44,12 @@
 // which its name gives.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "storage/HoldBackQueue.h"
 #include "storage/TimeLineResume.h"
 #include "recstream/recstream.h"
 
@@ -87,7 +87,7 @@ public:
     // handed over to: packs are held back and it goes on after them. The
     // sink then gets the call with no bytes once the gate knows where.
     bool HandsOverTo(bool headerKnown) const {
-        return m_handOver && headerKnown && !m_tail.empty() && m_nextResume != timeline::kNothingTaken;
+        return m_handOver && headerKnown && !m_tail.Empty() && m_nextResume != timeline::kNothingTaken;
     }
     // Hands on every pack held back (a hand-over still undecided is decided
     // as at the recording's end). False when the sink refused bytes.
@@ -102,7 +102,9 @@ public:
     bool End(const Sink& sink);
     bool Open() const { return m_open; }
     // Bytes fed and not handed on yet.
-    size_t Held() const { return (m_scanner ? m_scanner->Buffered() : 0) + m_tailBytes + m_incomingBytes; }
+    size_t Held() const {
+        return (m_scanner ? m_scanner->Buffered() : 0) + m_tail.Bytes() + m_incoming.packets.Bytes();
+    }
 
     // Whole frames the file received; recorder seconds of its last whole
     // pack and of the last whole pack of the recording begun last (-1: none;
@@ -133,6 +135,7 @@ private:
     struct HeldPacket {
         std::vector<uint8_t> bytes;
         int64_t ticks = 0;          // its time (TimeLineResume.h); a packet of no pack: the one before it
+                                    // (its time in the queue that holds it as well)
         int64_t time = 0;           // recorder second of its pack clock
         bool pack = false;
         bool key = false;
@@ -143,11 +146,13 @@ private:
         uint64_t frameTicks = 0;    // that time stamp
         bool taken = false;         // by the rule of TimeLineResume.h
     };
+    using HeldQueue = HoldBackQueue<HeldPacket>;
     // Counts a packet that goes into the file and hands it on (or holds it
     // back, handing over).
     bool Commit(HeldPacket&& packet, const Sink& sink);
     void Count(const HeldPacket& packet);
     bool Hold(HeldPacket&& packet, const Sink& sink);
+    static bool Send(HeldPacket& packet, const Sink& sink);
     // Where the recording handed over to starts; `ended`: it ended before
     // its first picture later than the last one taken.
     bool Decide(bool ended, const Sink& sink);
@@ -164,9 +169,27 @@ private:
     };
     // `bytes`: the packet's bytes (the scanner's, taken right after Next).
     bool Take(const recstream::Packet& packet, uint8_t* bytes, const Sink& sink);
+    // A stream header in the packets (or as the packet) begins a recording.
+    void NoteHeader(const recstream::Packet& packet, const uint8_t* bytes);
+    // Judges a whole pack and tells what it is in `held` (all but its bytes
+    // and whether it is taken); false: the recording's share ended before it.
+    bool ReadPack(const recstream::Packet& packet, uint8_t* pack, HeldPacket* held);
+    // A packet of the recording handed over to while where it starts is not
+    // known yet.
+    bool TakeIncoming(HeldPacket&& held, const uint8_t* bytes, size_t size, const Sink& sink);
     // Repairs the pack's times; gives the (repaired) time stamp of the
     // picture it carries in `frameTicks`, when it carries one.
     void Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* frameTicks);
+    // The time stamps of the pack's streams; whether it has any, the first in
+    // `firstStamp`.
+    bool JudgeStamps(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* frameTicks, uint64_t* firstStamp);
+    // One time stamp (the field at `field`, repaired in place); the pack's
+    // clock `scr`. Gives the stamp as repaired.
+    uint64_t JudgeStamp(uint8_t id, uint8_t* field, uint64_t scr);
+    // The pack clock, after the pack's time stamps.
+    void JudgeClock(uint8_t* pack, bool haveStamp, uint64_t firstStamp);
+    // Ticks from the recording's start to the span's start (0: none or before).
+    uint64_t SpanStartTicks() const;
     bool InSpan(uint64_t ticks) const;
     // `oneBit` (may be null): whether undoing one bit explains the damage.
     uint64_t Repair(uint64_t damaged, uint64_t expected, bool* oneBit = nullptr) const;
@@ -192,16 +215,28 @@ private:
     std::map<uint8_t, StreamClock> m_clocks;   // per elementary stream
 
     bool m_handOver = false;
-    std::deque<HeldPacket> m_tail;     // let through, held back
-    int64_t m_tailFrom = INT64_MIN;    // packs from this time on are held back
-    size_t m_tailBytes = 0;            // in m_tail
-    size_t m_incomingBytes = 0;        // in m_incoming
-    size_t m_prunedAt = 0;             // m_incomingBytes after PruneIncoming last ran
-    uint8_t m_incomingKinds = 0;       // the kinds of stream of its packs
-    bool m_deciding = false;           // the recording begun last is handed over to
-    int64_t m_handAfter = 0;           // the time of the last picture taken before it
-    std::vector<HeldPacket> m_incoming;   // its packets so far
-    size_t m_candidate = 0;            // the last key frame among them; npos: none
+    // Let through, held back: packs from its bound on (the second of the
+    // latest and the one before it) and at most kMaxHeldBytes.
+    HeldQueue m_tail;
+    // The recording begun last, handed over to, until it is known where it
+    // starts (see Decide).
+    struct Incoming {
+        bool deciding = false;
+        int64_t after = 0;        // the time of the last picture taken before it
+        HeldQueue packets;        // its packets so far (bounded by the gate: see PruneIncoming)
+        size_t prunedAt = 0;      // the packets' bytes after PruneIncoming last ran
+        uint8_t kinds = 0;        // the kinds of stream of its packs
+        uint64_t candidate = HeldQueue::kNoSeq;   // the last key frame among them (its place); kNoSeq: none
+        // Nothing is being decided (`after` stays for the last decision's account).
+        void Reset() {
+            deciding = false;
+            packets.Clear();
+            prunedAt = 0;
+            kinds = 0;
+            candidate = HeldQueue::kNoSeq;
+        }
+    };
+    Incoming m_incoming;
 
     uint64_t m_frames = 0;
     int64_t m_lastTime = -1;
