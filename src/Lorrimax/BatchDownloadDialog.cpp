@@ -451,11 +451,8 @@ void Lorrimax::TellLeftoverParts() {
 }
 
 bool Lorrimax::LookupSaveFolder(QString* folder) const {
-    CSettings* s = CSettingsStore::GetInstance()->GetValue(m_nMode == 1 ? kKeyEvidenceVideoSavePath
-                                                                         : kKeyDownloadSavePath);
-    if (!s) return false;
-    *folder = s->GetValue();
-    return true;
+    return CSettingsStore::GetInstance()->GetValueText(m_nMode == 1 ? kKeyEvidenceVideoSavePath : kKeyDownloadSavePath,
+                                                       folder);
 }
 
 void Lorrimax::InitDownloadFiles() {
