@@ -37,7 +37,7 @@ TEST(LorrimaxProgram, StartsAndExitsCleanly) {
         p.setProcessEnvironment(env);
         p.start(bin, {QString::fromLatin1(mode)});
         ASSERT_TRUE(p.waitForStarted(30000));
-        ASSERT_TRUE(p.waitForFinished(120000)) << mode;
+        ASSERT_TRUE(p.waitForFinished(kel_test::HangGuardMs(120000))) << mode;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
         const QByteArray errors = p.readAllStandardError();

@@ -124,6 +124,8 @@ int Slowdown() {
 }
 }  // namespace
 
+int HangGuardMs(int ms) { return ms * Slowdown(); }
+
 bool WaitUntil(const std::function<bool()>& done, int seconds) {
     const qint64 limitMs = qint64(seconds) * 1000 * Slowdown();
     QElapsedTimer timer;

@@ -40,7 +40,7 @@ ProgramRun Start(const QString& bin, const QStringList& args, const QString& rul
     p.setProcessEnvironment(env);
     p.start(bin, args);
     ProgramRun run;
-    if (!p.waitForStarted(30000) || !p.waitForFinished(120000)) return run;
+    if (!p.waitForStarted(30000) || !p.waitForFinished(kel_test::HangGuardMs(120000))) return run;
     run.normalExit = p.exitStatus() == QProcess::NormalExit;
     run.exitCode = p.exitCode();
     run.errors = p.readAllStandardError();

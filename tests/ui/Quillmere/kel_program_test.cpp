@@ -41,7 +41,7 @@ TEST(KelProgram, WithoutADisplayEachProgramSaysSoInOneLine) {
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
         p.setProcessEnvironment(env);
         p.start(binary, QStringList());
-        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_TRUE(p.waitForFinished(kel_test::HangGuardMs(120000)));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
         EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()),
@@ -60,7 +60,7 @@ TEST(KelProgram, StartsAndQuitsOnRequest) {
     kel.setProcessEnvironment(env);
     kel.start(KelBinary(), QStringList());
     ASSERT_TRUE(kel.waitForStarted(60000));
-    ASSERT_TRUE(kel.waitForFinished(180000)) << kel.readAllStandardError().constData();
+    ASSERT_TRUE(kel.waitForFinished(kel_test::HangGuardMs(180000))) << kel.readAllStandardError().constData();
     EXPECT_EQ(kel.exitStatus(), QProcess::NormalExit);
     const QByteArray errors = kel.readAllStandardError();
     EXPECT_EQ(kel.exitCode(), 0) << errors.constData();

@@ -17,7 +17,7 @@ int RunTool(const QStringList& args, const QString& workingFolder = QString(), Q
     QProcess tool;
     if (!workingFolder.isEmpty()) tool.setWorkingDirectory(workingFolder);
     tool.start(qEnvironmentVariable("KEL_BINARY_DIR") + "/bin/kel-prepare-home", args);
-    if (!tool.waitForFinished(120000)) return -1;
+    if (!tool.waitForFinished(kel_test::HangGuardMs(120000))) return -1;
     if (out) *out = tool.readAllStandardOutput() + tool.readAllStandardError();
     return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }

@@ -56,6 +56,10 @@ QByteArray ReadFile(const QString& path);
 // still does not after `seconds` (a hang guard: longer in sanitized builds),
 // which it also reports with the load of the machine (LoadNote).
 bool WaitUntil(const std::function<bool()>& done, int seconds = 60);
+// A hang guard of `ms` milliseconds for waits WaitUntil does not make (a
+// program started by a test, waited for to end): as long, or six times as
+// long in a sanitized build.
+int HangGuardMs(int ms);
 
 // How busy the machine is and how long the running test has run, for a
 // failure message of a test that a busy machine could starve (players,
