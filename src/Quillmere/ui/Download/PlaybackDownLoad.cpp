@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSpacerItem>
 #include <QTabBar>
 #include <QTabWidget>
@@ -374,9 +375,10 @@ void CPlaybackDownLoad::OnRevItems(const QList<QStandardItem*>& listItems) {
 
 void CPlaybackDownLoad::OnUpdateDownloadBtnState() {
     if (!playback()) return;
-    // Not while this dialog's job runs: a second start would only be
-    // refused by the downloader and confuse the rows' status.
-    const bool busy = m_downloader.IsDownloading();
+    // Not while this dialog's job runs, nor after the downloader ended it
+    // until its end has been heard here: a second start would only be
+    // refused by the downloader, or be taken for the first job by its end.
+    const bool busy = m_downloader.IsDownloading() || !m_bJobEnded;
     m_ui.m_pDownloadBtn->setEnabled(!busy);
     m_ui.savePathBtn->setEnabled(!busy);
 }
@@ -533,10 +535,12 @@ void CPlaybackDownLoad::DownloadByFile() {
     }
     m_bJobEnded = false;
     m_strLastFile.clear();   // a job names only the files it made
-    if (m_downloader.DownloadByFile(selection, positions, resume))
+    if (m_downloader.DownloadByFile(selection, positions, resume)) {
         m_pCheckTimer->start(1000);
-    else
+        OnUpdateDownloadBtnState();
+    } else {
         startFailed();
+    }
 }
 
 void CPlaybackDownLoad::startFailed() {
@@ -631,10 +635,12 @@ void CPlaybackDownLoad::DownloadByTime() {
         param = nullptr;
         m_bJobEnded = false;
         m_strLastFile.clear();   // a job names only the files it made
-        if (m_downloader.DownloadByTime(channelFiles(), static_cast<time_t>(s), static_cast<time_t>(e)))
+        if (m_downloader.DownloadByTime(channelFiles(), static_cast<time_t>(s), static_cast<time_t>(e))) {
             m_pCheckTimer->start(1000);
-        else
+            OnUpdateDownloadBtnState();
+        } else {
             startFailed();
+        }
         return;
     }
     delete param;
@@ -683,6 +689,11 @@ void CPlaybackDownLoad::OnPlaybackRemoteEvent(int code, int index, int count) {
         m_ui.m_pDownloadBtn->setEnabled(!m_downloader.IsDownloading());
         m_ui.savePathBtn->setEnabled(m_ui.m_pDownloadBtn->isEnabled());
     };
+    // However the event is handled below: once it ended the job, a new one
+    // may be started.
+    const auto enableAtEnd = qScopeGuard([&] {
+        if (m_bJobEnded) enableStart();
+    });
     // The start's own reports (DownloadStarted, the first path) come through the
     // downloader's queue and may arrive after the end of a short job: a late
     // start report of a job that is over changes nothing, and a missing path
