@@ -101,6 +101,19 @@ bool RecordingGate::Feed(const uint8_t* data, size_t size, const Sink& sink) {
     // The scanner keeps the only copy: each packet is handed on from its
     // buffer as soon as it is known to be whole.
     m_scanner->Feed(data, size);
+    return TakeScanned(sink);
+}
+
+bool RecordingGate::FeedInPlace(uint8_t* data, size_t size, const Sink& sink) {
+    if (!data || size == 0) return true;
+    if (!m_open) Begin(nullptr);
+    m_scanner->FeedInPlace(data, size);
+    const bool ok = TakeScanned(sink);
+    if (!ok) m_scanner->Keep();   // stopped before the bytes were all handed on
+    return ok;
+}
+
+bool RecordingGate::TakeScanned(const Sink& sink) {
     while (m_scanner->Next(&m_packet)) {
         if (!Take(m_packet, m_scanner->LastPacketBytes(), sink)) return false;
     }
@@ -172,7 +185,7 @@ bool RecordingGate::End(const Sink& sink) {
 bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const Sink& sink) {
     const size_t size = packet.size;
     if (size == 0) return true;
-    if (!bytes) return false;   // cannot happen: every packet lies in the scanner's buffer
+    if (!bytes) return false;   // cannot happen: every packet lies in the scanner's buffer or in the bytes fed
     m_lastWasPack = packet.kind == recstream::kPacketPack;
     NoteHeader(packet, bytes);
     if (m_shareEnded) {
