@@ -157,7 +157,9 @@ private:
     bool Commit(HeldPacket&& packet, const Sink& sink);
     void Count(const HeldPacket& packet);
     bool Hold(HeldPacket&& packet, const Sink& sink);
-    static bool Send(HeldPacket& packet, const Sink& sink);
+    bool Send(HeldPacket& packet, const Sink& sink);
+    // The packet's bytes into `held`, in room a packet sent before left.
+    void CopyIn(HeldPacket* held, const uint8_t* bytes, size_t size);
     // Where the recording handed over to starts; `ended`: it ended before
     // its first picture later than the last one taken.
     bool Decide(bool ended, const Sink& sink);
@@ -244,6 +246,10 @@ private:
         }
     };
     Incoming m_incoming;
+    // Room of packets sent, for those held next (at most this much of it).
+    static constexpr size_t kMaxSpareBytes = size_t(8) << 20;
+    std::vector<std::vector<uint8_t>> m_spare;
+    size_t m_spareBytes = 0;
 
     uint64_t m_frames = 0;
     int64_t m_lastTime = -1;
