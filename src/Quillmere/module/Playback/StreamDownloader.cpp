@@ -272,7 +272,7 @@ void CStreamDownloader::OnSourceData(int, int dataType, unsigned char* data, int
     if (self->m_wakeOnData.load(std::memory_order_relaxed) && self->m_wakeOnData.exchange(false)) self->Wake();
 }
 
-void CStreamDownloader::WriteData(int dataType, const uint8_t* data, uint32_t size) {
+void CStreamDownloader::WriteData(int dataType, uint8_t* data, uint32_t size) {
     if (dataType == 1) {
         // The first header starts the file; on a span file the header of a
         // later recording joins that recording on.
@@ -284,7 +284,9 @@ void CStreamDownloader::WriteData(int dataType, const uint8_t* data, uint32_t si
         std::lock_guard<std::mutex> lock(m_semLock);
         if (m_startSem != -1) ZUN_SemPost(m_startSem);
     } else if (dataType == 2) {
-        m_writer.Write(data, size);
+        // The source's block is handed on where it lies: the source has no
+        // more use for it.
+        m_writer.WriteInPlace(data, size);
         m_bytesDone += size;
         m_bytesFile += size;
         m_lastDataMs = ZUN_MonotonicMs();

@@ -196,7 +196,7 @@ protected:
 
 private:
     static void OnSourceData(int handle, int dataType, unsigned char* data, int length, void* user);
-    void WriteData(int dataType, const uint8_t* data, uint32_t size);
+    void WriteData(int dataType, uint8_t* data, uint32_t size);
     // Stops the stream and ends its recording in the writer; takes the
     // counts of what the file received whole.
     void EndRecording();
