@@ -115,6 +115,25 @@ function(kel_add_program name)
   endif()
 endfunction()
 
+# kel_test_slowdown(<out>): how many times slower this build's code runs
+# than a plain build's. Sanitized code runs several times slower.
+function(kel_test_slowdown out)
+  if(KEL_SANITIZE)
+    set(${out} 6 PARENT_SCOPE)
+  else()
+    set(${out} 1 PARENT_SCOPE)
+  endif()
+endfunction()
+
+# kel_test_timeout(<out> <seconds>): ctest's limit for a test that takes at
+# most <seconds> in a plain build, in this build. Every test's limit, those
+# added with add_test included, grows with the build's slowdown.
+function(kel_test_timeout out seconds)
+  kel_test_slowdown(slowdown)
+  math(EXPR t "${seconds} * ${slowdown}")
+  set(${out} ${t} PARENT_SCOPE)
+endfunction()
+
 # kel_add_test(<name> SOURCES ... [DEPENDS ...] [PRIVATE_INCLUDE ...] [GUI]
 #              [NO_MAIN] [MEDIA] [ENV k=v ...] [TIMEOUT s] [SHARDS n] [COST c])
 # One test executable = one ctest entry. GUI tests get a QApplication on the
@@ -147,13 +166,9 @@ function(kel_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(slowdown 1)
-  if(KEL_SANITIZE)
-    # Sanitized code runs several times slower: ctest's limit grows, and so
-    # do the limits of the tests' own waits (kel_test::WaitUntil).
-    set(slowdown 6)
-    math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${slowdown}")
-  endif()
+  # The limits of the tests' own waits (kel_test::WaitUntil) grow as ctest's.
+  kel_test_slowdown(slowdown)
+  kel_test_timeout(T_TIMEOUT ${T_TIMEOUT})
   set(env "QT_QPA_PLATFORM=offscreen;KEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};KEL_BINARY_DIR=${CMAKE_BINARY_DIR};KEL_TEST_SLOWDOWN=${slowdown};${T_ENV}")
   set(labels "")
   if(T_MEDIA)
