@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Playback/StreamDownloader.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -114,14 +116,34 @@ std::string CutIntoNewFile(const std::string& source, int64_t from, int64_t to, 
 }  // namespace
 
 // What a download call hands to the worker: copies of the records and of
-// the settings, so that nothing of the caller's is read on the worker.
+// the settings, as plain data, so that nothing of the caller's is read on
+// the worker and nothing the worker holds shares data with the caller's.
 struct DownloadJob {
     uint32_t generation = 0;
     bool byTime = false;
     std::vector<std::shared_ptr<CSingleFile>> files;   // may hold null records
     time_t start = 0;
     time_t end = 0;
-    DownloadSettings settings;
+    uint8_t diskKind = 0;
+    int fileType = 0;
+    bool clipMode = false;
+    std::string saveFolder;   // the folder setting and the sub-folder, not mapped yet
+    std::function<std::string(const CSingleFile&)> namePartOf;
+};
+
+// What the worker tells the downloader's thread: one signal (or the path),
+// with what the downloader answers when asked, as it stood then. Plain data
+// only: the downloader makes the texts.
+struct DownloadReport {
+    uint32_t generation = 0;   // the download it is of
+    bool isPath = false;       // DownloadFiles (else DownloadSignal)
+    std::string path;          // local 8-bit, as written
+    int code = 0;
+    int lastIndex = 0;
+    int count = 0;
+    int failure = FailureNone;
+    int failureError = -1;
+    std::shared_ptr<const CSingleFile> leftOut;   // a copy only the receiver reads
 };
 
 namespace {
@@ -135,6 +157,9 @@ struct Command {
 };
 
 std::atomic<int> g_liveWorkers{0};
+
+std::mutex g_probeLock;
+DownloadSignalProbe g_signalProbe;
 
 }  // namespace
 
@@ -158,24 +183,25 @@ public:
     bool StopAsked(uint32_t generation) const;
     // A download runs, or a command waits.
     bool Busy() const;
-    QString PublishedPath() const;
-    std::shared_ptr<const CSingleFile> PublishedLeftOut() const;
 
-    // Read by the caller's getters; written by the worker (and the counts
-    // by the reader). Valid for the download `m_jobGen` names.
+    // Numbers read by the caller's getters; written by the worker (and the
+    // counts by the reader). Valid for the download `m_jobGen` names.
     std::atomic<uint32_t> m_jobGen{0};
-    std::atomic<uint32_t> m_endedGen{0};   // the last download that ended by itself or was stopped
     std::atomic<uint64_t> m_bytesDone{0};
     std::atomic<uint64_t> m_bytesTotal{0};
     std::atomic<uint64_t> m_bytesFile{0};
-    std::atomic<int> m_failure{FailureNone};   // DownloadFailure
-    std::atomic<int> m_failureError{-1};       // LastFailureError
     std::atomic<uint64_t> m_workerPasses{0};
+    // Reports posted to the downloader (before the worker looks for its
+    // next command: see IsRunning).
+    std::atomic<uint64_t> m_posted{0};
 
 private:
-    // Emitted through the downloader while it lives (front lock held).
+    // Posted to the downloader's thread while the downloader lives, which
+    // emits them there, in order.
     void Signal(int code, int lastIndex, int count);
-    void Files(const QString& path);
+    // `path`: local 8-bit, as written; empty when nothing was kept.
+    void Files(const std::string& path);
+    void Post(DownloadReport report);
     // Takes one command off the queue; false when none waits.
     bool Take(Command* command);
     void Handle(const Command& command);
@@ -309,7 +335,9 @@ private:
     // full path is empty.
     bool CloseOutput(const std::string& stem = std::string());
     int TaskCount() const { return static_cast<int>(m_tasks.size()); }
-    // Emit the signal, or the current path; true (the pass goes on).
+    // Post the signal, or the current path: true, unless a stop of this
+    // download has been asked (the pass ends there, and the stop's command
+    // finishes the file).
     bool EmitUnlocked(int code, int lastIndex, int count);
     bool EmitPathUnlocked();
 
@@ -323,8 +351,7 @@ private:
     std::string m_fileName;
     std::string m_fullPath;        // local 8-bit, drive paths allowed
     std::string m_folder;
-    QString m_subFolder;
-    bool m_clipMode = false;
+    std::string m_saveFolder;   // DownloadJob::saveFolder
     bool m_byTime = false;
     bool m_cutting = false;   // the recordings are converted files, cut rather than streamed
     time_t m_spanStart = 0;
@@ -376,6 +403,10 @@ private:
     bool m_lowAtOpen = false;        // the drive was below the floor when the current file was opened
     int m_leftOut = -1;         // index of the first recording of the span left out
     std::shared_ptr<CSingleFile> m_leftOutFile;
+    std::shared_ptr<const CSingleFile> m_leftOutSent;   // the copy the reports carry
+    // Why the download failed (DownloadFailure), and the error behind it.
+    int m_failure = FailureNone;
+    int m_failureError = -1;
     // Parts of the current file's name: channel text, start and end text
     // it was claimed under, type code, extra part (SetNamePart).
     int m_nameChannel = 0;
@@ -408,11 +439,10 @@ private:
     bool m_busy = false;         // a download runs (its signals not all emitted)
     uint32_t m_stopAsked = 0;    // the last download a stop was put in for
     uint32_t m_reported = 0;     // the last download whose end was reported
-    QString m_path;              // as last reported with DownloadFiles
-    std::shared_ptr<const CSingleFile> m_leftOutPublished;
-    // The downloader while it lives; held while emitting.
+    // The downloader while it lives; held while posting to it.
     std::mutex m_frontLock;
     CStreamDownloader* m_front = nullptr;
+    const CStreamDownloader* const m_frontSeen;   // for the probe: who it reports for, never dereferenced
     // The reader's gate into the writer.
     std::mutex m_feedLock;
     bool m_feedOpen = false;
@@ -420,6 +450,11 @@ private:
 };
 
 int LiveDownloadWorkers() { return g_liveWorkers.load(); }
+
+void SetDownloadSignalProbe(DownloadSignalProbe probe) {
+    std::lock_guard<std::mutex> lock(g_probeLock);
+    g_signalProbe = std::move(probe);
+}
 
 // ---- parameter -------------------------------------------------------------------------
 
@@ -435,7 +470,8 @@ CStreamDownloader::CStreamDownloader() : QObject(nullptr) {}
 
 CStreamDownloader::~CStreamDownloader() {
     if (m_worker) {
-        if (IsDownloading()) {
+        const bool running = IsDownloading();
+        if (running) {
             // The pages hear of the end before the downloader goes: the
             // worker finishes the file and reports it (it does not wait for
             // the reader for that).
@@ -450,6 +486,9 @@ CStreamDownloader::~CStreamDownloader() {
         m_worker->Detach();
         m_worker->Put(Command());   // Quit: the worker ends once its reader lets go
         m_worker.reset();
+        // Posted reports die with the object: those of the download that
+        // ended here are emitted now, in order.
+        if (running) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
     delete m_param;
     m_param = nullptr;
@@ -475,9 +514,7 @@ bool CStreamDownloader::SetParam(CStreamDownloaderParam* param) {
     return true;
 }
 
-bool CStreamDownloader::IsDownloading() const {
-    return m_started != m_stopped && (!m_worker || m_worker->m_endedGen.load() != m_started);
-}
+bool CStreamDownloader::IsDownloading() const { return m_started != m_stopped && m_ended != m_started; }
 
 bool CStreamDownloader::IsStopRequested() const { return m_worker && m_worker->StopAsked(m_started); }
 
@@ -485,22 +522,19 @@ uint64_t CStreamDownloader::CurrentFileBytes() const {
     return m_worker && m_worker->m_jobGen.load() == m_started ? m_worker->m_bytesFile.load() : 0;
 }
 
-DownloadFailure CStreamDownloader::LastFailure() const {
-    return static_cast<DownloadFailure>(m_worker && m_worker->m_jobGen.load() == m_started ? m_worker->m_failure.load()
-                                                                                       : FailureNone);
-}
+DownloadFailure CStreamDownloader::LastFailure() const { return m_failure; }
 
-int CStreamDownloader::LastFailureError() const {
-    return m_worker && m_worker->m_jobGen.load() == m_started ? m_worker->m_failureError.load() : -1;
-}
+int CStreamDownloader::LastFailureError() const { return m_failureError; }
 
 uint64_t CStreamDownloader::WorkerPasses() const { return m_worker ? m_worker->m_workerPasses.load() : 0; }
 
-bool CStreamDownloader::IsRunning() const { return m_worker && m_worker->Busy(); }
-
-std::shared_ptr<const CSingleFile> CStreamDownloader::LeftOutRecording() const {
-    return m_worker ? m_worker->PublishedLeftOut() : nullptr;
+bool CStreamDownloader::IsRunning() const {
+    // Busy first: what the worker posted before it stopped being busy is
+    // counted by then.
+    return m_worker && (m_worker->Busy() || m_worker->m_posted.load() != m_delivered);
 }
+
+std::shared_ptr<const CSingleFile> CStreamDownloader::LeftOutRecording() const { return m_leftOut; }
 
 uint32_t CStreamDownloader::GetTotalProgress() const {
     if (!m_worker || m_worker->m_jobGen.load() != m_started) return 0;
@@ -513,7 +547,26 @@ uint32_t CStreamDownloader::GetTotalProgress() const {
     return static_cast<uint32_t>(percent);
 }
 
-QString CStreamDownloader::CurrentFilePath() const { return m_worker ? m_worker->PublishedPath() : QString(); }
+QString CStreamDownloader::CurrentFilePath() const { return m_path; }
+
+void CStreamDownloader::Deliver(const DownloadReport& report) {
+    ++m_delivered;
+    // What the download started last reports is what the getters answer.
+    if (report.generation == m_started) {
+        m_failure = static_cast<DownloadFailure>(report.failure);
+        m_failureError = report.failureError;
+        if (report.leftOut) m_leftOut = report.leftOut;
+    }
+    if (report.isPath) {
+        m_path = LocalToUnicode(report.path.c_str(), false);
+        emit DownloadFiles(m_path);
+        return;
+    }
+    const bool ends = report.code == DownloadStopped || report.code == DownloadAllDone ||
+                      report.code == DownloadFailed || report.code == DownloadDiskSpaceLow;
+    if (ends) m_ended = std::max(m_ended, report.generation);
+    emit DownloadSignal(report.code, report.lastIndex, report.count);
+}
 
 bool CStreamDownloader::IsIncompleteFile(const QString& path) {
     static const QRegularExpression kIncomplete(QStringLiteral("%1( \\(\\d+\\))?\\.mp4$")
@@ -726,11 +779,9 @@ bool DownloadWorker::NameOutputFile(const std::shared_ptr<CSingleFile>& task, bo
         }
     }
 
-    SettingKey key = m_fileType == 1 ? SettingKey::EvidenceVideoSavePath : SettingKey::DownloadSavePath;
-    if (m_clipMode) key = SettingKey::ClipSavePath;
     // From here on the folder is this machine's: every name below is made,
     // written, reported and removed as it is.
-    const std::string folder = MakeSaveFolder(SaveFolderSetting(key, m_subFolder));
+    const std::string folder = MakeSaveFolder(m_saveFolder);
     if (folder.empty()) {
         qCDebug(lcKelPlayback, "CStreamDownloader::NameOutputFile the save folder is on no known drive");
         m_failure = FailureOutputNotWritable;
@@ -879,7 +930,6 @@ void DownloadWorker::ClearTasks() {
 void DownloadWorker::EndTasks() {
     m_lastIndex = m_taskIndex;
     m_taskIndex = -1;
-    m_endedGen = m_gen;   // before the end is reported: the caller sees it idle
     ClearTasks();
 }
 
@@ -976,7 +1026,7 @@ bool DownloadWorker::OpenFill(bool join, bool* afterGapOut) {
             if (afterGapOut) *afterGapOut = afterGap;
             return true;
         }
-        if (m_failure.load() != FailureRecordingUnreadable) return false;
+        if (m_failure != FailureRecordingUnreadable) return false;
         m_failure = FailureNone;
     }
 }
@@ -1003,7 +1053,16 @@ bool CStreamDownloader::Send(const std::shared_ptr<DownloadJob>& job) {
     // A running download ends first (code 1), as the new one starts.
     if (IsDownloading()) StopDownload(false);
     job->generation = ++m_started;
-    job->settings = m_settings;
+    m_failure = FailureNone;
+    m_failureError = -1;
+    m_leftOut.reset();
+    job->diskKind = m_settings.diskKind;
+    job->fileType = m_settings.fileType;
+    job->clipMode = m_settings.clipMode;
+    SettingKey key = m_settings.fileType == 1 ? SettingKey::EvidenceVideoSavePath : SettingKey::DownloadSavePath;
+    if (m_settings.clipMode) key = SettingKey::ClipSavePath;
+    job->saveFolder = SaveFolderSetting(key, m_settings.subFolder);
+    job->namePartOf = m_settings.namePartOf;
     Command start;
     start.kind = Command::Start;
     start.job = job;
@@ -1047,7 +1106,7 @@ bool CStreamDownloader::DownloadByTime(std::vector<CSingleFile*> files, time_t s
 
 // ---- the worker's queue ---------------------------------------------------------------------------
 
-DownloadWorker::DownloadWorker(CStreamDownloader* front) : m_front(front) {
+DownloadWorker::DownloadWorker(CStreamDownloader* front) : m_front(front), m_frontSeen(front) {
     m_source.SetCallback(&DownloadWorker::OnSourceData, this);
 }
 
@@ -1089,16 +1148,6 @@ bool DownloadWorker::StopAsked(uint32_t generation) const {
     return generation != 0 && m_stopAsked >= generation;
 }
 
-QString DownloadWorker::PublishedPath() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_path;
-}
-
-std::shared_ptr<const CSingleFile> DownloadWorker::PublishedLeftOut() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_leftOutPublished;
-}
-
 void DownloadWorker::Wake() {
     std::lock_guard<std::mutex> lock(m_lock);
     m_woken = true;
@@ -1116,21 +1165,41 @@ void DownloadWorker::WaitForWake(int ms) {
 }
 
 void DownloadWorker::Signal(int code, int lastIndex, int count) {
-    if (m_leftOut >= 0) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_leftOutPublished = m_leftOutFile;
+    DownloadReport report;
+    report.code = code;
+    report.lastIndex = lastIndex;
+    report.count = count;
+    Post(std::move(report));
+    DownloadSignalProbe probe;
+    {
+        std::lock_guard<std::mutex> lock(g_probeLock);
+        probe = g_signalProbe;
     }
-    std::lock_guard<std::mutex> front(m_frontLock);
-    if (m_front) emit m_front->DownloadSignal(code, lastIndex, count);
+    if (probe) probe(m_frontSeen, code, lastIndex);
 }
 
-void DownloadWorker::Files(const QString& path) {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_path = path;
-    }
+void DownloadWorker::Files(const std::string& path) {
+    DownloadReport report;
+    report.isPath = true;
+    report.path = path;
+    Post(std::move(report));
+}
+
+void DownloadWorker::Post(DownloadReport report) {
+    report.generation = m_gen;
+    report.failure = m_failure;
+    report.failureError = m_failureError;
+    if (m_leftOut >= 0 && m_leftOutFile && !m_leftOutSent)
+        m_leftOutSent = std::make_shared<const CSingleFile>(*m_leftOutFile);
+    report.leftOut = m_leftOut >= 0 ? m_leftOutSent : nullptr;
     std::lock_guard<std::mutex> front(m_frontLock);
-    if (m_front) emit m_front->DownloadFiles(path);
+    if (!m_front) return;
+    CStreamDownloader* const to = m_front;
+    ++m_posted;
+    // The functor is destroyed on the downloader's thread with what it
+    // carries: nothing of it stays here.
+    QMetaObject::invokeMethod(
+        to, [to, report = std::move(report)] { to->Deliver(report); }, Qt::QueuedConnection);
 }
 
 void DownloadWorker::Run() {
@@ -1145,11 +1214,9 @@ void DownloadWorker::Run() {
             WaitForWake(-1);   // idle: until a command comes
             continue;
         }
-        if (!LoopPass()) {
-            // The download ended by itself (reported).
-            m_taskIndex = -1;
-            m_endedGen = m_gen;
-        }
+        // False: the download ended by itself (reported), or a stop was
+        // asked as the pass reported, which the stop's command finishes.
+        if (!LoopPass() && !StopAsked(m_gen)) m_taskIndex = -1;
     }
     // The downloader is gone: a download still running ends without a word.
     if (m_taskIndex != -1) StopJob(DownloadFailed);
@@ -1185,7 +1252,7 @@ void DownloadWorker::StopJob(int code) {
     m_streamStopLater = false;
     EndTasks();
     const int last = m_lastIndex;
-    Files(LocalToUnicode(m_fullPath.c_str(), false));
+    Files(m_fullPath);
     Signal(code, last, 0);
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -1203,16 +1270,12 @@ void DownloadWorker::StartJob(const DownloadJob& job) {
     m_bytesFile = 0;
     m_bytesDone = 0;
     m_bytesTotal = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_leftOutPublished.reset();
-    }
+    m_leftOutSent.reset();
     m_jobGen = job.generation;
-    m_diskKind = job.settings.diskKind;
-    m_fileType = job.settings.fileType;
-    m_clipMode = job.settings.clipMode;
-    m_subFolder = job.settings.subFolder;
-    m_namePartOf = job.settings.namePartOf;
+    m_diskKind = job.diskKind;
+    m_fileType = job.fileType;
+    m_saveFolder = job.saveFolder;
+    m_namePartOf = job.namePartOf;
     m_awaitFirst = false;
     m_bytesSeen = 0;
     m_quietMs = 0;
@@ -1324,8 +1387,7 @@ void DownloadWorker::FailStart(const char* caller, int index) {
     m_fullPath.clear();
     m_taskIndex = -1;
     ClearTasks();
-    m_endedGen = m_gen;
-    Files(QString());
+    Files(std::string());
     Signal(DownloadFailed, index, 0);
 }
 
@@ -1333,18 +1395,17 @@ void DownloadWorker::FailStart(const char* caller, int index) {
 
 bool DownloadWorker::EmitUnlocked(int code, int lastIndex, int count) {
     Signal(code, lastIndex, count);
-    return true;
+    return !StopAsked(m_gen);
 }
 
 bool DownloadWorker::EmitPathUnlocked() {
-    Files(LocalToUnicode(m_fullPath.c_str(), false));
-    return true;
+    Files(m_fullPath);
+    return !StopAsked(m_gen);
 }
 
 bool DownloadWorker::EndAllDone() {
     if (m_leftOut >= 0) return EndLeftOut();
     m_taskIndex = -1;
-    m_endedGen = m_gen;
     ClearTasks();
     m_bytesDone = m_bytesTotal.load();
     EmitUnlocked(DownloadAllDone, m_lastIndex, 0);
@@ -1354,7 +1415,7 @@ bool DownloadWorker::EndAllDone() {
 bool DownloadWorker::EndCutsWith(int code, int index, int count) {
     m_fullPath.clear();   // a cut that did not end leaves nothing behind
     EndTasks();
-    Files(QString());
+    Files(std::string());
     Signal(code, index, count);
     return false;
 }
@@ -1367,7 +1428,7 @@ bool DownloadWorker::EndWritingWith(DownloadFailure failure, int code, int index
     m_fileOutOfSpace = false;
     m_fileWriteError = 0;
     EndTasks();
-    const QString path = LocalToUnicode(m_fullPath.c_str(), false);
+    const std::string path = m_fullPath;
     Files(path);
     Signal(code, index, count);
     return false;
@@ -1591,7 +1652,7 @@ bool DownloadWorker::EndWithKeptFile(int code) {
     // The file kept is named before the download ends with `code`.
     const int index = m_lastIndex;
     const int count = TaskCount();
-    const QString path = LocalToUnicode(m_fullPath.c_str(), false);
+    const std::string path = m_fullPath;
     EndTasks();
     Files(path);
     Signal(code, index, count);
@@ -1656,10 +1717,9 @@ bool DownloadWorker::NextFileFailed() {
     // The task that could not be opened is the one reported.
     m_lastIndex = m_taskIndex;
     m_taskIndex = -1;
-    m_endedGen = m_gen;
     ClearTasks();
     const int failed = m_lastIndex;
-    Files(QString());
+    Files(std::string());
     Signal(DownloadFailed, failed, 0);
     return false;
 }
@@ -1680,11 +1740,11 @@ int DownloadWorker::OpenInSpan(int after, bool join) {
         bool opened = join ? OpenTask(m_currentTask, true)
                            : StartFileTask(m_currentTask, m_fileType == 0, m_fileType == 0);
         // An output file that cannot be made fails every later one too.
-        if (!opened && m_failure.load() != FailureRecordingUnreadable) return -1;
+        if (!opened && m_failure != FailureRecordingUnreadable) return -1;
         if (!opened) {
             // Missing or unreadable: whatever made it fail, another disk's
             // copy of its moments fills them.
-            const int error = m_failureError.load();
+            const int error = m_failureError;
             m_failure = FailureNone;
             bool afterGap = false;
             opened = OpenFill(join, &afterGap);
@@ -1694,7 +1754,7 @@ int DownloadWorker::OpenInSpan(int after, bool join) {
                 m_leftOut = index;
                 m_leftOutFile = m_currentTask;
             }
-            if (!opened && m_failure.load() != FailureNone && m_failure.load() != FailureRecordingUnreadable) return -1;
+            if (!opened && m_failure != FailureNone && m_failure != FailureRecordingUnreadable) return -1;
             if (!opened) {
                 m_failure = FailureRecordingUnreadable;
                 m_failureError = error;

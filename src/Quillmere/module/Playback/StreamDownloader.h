@@ -6,24 +6,28 @@
 // DownloadFiles.
 //
 // Threads, and who owns what:
-// - The caller's thread (the GUI) owns the settings, the parameter and its
-//   view of which download it started or stopped last. Its calls never wait
-//   for the worker or the stream's reader: a start or a stop is a command put
-//   into the worker's queue, and the getters read what the worker published
-//   last (a few values set whole, and the path and left-out record under the
-//   queue's lock).
+// - The thread the downloader was made on (the GUI) owns the downloader
+//   object: the settings, the parameter, which download it started and
+//   stopped last, and all it tells the pages: the path, the failure and the
+//   left-out record as last reported, and every signal, emitted on it. Its
+//   calls never wait for the worker or the stream's reader: a start or a
+//   stop is a command put into the worker's queue.
 // - The worker thread (one per downloader, started with the first download)
 //   owns the download's whole state: the tasks, the output file and its
 //   name, the stream source. It takes the commands in order, waits for the
-//   first data of a start (up to 30 s) and moves from file to file; every
-//   signal is emitted on it, in order.
+//   first data of a start (up to 30 s) and moves from file to file. It
+//   tells the downloader's thread what happened by posting reports of plain
+//   data (no Qt value that shares its data crosses the threads), which the
+//   downloader turns into its signals, in order; only the byte counts and
+//   the passes are read across, as numbers.
 // - The stream's reading thread feeds the output file's writer through the
 //   gate the worker closes before it finishes a file, and counts the bytes.
 // A downloader destroyed while idle (or right after StopDownload, as the
 // pages do) leaves its worker to end by itself once its reader lets go, and
 // returns at once. One destroyed while a download runs waits until the
 // worker has taken the stop and reported the file it leaves (code 3): the
-// worker does that between two of its steps, without waiting for the reader.
+// worker does that between two of its steps, without waiting for the reader;
+// the reports still on their way are then emitted from the destructor.
 #include <QObject>
 #include <QString>
 
@@ -100,9 +104,10 @@ public:
 
 class DownloadWorker;
 struct DownloadJob;
+struct DownloadReport;
 
-// What the setters of CStreamDownloader set; every start hands a copy to
-// the worker.
+// What the setters of CStreamDownloader set (the caller's thread); every
+// start hands the worker what it needs of them as plain data.
 struct DownloadSettings {
     uint8_t diskKind = 0;
     int fileType = 0;
@@ -111,9 +116,10 @@ struct DownloadSettings {
     std::function<std::string(const CSingleFile&)> namePartOf;
 };
 
-// The caller's side of a downloader: its fields belong to the caller's
-// thread; the download itself belongs to the worker (DownloadWorker, see
-// the top of this file), which the calls reach only through its queue.
+// The caller's side of a downloader: its fields belong to the thread it was
+// made on (the GUI); the download itself belongs to the worker
+// (DownloadWorker, see the top of this file), which the calls reach only
+// through its queue and which answers only through posted reports.
 class CStreamDownloader : public QObject {
     Q_OBJECT
 public:
@@ -130,6 +136,7 @@ public:
     // Output under "ClipSavePath", whatever the type.
     void SetClipMode(bool on);
     // Sub-folder between the configured folder and the file name ("AlarmVideo").
+    // The configured folder is read as a download starts.
     void SetSavePath(const QString& subFolder);
     // An extra part of the names of files that hold one recording (by file,
     // and by time of type 1): "_" and what `part` gives for the recording,
@@ -137,8 +144,10 @@ public:
     // text. A span's file (by time, type 0) has it when every recording of
     // the span gives the same; a file (of either type) into which a copy of
     // another part is joined, to fill what a recording lacks, has none.
-    // Called on the worker: it must only read data that stays as it
-    // is while a download runs. Empty function: no extra part.
+    // A copy made at each start is called on the worker: it must hold
+    // plain data only (no QString or other Qt value that shares its data
+    // with the caller's), or data that stays as it is while a download
+    // runs. Empty function: no extra part.
     void SetNamePart(std::function<std::string(const CSingleFile&)> part);
 
     // Takes ownership of `param` (deleted with the downloader or when a later
@@ -173,8 +182,8 @@ public:
     // Passes the worker has made (it makes one whenever it wakes).
     uint64_t WorkerPasses() const;
     // True while the worker runs a download or has a call of the caller's
-    // still to take: once false, every signal of the downloads started so
-    // far has been emitted.
+    // still to take, or a report of it waits to be emitted here: once
+    // false, every signal of the downloads started so far has been emitted.
     bool IsRunning() const;
 
     // Each recording into an output file of its own. The two int lists must
@@ -231,16 +240,36 @@ protected:
     bool IsStopRequested() const;
 
 private:
+    friend class DownloadWorker;
     // Sends the start of download `job` to the worker (made at the first).
     bool Send(const std::shared_ptr<DownloadJob>& job);
-    // The download this caller started last, and the one it stopped last.
+    // A report of the worker, on this downloader's thread: what it tells is
+    // taken over, then emitted.
+    void Deliver(const DownloadReport& report);
+    // The download this caller started last, the one it stopped last, and
+    // the last one whose end it has emitted.
     uint32_t m_started = 0;
     uint32_t m_stopped = 0;
+    uint32_t m_ended = 0;
+    // What the reports of the download started last told.
+    QString m_path;
+    DownloadFailure m_failure = FailureNone;
+    int m_failureError = -1;
+    std::shared_ptr<const CSingleFile> m_leftOut;
+    // Reports emitted (the worker counts those it posted).
+    uint64_t m_delivered = 0;
     DownloadSettings m_settings;
     CStreamDownloaderParam* m_param = nullptr;
     bool m_paramSet = false;
     std::shared_ptr<DownloadWorker> m_worker;
 };
+
+// For tests: called on the worker right after it has posted the report of a
+// DownloadSignal (the downloader it is for, the code and the index); the
+// worker goes on when it returns, and a stop asked meanwhile ends the pass
+// there. Empty: nothing is called.
+using DownloadSignalProbe = std::function<void(const CStreamDownloader*, int code, int lastIndex)>;
+void SetDownloadSignalProbe(DownloadSignalProbe probe);
 
 // Worker threads of destroyed downloaders that have not ended yet (their
 // reader still holds them) and of living ones: for tests and the end of the

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,39 @@ TEST_F(StreamDownloaderTest, ByFileWritesEachRecordingInOrder) {
             EXPECT_EQ(e.count, std::get<2>(expected[i])) << i;
         }
     }
+}
+
+// Every signal comes on the thread the downloader lives on, whatever
+// thread finds out what it tells: a slot connected directly runs there, and
+// may stop the download from there. The stop is the last word.
+TEST_F(StreamDownloaderTest, SignalsComeOnTheDownloadersThread) {
+    CStreamDownloader d;
+    Prepare(d);
+    Recorder rec(d);
+    std::vector<QThread*> threads;
+    std::vector<bool> downloadingAfterStop;
+    QObject::connect(
+        &d, &CStreamDownloader::DownloadFiles, &d, [&](const QString&) { threads.push_back(QThread::currentThread()); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &d, &CStreamDownloader::DownloadSignal, &d,
+        [&](int code, int, int) {
+            threads.push_back(QThread::currentThread());
+            if (code == DownloadFileDone && downloadingAfterStop.empty()) {
+                d.StopDownload(false);
+                downloadingAfterStop.push_back(d.IsDownloading());
+            }
+        },
+        Qt::DirectConnection);
+    ASSERT_TRUE(d.DownloadByFile(All(), {}, {}));
+    ASSERT_TRUE(rec.WaitEnd());
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return !d.IsRunning(); }));
+    EXPECT_EQ(threads.size(), rec.events.size());
+    for (QThread* t : threads) EXPECT_EQ(t, d.thread());
+    EXPECT_EQ(downloadingAfterStop, std::vector<bool>{false});
+    ASSERT_FALSE(rec.events.empty());
+    EXPECT_EQ(rec.events.back().code, DownloadStopped);
+    EXPECT_EQ(Read(Home() + "/dl/" + Name(T, T + 2)), source[0]);
 }
 
 // While a read takes its time the worker sleeps: it wakes when data come,
@@ -708,19 +742,19 @@ TEST_F(StreamDownloaderTest, StopByTheCallerAndForcedStop) {
         Recorder rec(d);
         std::atomic<bool> held{false};
         std::atomic<bool> held2{false};
-        QObject::connect(
-            &d, &CStreamDownloader::DownloadSignal, &d,
-            [&](int code, int last, int) {
-                // The worker's report that the second file has started.
-                if (code != DownloadNextFile || last != 0 || held.exchange(true)) return;
-                QElapsedTimer timer;
-                timer.start();
-                while (d.CurrentFileBytes() < static_cast<uint64_t>(source[1].size()) && timer.elapsed() < 60000)
-                    ZUN_Sleep(2);
-                held2 = true;
-                while (!d.StopAsked() && timer.elapsed() < 60000) ZUN_Sleep(2);
-            },
-            Qt::DirectConnection);
+        // On the worker, as it reports that the second file has started.
+        APT_QMR::SetDownloadSignalProbe([&](const CStreamDownloader* from, int code, int last) {
+            if (from != &d || code != DownloadNextFile || last != 0 || held.exchange(true)) return;
+            QElapsedTimer timer;
+            timer.start();
+            while (d.CurrentFileBytes() < static_cast<uint64_t>(source[1].size()) && timer.elapsed() < 60000)
+                ZUN_Sleep(2);
+            held2 = true;
+            while (!d.StopAsked() && timer.elapsed() < 60000) ZUN_Sleep(2);
+        });
+        struct ProbeOff {
+            ~ProbeOff() { APT_QMR::SetDownloadSignalProbe(nullptr); }
+        } probeOff;
         ASSERT_TRUE(d.DownloadByFile(All(), {}, {}));
         ASSERT_TRUE(kel_test::WaitUntil([&] { return held2.load(); }));
         // Not while downloading: a refused parameter stays with the caller.
