@@ -187,6 +187,7 @@ public:
     // Numbers read by the caller's getters; written by the worker (and the
     // counts by the reader). Valid for the download `m_jobGen` names.
     std::atomic<uint32_t> m_jobGen{0};
+    std::atomic<uint32_t> m_endedGen{0};   // the last download that ended by itself or was stopped
     std::atomic<uint64_t> m_bytesDone{0};
     std::atomic<uint64_t> m_bytesTotal{0};
     std::atomic<uint64_t> m_bytesFile{0};
@@ -514,7 +515,10 @@ bool CStreamDownloader::SetParam(CStreamDownloaderParam* param) {
     return true;
 }
 
-bool CStreamDownloader::IsDownloading() const { return m_started != m_stopped && m_ended != m_started; }
+bool CStreamDownloader::IsDownloading() const {
+    // The worker says so as it ends, before its report is out.
+    return m_started != m_stopped && (!m_worker || m_worker->m_endedGen.load() != m_started);
+}
 
 bool CStreamDownloader::IsStopRequested() const { return m_worker && m_worker->StopAsked(m_started); }
 
@@ -562,9 +566,6 @@ void CStreamDownloader::Deliver(const DownloadReport& report) {
         emit DownloadFiles(m_path);
         return;
     }
-    const bool ends = report.code == DownloadStopped || report.code == DownloadAllDone ||
-                      report.code == DownloadFailed || report.code == DownloadDiskSpaceLow;
-    if (ends) m_ended = std::max(m_ended, report.generation);
     emit DownloadSignal(report.code, report.lastIndex, report.count);
 }
 
@@ -930,6 +931,7 @@ void DownloadWorker::ClearTasks() {
 void DownloadWorker::EndTasks() {
     m_lastIndex = m_taskIndex;
     m_taskIndex = -1;
+    m_endedGen = m_gen;   // before the end is reported: the caller sees it idle
     ClearTasks();
 }
 
@@ -1216,7 +1218,10 @@ void DownloadWorker::Run() {
         }
         // False: the download ended by itself (reported), or a stop was
         // asked as the pass reported, which the stop's command finishes.
-        if (!LoopPass() && !StopAsked(m_gen)) m_taskIndex = -1;
+        if (!LoopPass() && !StopAsked(m_gen)) {
+            m_taskIndex = -1;
+            m_endedGen = m_gen;
+        }
     }
     // The downloader is gone: a download still running ends without a word.
     if (m_taskIndex != -1) StopJob(DownloadFailed);
@@ -1386,6 +1391,7 @@ void DownloadWorker::FailStart(const char* caller, int index) {
     m_awaitFirst = false;
     m_fullPath.clear();
     m_taskIndex = -1;
+    m_endedGen = m_gen;
     ClearTasks();
     Files(std::string());
     Signal(DownloadFailed, index, 0);
@@ -1406,6 +1412,7 @@ bool DownloadWorker::EmitPathUnlocked() {
 bool DownloadWorker::EndAllDone() {
     if (m_leftOut >= 0) return EndLeftOut();
     m_taskIndex = -1;
+    m_endedGen = m_gen;
     ClearTasks();
     m_bytesDone = m_bytesTotal.load();
     EmitUnlocked(DownloadAllDone, m_lastIndex, 0);
@@ -1717,6 +1724,7 @@ bool DownloadWorker::NextFileFailed() {
     // The task that could not be opened is the one reported.
     m_lastIndex = m_taskIndex;
     m_taskIndex = -1;
+    m_endedGen = m_gen;
     ClearTasks();
     const int failed = m_lastIndex;
     Files(std::string());

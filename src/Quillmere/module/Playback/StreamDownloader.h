@@ -18,8 +18,8 @@
 //   first data of a start (up to 30 s) and moves from file to file. It
 //   tells the downloader's thread what happened by posting reports of plain
 //   data (no Qt value that shares its data crosses the threads), which the
-//   downloader turns into its signals, in order; only the byte counts and
-//   the passes are read across, as numbers.
+//   downloader turns into its signals, in order; only numbers are read
+//   across: the byte counts, the passes, and the last download that ended.
 // - The stream's reading thread feeds the output file's writer through the
 //   gate the worker closes before it finishes a file, and counts the bytes.
 // A downloader destroyed while idle (or right after StopDownload, as the
@@ -246,11 +246,9 @@ private:
     // A report of the worker, on this downloader's thread: what it tells is
     // taken over, then emitted.
     void Deliver(const DownloadReport& report);
-    // The download this caller started last, the one it stopped last, and
-    // the last one whose end it has emitted.
+    // The download this caller started last, and the one it stopped last.
     uint32_t m_started = 0;
     uint32_t m_stopped = 0;
-    uint32_t m_ended = 0;
     // What the reports of the download started last told.
     QString m_path;
     DownloadFailure m_failure = FailureNone;
