@@ -19,19 +19,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     recstream::StreamHeader header;
     const bool hasHeader = recstream::ParseHeader(stream, streamSize, &header);
 
+    // A second scanner takes the same pieces in place, each a block of its
+    // own that goes as soon as the scanner needs more: it cuts the very same
+    // packets, their bytes where they lie.
     recstream::PacketScanner scanner(hasHeader ? header.startTime : 0, true);
+    recstream::PacketScanner lent(hasHeader ? header.startTime : 0, false);
     uint64_t covered = 0;
     recstream::Packet p;
+    recstream::Packet q;
+    auto same = [&] {
+        if (!lent.Next(&q)) __builtin_trap();
+        const uint8_t* at = lent.LastPacketBytes();
+        if (!at || q.kind != p.kind || q.offset != p.offset || q.size != p.size || q.scr != p.scr ||
+            q.pes.size() != p.pes.size() || std::memcmp(at, p.bytes.data(), p.size) != 0)
+            __builtin_trap();
+    };
     for (size_t at = 0; at < streamSize; at += piece) {
-        scanner.Feed(stream + at, std::min(piece, streamSize - at));
-        while (scanner.Next(&p)) covered += p.size;
+        const size_t n = std::min(piece, streamSize - at);
+        scanner.Feed(stream + at, n);
+        std::vector<uint8_t> block(stream + at, stream + at + n);
+        lent.FeedInPlace(block.data(), n);
+        while (scanner.Next(&p)) {
+            covered += p.size;
+            same();
+        }
+        if (lent.Next(&q)) __builtin_trap();
     }
     scanner.Finish();
+    lent.Finish();
     while (scanner.Next(&p)) {
         covered += p.size;
         for (const recstream::Pes& pes : p.pes)
             if (pes.payloadOffset + pes.payloadSize > p.bytes.size()) __builtin_trap();
+        same();
     }
+    if (lent.Next(&q)) __builtin_trap();
     if (covered != streamSize) __builtin_trap();  // packets cover the stream without gaps
 
     for (size_t at = 0; at < streamSize;) {

@@ -642,8 +642,9 @@ int main(int argc, char** argv) {
     const Range paintedR = RangeOf(paintedShare), paintedMinR = RangeOf(paintedMinShare);
     auto met = [](bool ok) { return kel_bench::Verdict(ok); };
     // One big window costs what decoding costs, and a little more (its
-    // picture is made at the window's size); a grid of small ones as much.
-    const double cpuAim = windows == 1 ? 1.2 : 1.3;
+    // picture is made at the window's size, as it is painted); a grid of
+    // small ones somewhat more (each picture is scaled before it is shown).
+    const double cpuAim = windows == 1 ? 1.15 : 1.3;
 
     cpu_set_t cpus;
     CPU_ZERO(&cpus);

@@ -2,7 +2,8 @@
 // Output file writer: raw copy against conversion to .mp4 of one minute of a
 // 352x288, 25 fps recording with audio, fed in 64 KiB blocks; and the raw
 // copy of a recording whose header is known (its times judged), with and
-// without the last two seconds held back for a hand-over; and a hand-over
+// without the last two seconds held back for a hand-over (the blocks copied
+// in, or handed on where they lie as a save by time does); and a hand-over
 // inside a second at a stream rate of 6, 20 and 40 MB/s (padding packs after
 // each picture), with the most the gate held at once (`held_MB`).
 #include <benchmark/benchmark.h>
@@ -51,9 +52,13 @@ const std::vector<uint8_t>& Recording() {
 }
 
 // `judged`: the header goes in as a recording's header (its times judged);
-// `handOver`: the writer holds back the last seconds for a hand-over.
+// `handOver`: the writer holds back the last seconds for a hand-over;
+// `inPlace` (a copy of `rec`): the blocks are handed on where they lie in
+// it, as a save by time hands on the reader's (the writer may change them:
+// a recording with nothing to repair stays as it is, so one copy serves
+// every run).
 void WriteOnce(const std::vector<uint8_t>& rec, const std::string& out, benchmark::State& state, bool judged = false,
-               bool handOver = false) {
+               bool handOver = false, uint8_t* inPlace = nullptr) {
     CStreamFileWriter w;
     if (!w.Open(out, false)) {
         state.SkipWithError("open failed");
@@ -64,12 +69,14 @@ void WriteOnce(const std::vector<uint8_t>& rec, const std::string& out, benchmar
     else w.Write(rec.data(), 40);
     for (size_t off = 40; off < rec.size(); off += 65536) {
         const size_t n = std::min<size_t>(65536, rec.size() - off);
-        w.Write(rec.data() + off, static_cast<uint32_t>(n));
+        if (inPlace) w.WriteInPlace(inPlace + off, static_cast<uint32_t>(n));
+        else w.Write(rec.data() + off, static_cast<uint32_t>(n));
     }
     if (!w.Close()) state.SkipWithError("close failed");
 }
 
-void Run(benchmark::State& state, const char* videoType, bool judged = false, bool handOver = false) {
+void Run(benchmark::State& state, const char* videoType, bool judged = false, bool handOver = false,
+         bool inPlace = false) {
     const std::vector<uint8_t>& rec = Recording();
     if (rec.size() <= 40) {
         state.SkipWithError("no recording");
@@ -77,7 +84,8 @@ void Run(benchmark::State& state, const char* videoType, bool judged = false, bo
     }
     CSettingsStore::GetInstance()->SetValueText(SettingKey::DownloadVideoType, videoType);
     const std::string out = Folder() + "/out.mp4";
-    for (auto _ : state) WriteOnce(rec, out, state, judged, handOver);
+    std::vector<uint8_t> blocks = inPlace ? rec : std::vector<uint8_t>();
+    for (auto _ : state) WriteOnce(rec, out, state, judged, handOver, inPlace ? blocks.data() : nullptr);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(rec.size()));
     std::remove(out.c_str());
 }
@@ -168,11 +176,13 @@ void BM_WriteRaw(benchmark::State& state) { Run(state, "0"); }
 void BM_ConvertToMp4(benchmark::State& state) { Run(state, "1"); }
 void BM_WriteRawJudged(benchmark::State& state) { Run(state, "0", true); }
 void BM_WriteRawHandingOver(benchmark::State& state) { Run(state, "0", true, true); }
+void BM_WriteRawHandingOverInPlace(benchmark::State& state) { Run(state, "0", true, true, true); }
 
 BENCHMARK(BM_WriteRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertToMp4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRawJudged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRawHandingOver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRawHandingOverInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandOverFastStream)->Arg(6)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace

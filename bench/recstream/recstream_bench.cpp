@@ -74,17 +74,24 @@ void BM_MemcpyRead(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyRead)->Unit(benchmark::kMillisecond);
 
-// Arg 0: packets only; arg 1: packets with their bytes.
+// Arg 0: packets only; arg 1: packets with their bytes; arg 2: packets
+// only, cut where they lie in the bytes read (no copy into the scanner).
 void BM_ScannerThroughput(benchmark::State& state) {
     const auto& b = Stream();
-    const bool keep = state.range(0) != 0;
+    const bool keep = state.range(0) == 1;
+    const bool inPlace = state.range(0) == 2;
+    std::vector<uint8_t> read(b);   // bytes a reader filled, the scanner may cut them in place
     size_t packets = 0;
     for (auto _ : state) {
         recstream::PacketScanner scanner(0, keep);
         recstream::Packet p;
         packets = 0;
         for (size_t at = 0; at < b.size(); at += kChunk) {
-            scanner.Feed(b.data() + at, std::min(kChunk, b.size() - at));
+            const size_t n = std::min(kChunk, b.size() - at);
+            if (inPlace)
+                scanner.FeedInPlace(read.data() + at, n);
+            else
+                scanner.Feed(b.data() + at, n);
             while (scanner.Next(&p)) ++packets;
         }
         scanner.Finish();
@@ -94,7 +101,7 @@ void BM_ScannerThroughput(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(b.size()));
     state.counters["packets"] = static_cast<double>(packets);
 }
-BENCHMARK(BM_ScannerThroughput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScannerThroughput)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Resynchronising from an offset inside a payload.
 void BM_FindPackStart(benchmark::State& state) {

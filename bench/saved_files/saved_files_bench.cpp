@@ -80,7 +80,11 @@ struct Medium {
     std::string error;
 };
 
-std::string Work() { return QDir::tempPath().toStdString() + "/kel_saved_files_bench"; }
+// The run's own folder: runs side by side (other checkouts on the same
+// machine) must not write into each other's outputs or drive tables.
+std::string Work() {
+    return QDir::tempPath().toStdString() + "/kel_saved_files_bench." + std::to_string(::getpid());
+}
 
 int Used();
 
@@ -423,7 +427,7 @@ int main(int argc, char** argv) {
         }
         }
     }
-    Clear(out);
+    QDir(QString::fromStdString(Work())).removeRecursively();
 
     std::printf("saving %zu realistic 1080p recordings of %d s (%.2f GB, %d fps, 8 Mbit/s) from a hard-disk "
                 "library medium, %d rounds; each run ends with sync; median (min, max); %s\n",

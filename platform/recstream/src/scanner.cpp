@@ -164,56 +164,72 @@ constexpr size_t kMaxJunk = 1u << 20;  // junk is handed out in pieces of at mos
 constexpr size_t kJunkHold = 64u << 10;  // junk without a following pack is held back up to this
 }  // namespace
 
+// The stream not handed out yet is the rest of the scanner's own buffer
+// (`buf` from `head`) followed by the rest of the bytes lent by FeedInPlace
+// (`view` from `viewPos`). Packets are cut where they lie: in the lent bytes
+// as long as the buffer is empty, else in the buffer, which then borrows
+// from the lent bytes only as much as the packet that straddles the two
+// needs and gives back what it borrowed once that packet is out.
 struct PacketScanner::Impl {
     uint32_t startTime = 0;
     bool keepBytes = true;
     std::vector<uint8_t> buf;
-    size_t head = 0;            // first byte not yet handed out
-    uint64_t headOffset = 0;    // stream offset of buf[head]
+    size_t head = 0;            // first byte of buf not yet handed out
+    uint8_t* view = nullptr;    // bytes lent by FeedInPlace, null when none
+    size_t viewSize = 0;
+    size_t viewPos = 0;         // first lent byte not yet handed out or borrowed
+    size_t borrowed = 0;        // lent bytes copied to the end of buf
+    uint64_t headOffset = 0;    // stream offset of the first byte not handed out
     bool finished = false;
     bool trusted = false;       // the bytes at head follow a sound pack
     bool headerCheck = true;    // at stream offset 0: a stream header may come first
     size_t searchFrom = 0;      // junk search resumes here (relative to head)
-    size_t lastPacket = 0;      // where the packet handed out last begins in buf
-    bool haveLast = false;
+    uint8_t* last = nullptr;    // the bytes of the packet handed out last
     uint64_t lastScr = 0;
     uint32_t lastTime = 0;
 
-    void Consume(size_t n) {
-        head += n;
-        headOffset += n;
-        searchFrom = searchFrom > n ? searchFrom - n : 0;
+    // Keeps the lent bytes not handed out yet in the scanner's own buffer.
+    void KeepLent() {
+        if (!view) return;
+        if (head == buf.size()) {
+            buf.clear();
+            head = 0;
+        }
+        buf.insert(buf.end(), view + viewPos, view + viewSize);
+        view = nullptr;
+        viewSize = viewPos = borrowed = 0;
     }
-    void Emit(Packet* out, int kind, size_t size) {
+    void Emit(uint8_t* d, Packet* out, int kind, size_t size) {
         out->kind = kind;
         out->offset = headOffset;
         out->size = static_cast<uint32_t>(size);
-        lastPacket = head;
-        haveLast = true;
+        last = d;
         if (keepBytes)
-            out->bytes.assign(buf.begin() + static_cast<std::ptrdiff_t>(head),
-                              buf.begin() + static_cast<std::ptrdiff_t>(head + size));
+            out->bytes.assign(d, d + size);
         else
             out->bytes.clear();
-        Consume(size);
+        headOffset += size;
+        searchFrom = searchFrom > size ? searchFrom - size : 0;
     }
-    void EmitJunk(Packet* out, size_t size) {
+    void EmitJunk(uint8_t* d, Packet* out, size_t size) {
         out->pes.clear();
         out->systemHeader = false;
         out->scr = lastScr;
         out->time = lastTime;
-        Emit(out, kPacketJunk, size);
+        Emit(d, out, kPacketJunk, size);
         trusted = false;
     }
+    // Cuts the next packet from the `avail` bytes at `d` and returns its
+    // size, 0 when it needs more bytes. `more`: bytes follow that are known
+    // but not among these, so nothing is decided that they could change.
+    size_t Cut(uint8_t* d, size_t avail, bool more, Packet* out);
     bool Next(Packet* out);
 };
 
-bool PacketScanner::Impl::Next(Packet* out) {
-    size_t avail = buf.size() - head;
-    const uint8_t* d = buf.data() + head;
+size_t PacketScanner::Impl::Cut(uint8_t* d, size_t avail, bool more, Packet* out) {
     if (headerCheck) {
         if (avail < kHeaderSize && !finished && std::memcmp(d, "QRS1", std::min<size_t>(avail, 4)) == 0)
-            return false;
+            return 0;
         headerCheck = false;
         StreamHeader h;
         if (avail >= kHeaderSize && ParseHeader(d, avail, &h)) {
@@ -223,25 +239,25 @@ bool PacketScanner::Impl::Next(Packet* out) {
             out->systemHeader = false;
             out->scr = 0;
             out->time = startTime;
-            Emit(out, kPacketHeader, kHeaderSize);
+            Emit(d, out, kPacketHeader, kHeaderSize);
             trusted = true;  // packs follow the header directly
-            return true;
+            return kHeaderSize;
         }
     }
-    if (avail == 0) return false;
+    if (avail == 0) return 0;
 
     size_t size = 0;
     bool endsAtPack = false;
     CheckResult r = CheckPack(d, avail, finished, trusted, &size, &endsAtPack);
-    if (r == kCheckNeedMore) return false;
+    if (r == kCheckNeedMore) return 0;
     if (r == kCheckOk) {
         DescribePack(d, size, out);
         lastScr = out->scr;
         lastTime = startTime + static_cast<uint32_t>(out->scr / kClockRate);
         out->time = lastTime;
-        Emit(out, kPacketPack, size);
+        Emit(d, out, kPacketPack, size);
         trusted = endsAtPack;
-        return true;
+        return size;
     }
 
     // Not a pack here: hand out junk up to the next sound pack start.
@@ -257,17 +273,61 @@ bool PacketScanner::Impl::Next(Packet* out) {
             // Undecided: what lies before it is junk either way, but small
             // junk is held back so that it comes out in one piece.
             searchFrom = c;
-            if (c < kJunkHold) return false;
+            if (c < kJunkHold || (more && c < kMaxJunk)) return 0;
         }
-        EmitJunk(out, std::min(c, kMaxJunk));
-        return true;
+        size = std::min(c, kMaxJunk);
+        EmitJunk(d, out, size);
+        return size;
     }
     size_t limit = finished ? avail : (avail > 3 ? avail - 3 : 0);
     searchFrom = std::max<size_t>(1, limit);
-    if (limit == 0) return false;
-    if (!finished && limit < kJunkHold) return false;
-    EmitJunk(out, std::min(limit, kMaxJunk));
-    return true;
+    if (limit == 0) return 0;
+    if (!finished && limit < kJunkHold) return 0;
+    if (more && limit < kMaxJunk) return 0;
+    size = std::min(limit, kMaxJunk);
+    EmitJunk(d, out, size);
+    return size;
+}
+
+bool PacketScanner::Impl::Next(Packet* out) {
+    for (;;) {
+        if (!view) {
+            size_t n = Cut(buf.data() + head, buf.size() - head, false, out);
+            head += n;
+            return n > 0;
+        }
+        if (head == buf.size()) {
+            size_t n = Cut(view + viewPos, viewSize - viewPos, false, out);
+            if (n > 0) {
+                viewPos += n;
+                return true;
+            }
+            KeepLent();
+            return false;
+        }
+        size_t rest = buf.size() - head;
+        if (rest <= borrowed) {
+            // The packet that straddled is out: what is left was lent.
+            viewPos -= rest;
+            buf.clear();
+            head = 0;
+            borrowed = 0;
+            continue;
+        }
+        size_t n = Cut(buf.data() + head, rest, viewPos < viewSize, out);
+        if (n > 0) {
+            head += n;
+            return true;
+        }
+        if (viewPos == viewSize) {
+            KeepLent();
+            return false;
+        }
+        size_t take = std::min(viewSize - viewPos, std::max<size_t>(rest, 4096));
+        buf.insert(buf.end(), view + viewPos, view + viewPos + take);
+        viewPos += take;
+        borrowed += take;
+    }
 }
 
 PacketScanner::PacketScanner(uint32_t startTime, bool keepBytes) : m_impl(new Impl) {
@@ -281,12 +341,14 @@ PacketScanner::~PacketScanner() = default;
 void PacketScanner::Reset(uint64_t nextOffset) {
     m_impl->buf.clear();
     m_impl->head = 0;
+    m_impl->view = nullptr;
+    m_impl->viewSize = m_impl->viewPos = m_impl->borrowed = 0;
     m_impl->headOffset = nextOffset;
     m_impl->finished = false;
     m_impl->trusted = false;
     m_impl->headerCheck = nextOffset == 0;
     m_impl->searchFrom = 0;
-    m_impl->haveLast = false;
+    m_impl->last = nullptr;
     m_impl->lastScr = 0;
     m_impl->lastTime = m_impl->startTime;
 }
@@ -294,26 +356,50 @@ void PacketScanner::Reset(uint64_t nextOffset) {
 void PacketScanner::Feed(const void* data, size_t size) {
     if (!data || size == 0) return;
     Impl& m = *m_impl;
+    m.KeepLent();
     if (m.head > 0 && (m.head >= (1u << 20) || m.head * 2 >= m.buf.size())) {
         m.buf.erase(m.buf.begin(), m.buf.begin() + static_cast<std::ptrdiff_t>(m.head));
         m.head = 0;
     }
-    m.haveLast = false;
+    m.last = nullptr;
     const uint8_t* p = static_cast<const uint8_t*>(data);
     m.buf.insert(m.buf.end(), p, p + size);
     m.finished = false;
 }
 
-void PacketScanner::Finish() { m_impl->finished = true; }
+void PacketScanner::FeedInPlace(uint8_t* data, size_t size) {
+    if (!data || size == 0) return;
+    Impl& m = *m_impl;
+    m.KeepLent();
+    if (m.head > 0) {
+        m.buf.erase(m.buf.begin(), m.buf.begin() + static_cast<std::ptrdiff_t>(m.head));
+        m.head = 0;
+    }
+    m.last = nullptr;
+    m.view = data;
+    m.viewSize = size;
+    m.viewPos = 0;
+    m.borrowed = 0;
+    m.finished = false;
+}
+
+void PacketScanner::Keep() { m_impl->KeepLent(); }
+
+void PacketScanner::Finish() {
+    m_impl->KeepLent();
+    m_impl->finished = true;
+}
 
 bool PacketScanner::Next(Packet* out) {
     if (!out) return false;
     return m_impl->Next(out);
 }
 
-uint8_t* PacketScanner::LastPacketBytes() { return m_impl->haveLast ? m_impl->buf.data() + m_impl->lastPacket : nullptr; }
+uint8_t* PacketScanner::LastPacketBytes() { return m_impl->last; }
 
-size_t PacketScanner::Buffered() const { return m_impl->buf.size() - m_impl->head; }
+size_t PacketScanner::Buffered() const {
+    return m_impl->buf.size() - m_impl->head + (m_impl->view ? m_impl->viewSize - m_impl->viewPos : 0);
+}
 
 size_t FindPackStart(const uint8_t* data, size_t size, size_t from) {
     if (!data) return size;

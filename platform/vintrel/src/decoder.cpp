@@ -23,7 +23,7 @@ constexpr size_t kUnitsBudget = 16u << 20;
 }  // namespace
 
 Decoder::Decoder(Client* client) : m_client(client) {
-    m_video.SetUnitTap([this](const uint8_t* data, int size, int64_t pts, bool key) { LogUnit(data, size, pts, key); });
+    m_video.SetUnitTap([this](const UnitBytes& unit, int64_t pts, bool key) { LogUnit(unit, pts, key); });
     // Skipping ahead, a key frame that would be late anyway is not decoded:
     // it is the dearest frame of all.
     m_video.SetKeyFilter([this](int64_t pts) {
@@ -249,7 +249,7 @@ void Decoder::WriteSound(int port, int64_t now) {
 }
 
 // ---- units kept for stepping back -----------------------------------------------------
-void Decoder::LogUnit(const uint8_t* data, int size, int64_t pts, bool key) {
+void Decoder::LogUnit(const UnitBytes& unit, int64_t pts, bool key) {
     m_lastUnitKey = key;
     std::lock_guard<std::mutex> lk(m_unitsMutex);
     if (m_unitsCodec != m_header.videoCodec || m_unitsStart != m_header.startTime) {
@@ -269,17 +269,13 @@ void Decoder::LogUnit(const uint8_t* data, int size, int64_t pts, bool key) {
         return;   // nothing decodes without its key frame
     }
     size_t bytes = 0;
-    for (const Unit& u : m_units) bytes += u.bytes.size();
-    if (bytes + static_cast<size_t>(size) > kUnitsBudget) {
+    for (const Unit& u : m_units) bytes += u.bytes.HeldBytes();
+    if (bytes + unit.HeldBytes() > kUnitsBudget) {
         m_units.clear();
         if (!key) return;
     }
     Unit u;
-    // One block of the unit's size: grown by its padding after the copy, it
-    // was copied twice and held twice the bytes counted against the budget.
-    u.bytes.reserve(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE);
-    u.bytes.assign(data, data + size);
-    u.bytes.resize(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    u.bytes = unit;   // the decoder's own bytes, not a copy
     u.pts = pts;
     u.key = key;
     m_units.push_back(std::move(u));
@@ -324,9 +320,7 @@ bool Decoder::DecodeBefore(int64_t firstT, std::deque<Picture>* made) {
         picture.keyT = keyT;
         made->push_back(std::move(picture));
     };
-    for (const Unit& u : units)
-        decoder.DecodeUnit(u.bytes.data(), static_cast<int>(u.bytes.size() - AV_INPUT_BUFFER_PADDING_SIZE), u.pts,
-                           u.key, sink);
+    for (const Unit& u : units) decoder.DecodeUnit(u.bytes, u.pts, u.key, sink);
     decoder.Drain(sink);
     return !made->empty();
 }

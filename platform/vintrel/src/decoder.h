@@ -112,9 +112,9 @@ private:
         uint64_t pack = 0;
         std::vector<uint8_t> bytes;
     };
-    // A video unit kept for stepping back, padded for the decoder.
+    // A video unit kept for stepping back (the bytes the decoder was given).
     struct Unit {
-        std::vector<uint8_t> bytes;
+        UnitBytes bytes;
         int64_t pts = -1;
         bool key = false;
     };
@@ -125,7 +125,7 @@ private:
     void FlushCipherUnits(uint64_t beforePack, uint64_t generation);
     void NextRecording(const PesUnit& unit, uint64_t generation);
     void PushFrame(AVFrame* f, int64_t pts, bool key, uint64_t generation);
-    void LogUnit(const uint8_t* data, int size, int64_t pts, bool key);
+    void LogUnit(const UnitBytes& unit, int64_t pts, bool key);
     void ClearUnits();
 
     Client* const m_client;

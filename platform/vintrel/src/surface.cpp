@@ -158,7 +158,9 @@ void Surface::UpdateLocked() {
     m_redrawFor = nullptr;   // the whole view is painted anyway
     if (m_view && !m_updatePending) {
         m_updatePending = true;
-        QMetaObject::invokeMethod(m_view, "update", Qt::QueuedConnection);
+        // Called, not looked up by name: this comes with every picture.
+        FrameView* view = m_view;
+        QMetaObject::invokeMethod(view, [view] { view->update(); }, Qt::QueuedConnection);
     }
 }
 

@@ -1,12 +1,54 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "video_decoder.h"
 
+#include <cstring>
+#include <utility>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 }
 
 namespace vintrel {
+
+UnitBytes UnitBytes::Copy(const uint8_t* data, int size) {
+    UnitBytes unit;
+    if (size < 0) return unit;
+    unit.m_buf = av_buffer_alloc(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE);
+    if (!unit.m_buf) return unit;
+    if (size > 0) std::memcpy(unit.m_buf->data, data, static_cast<size_t>(size));
+    std::memset(unit.m_buf->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    unit.m_size = size;
+    return unit;
+}
+
+UnitBytes::UnitBytes(const UnitBytes& other) : m_buf(other.Ref()), m_size(m_buf ? other.m_size : 0) {}
+
+UnitBytes& UnitBytes::operator=(const UnitBytes& other) {
+    if (this != &other) *this = UnitBytes(other);
+    return *this;
+}
+
+UnitBytes::UnitBytes(UnitBytes&& other) noexcept
+    : m_buf(std::exchange(other.m_buf, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
+
+UnitBytes& UnitBytes::operator=(UnitBytes&& other) noexcept {
+    if (this != &other) {
+        av_buffer_unref(&m_buf);
+        m_buf = std::exchange(other.m_buf, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+UnitBytes::~UnitBytes() { av_buffer_unref(&m_buf); }
+
+const uint8_t* UnitBytes::Data() const { return m_buf ? m_buf->data : nullptr; }
+
+size_t UnitBytes::HeldBytes() const { return m_buf ? m_buf->size : 0; }
+
+AVBufferRef* UnitBytes::Ref() const { return m_buf ? av_buffer_ref(m_buf) : nullptr; }
 
 VideoDecoder::VideoDecoder() = default;
 VideoDecoder::~VideoDecoder() { Close(); }
@@ -65,16 +107,42 @@ void VideoDecoder::Receive(const FrameSink& sink) {
     }
 }
 
-void VideoDecoder::Decode(const uint8_t* data, int size, int64_t pts, bool key, const FrameSink& sink) {
-    if (size <= 0) return;
-    if (m_needKey && !key) return;
-    if (m_needKey && m_keyFilter && !m_keyFilter(pts)) return;
-    if (m_keyOnly && !key) return;
+bool VideoDecoder::Admit(int size, int64_t pts, bool key) {
+    if (size <= 0) return false;
+    if (m_needKey && !key) return false;
+    if (m_needKey && m_keyFilter && !m_keyFilter(pts)) return false;
+    if (m_keyOnly && !key) return false;
     m_needKey = false;
-    if (m_tap) m_tap(data, size, pts, key);
+    return true;
+}
+
+void VideoDecoder::Decode(const uint8_t* data, int size, int64_t pts, bool key, const FrameSink& sink) {
+    if (!Admit(size, pts, key)) return;
+    // The parser's bytes are its own again with its next unit: copied once,
+    // into bytes the decoder and the units kept both hold.
+    const UnitBytes unit = UnitBytes::Copy(data, size);
+    if (unit.Empty()) {
+        ++m_errors;
+        return;
+    }
+    Send(unit, pts, key, sink);
+}
+
+void VideoDecoder::DecodeUnit(const UnitBytes& unit, int64_t pts, bool key, const FrameSink& sink) {
+    if (!m_ctx || unit.Empty() || !Admit(unit.Size(), pts, key)) return;
+    Send(unit, pts, key, sink);
+}
+
+void VideoDecoder::Send(const UnitBytes& unit, int64_t pts, bool key, const FrameSink& sink) {
+    if (m_tap) m_tap(unit, pts, key);
     ++m_decoded;
-    m_pkt->data = const_cast<uint8_t*>(data);
-    m_pkt->size = size;
+    m_pkt->buf = unit.Ref();
+    if (!m_pkt->buf) {
+        ++m_errors;
+        return;
+    }
+    m_pkt->data = m_pkt->buf->data;
+    m_pkt->size = unit.Size();
     m_pkt->pts = pts >= 0 ? pts : AV_NOPTS_VALUE;
     m_pkt->dts = AV_NOPTS_VALUE;
     m_pkt->flags = key ? AV_PKT_FLAG_KEY : 0;
@@ -84,8 +152,7 @@ void VideoDecoder::Decode(const uint8_t* data, int size, int64_t pts, bool key, 
         r = avcodec_send_packet(m_ctx, m_pkt);
     }
     if (r < 0 && r != AVERROR(EAGAIN)) ++m_errors;
-    m_pkt->data = nullptr;
-    m_pkt->size = 0;
+    av_packet_unref(m_pkt);
     Receive(sink);
 }
 

@@ -9,12 +9,41 @@
 
 #include "frame_pages.h"
 
+struct AVBufferRef;
 struct AVCodecContext;
 struct AVCodecParserContext;
 struct AVFrame;
 struct AVPacket;
 
 namespace vintrel {
+
+// The bytes of one access unit, zero-padded for the decoder, shared by
+// reference: the decoder takes them as they are (bytes not held so it
+// copies), and the units kept for stepping back are the same bytes.
+class UnitBytes {
+public:
+    UnitBytes() = default;
+    // A copy of `size` bytes; empty when out of memory.
+    static UnitBytes Copy(const uint8_t* data, int size);
+    UnitBytes(const UnitBytes& other);
+    UnitBytes& operator=(const UnitBytes& other);
+    UnitBytes(UnitBytes&& other) noexcept;
+    UnitBytes& operator=(UnitBytes&& other) noexcept;
+    ~UnitBytes();
+
+    bool Empty() const { return m_buf == nullptr; }
+    const uint8_t* Data() const;
+    // Without the padding.
+    int Size() const { return m_size; }
+    // With it: what is held.
+    size_t HeldBytes() const;
+    // A new reference to the bytes (null when empty or out of memory).
+    AVBufferRef* Ref() const;
+
+private:
+    AVBufferRef* m_buf = nullptr;
+    int m_size = 0;
+};
 
 class VideoDecoder {
 public:
@@ -49,14 +78,12 @@ public:
     // -1 unknown): false passes over it undecoded, to the next one.
     using KeyFilter = std::function<bool(int64_t pts)>;
     void SetKeyFilter(KeyFilter filter) { m_keyFilter = std::move(filter); }
-    // Called with every access unit handed to the decoder (data padded).
-    using UnitTap = std::function<void(const uint8_t* data, int size, int64_t pts, bool key)>;
+    // Called with every access unit handed to the decoder (keep a copy of
+    // `unit` to keep its bytes).
+    using UnitTap = std::function<void(const UnitBytes& unit, int64_t pts, bool key)>;
     void SetUnitTap(UnitTap tap) { m_tap = std::move(tap); }
-    // One whole access unit (padded by AV_INPUT_BUFFER_PADDING_SIZE), as the
-    // parser gave it.
-    void DecodeUnit(const uint8_t* data, int size, int64_t pts, bool key, const FrameSink& sink) {
-        Decode(data, size, pts, key, sink);
-    }
+    // One whole access unit, as the parser gave it.
+    void DecodeUnit(const UnitBytes& unit, int64_t pts, bool key, const FrameSink& sink);
     bool HasPending() const { return m_pending; }
     uint64_t Errors() const { return m_errors; }
     // Access units handed to the decoder so far.
@@ -64,6 +91,9 @@ public:
 
 private:
     void Decode(const uint8_t* data, int size, int64_t pts, bool key, const FrameSink& sink);
+    // Whether a unit goes to the decoder (it then waits for no key frame).
+    bool Admit(int size, int64_t pts, bool key);
+    void Send(const UnitBytes& unit, int64_t pts, bool key, const FrameSink& sink);
     void Receive(const FrameSink& sink);
 
     AVCodecContext* m_ctx = nullptr;

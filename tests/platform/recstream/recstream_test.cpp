@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -371,6 +373,96 @@ TEST(RecstreamScanner, DamagedStreamsStayContiguous) {
     auto all = ScanAll(noise, 0, 4096);
     ExpectContiguous(all, noise, 0);
     for (const Packet& p : all) EXPECT_EQ(p.kind, kPacketJunk);
+}
+
+// Scans with the bytes lent in pieces of `chunk`: each piece is a block of
+// its own that is overwritten and freed once Next has said it needs more, so
+// a packet read from it afterwards shows. Every packet's bytes are taken
+// from LastPacketBytes as it comes, and changed there (the bytes handed out
+// may be changed in place), which must not reach the packets after it.
+std::vector<Packet> ScanInPlace(const Bytes& bytes, size_t chunk) {
+    PacketScanner scanner(0, false);
+    std::vector<Packet> out;
+    Packet p;
+    auto take = [&] {
+        while (scanner.Next(&p)) {
+            uint8_t* at = scanner.LastPacketBytes();
+            if (!at) {
+                ADD_FAILURE() << "no bytes for the packet at " << p.offset;
+                return;
+            }
+            p.bytes.assign(at, at + p.size);
+            std::fill(at, at + p.size, uint8_t(0xEE));
+            out.push_back(p);
+        }
+    };
+    for (size_t pos = 0; pos < bytes.size(); pos += chunk) {
+        const size_t n = std::min(chunk, bytes.size() - pos);
+        if (pos / chunk % 5 == 3) {
+            scanner.Feed(bytes.data() + pos, n);   // a copied piece between lent ones
+            take();
+            continue;
+        }
+        std::unique_ptr<uint8_t[]> piece(new uint8_t[n]);
+        std::memcpy(piece.get(), bytes.data() + pos, n);
+        scanner.FeedInPlace(piece.get(), n);
+        take();
+        std::fill(piece.get(), piece.get() + n, uint8_t(0x5A));
+    }
+    scanner.Finish();
+    take();
+    EXPECT_EQ(scanner.Buffered(), 0u);
+    return out;
+}
+
+TEST(RecstreamScanner, LentBytesAreCutAsCopiedOnes) {
+    std::string path = TempPath("lent.rec");
+    ASSERT_TRUE(WriteUnits(path, TestHeader(1710506096), SampleUnits()));
+    const Bytes clean = ReadAll(path);
+    auto splice = [&](size_t at, const Bytes& what, size_t cutEnd) {
+        Bytes b(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at));
+        b.insert(b.end(), what.begin(), what.end());
+        b.insert(b.end(), clean.begin() + static_cast<std::ptrdiff_t>(at), clean.end() - static_cast<std::ptrdiff_t>(cutEnd));
+        return b;
+    };
+    Bytes flipped = clean;
+    for (size_t at = 1000; at < flipped.size(); at += 7919) flipped[at] ^= 0x41;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"clean", clean},
+        {"small junk and a cut end", splice(20000, Pattern(3000, 5), 700)},
+        {"junk longer than is held back", splice(5000, Pattern(200000, 6), 0)},
+        {"damaged bytes", flipped},
+        {"noise longer than a junk piece", Pattern((5u << 19) + 123, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t chunk : {size_t(1), size_t(777), size_t(65536), size_t(300001), size_t(1) << 20}) {
+            SCOPED_TRACE(chunk);
+            if (chunk < 777 && c.bytes.size() > 1000000) continue;
+            const auto copied = ScanAll(c.bytes, 0, chunk);
+            const auto lent = ScanInPlace(c.bytes, chunk);
+            ExpectContiguous(lent, c.bytes, 0);
+            ASSERT_EQ(lent.size(), copied.size());
+            for (size_t i = 0; i < lent.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(lent[i].kind, copied[i].kind);
+                EXPECT_EQ(lent[i].offset, copied[i].offset);
+                EXPECT_EQ(lent[i].size, copied[i].size);
+                EXPECT_EQ(lent[i].scr, copied[i].scr);
+                EXPECT_EQ(lent[i].time, copied[i].time);
+                EXPECT_EQ(lent[i].systemHeader, copied[i].systemHeader);
+                ASSERT_EQ(lent[i].pes.size(), copied[i].pes.size());
+                for (size_t k = 0; k < lent[i].pes.size(); ++k) {
+                    EXPECT_EQ(lent[i].pes[k].payloadOffset, copied[i].pes[k].payloadOffset);
+                    EXPECT_EQ(lent[i].pes[k].payloadSize, copied[i].pes[k].payloadSize);
+                    EXPECT_EQ(lent[i].pes[k].keyFrame, copied[i].pes[k].keyFrame);
+                }
+            }
+        }
+    }
 }
 
 TEST(RecstreamFile, InfoAndTimeSearch) {

@@ -142,15 +142,29 @@ public:
     // relative). `keepBytes` makes Packet::bytes hold each packet's bytes.
     explicit PacketScanner(uint32_t startTime = 0, bool keepBytes = true);
     void Reset(uint64_t nextOffset = 0);
+    // Takes a copy of the bytes.
     void Feed(const void* data, size_t size);
+    // Takes the bytes without a copy: packets are cut where they lie in
+    // them, and only a packet that began in earlier bytes, or one not yet
+    // whole at their end, is put together in the scanner's own buffer. The
+    // bytes must stay as they are until Next returns false or Feed,
+    // FeedInPlace, Finish or Reset is called; what is not handed out by then
+    // is kept.
+    void FeedInPlace(uint8_t* data, size_t size);
+    // Keeps in the scanner's own buffer what is not handed out yet of the
+    // bytes given to FeedInPlace, so that they may go before Next has
+    // returned false.
+    void Keep();
     // Marks the end of input: the last packet becomes available.
     void Finish();
     // Takes the next complete packet; false when more input is needed.
     bool Next(Packet* out);
     // The bytes of the packet Next handed out last (Packet::size of them), in
-    // the scanner's own buffer, so a scanner that does not keep bytes can
-    // still show them without a copy. They stay valid, and may be changed in
-    // place, until the next Feed or Reset; null before the first packet.
+    // the scanner's own buffer or in the bytes given to FeedInPlace, so a
+    // scanner that does not keep bytes can still show them without a copy.
+    // They may be changed in place. They stay valid until the next Feed,
+    // FeedInPlace or Reset, and, while bytes given to FeedInPlace are not
+    // all handed out, until the next Next; null before the first packet.
     uint8_t* LastPacketBytes();
     size_t Buffered() const;
 

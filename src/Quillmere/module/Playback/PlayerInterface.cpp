@@ -308,6 +308,11 @@ int CPlayerInterface::InputData(const uint8_t* data, uint32_t size) {
     return InputAccepted;
 }
 
+bool CPlayerInterface::EndInput() {
+    if (!m_streamOpen || m_fileRoute) return false;
+    return Ostrum_InputData(m_port, nullptr, static_cast<uint32_t>(-1)) != 0;
+}
+
 bool CPlayerInterface::InputWaitsUntilTold() const {
     std::lock_guard<std::mutex> lk(m_inputMutex);
     return m_inputWaiting && !m_inputKick;

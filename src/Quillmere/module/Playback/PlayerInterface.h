@@ -53,6 +53,11 @@ public:
     // Blocks while the player's buffer is full, until the player has room,
     // a control or a stop comes, or the stream closes (no time limit).
     int InputData(const uint8_t* data, uint32_t size);
+    // Everything of the stream has been handed on: the player decodes what
+    // it still holds (the last picture, kept by its parser until the next
+    // one begins) at once, rather than after half a second of its clock
+    // with nothing new. Data that follows later still plays.
+    bool EndInput();
     // Blocks InputData has offered the player so far, refused ones included.
     uint64_t InputOffers() const { return m_inputOffers; }
     // Whether an InputData waits for room, a control or a stop with nothing

@@ -226,7 +226,7 @@ private:
     void CloseFeed();
 
     static void OnSourceData(int handle, int dataType, unsigned char* data, int length, void* user);
-    void WriteData(int dataType, const uint8_t* data, uint32_t size);
+    void WriteData(int dataType, uint8_t* data, uint32_t size);
     // Stops the stream and ends its recording in the writer; takes the
     // counts of what the file received whole.
     void EndRecording();
@@ -654,7 +654,7 @@ void DownloadWorker::OnSourceData(int, int dataType, unsigned char* data, int le
         self->Wake();
 }
 
-void DownloadWorker::WriteData(int dataType, const uint8_t* data, uint32_t size) {
+void DownloadWorker::WriteData(int dataType, uint8_t* data, uint32_t size) {
     if (dataType != 1 && dataType != 2) return;
     // Once the worker has closed the gate (a stop finishing the file), what
     // the reader still brings goes nowhere.
@@ -666,7 +666,9 @@ void DownloadWorker::WriteData(int dataType, const uint8_t* data, uint32_t size)
         m_writer.WriteHeader(data, size);
         m_taskBegun = true;
     } else {
-        m_writer.Write(data, size);
+        // The source's block is handed on where it lies: the source has no
+        // more use for it.
+        m_writer.WriteInPlace(data, size);
     }
     m_bytesDone += size;
     m_bytesFile += size;

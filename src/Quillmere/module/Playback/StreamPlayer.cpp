@@ -141,6 +141,11 @@ void CStreamPlayer::EndGate(uint64_t begun) {
     if (!lock.owns_lock() || !m_gate.Open()) return;   // still being fed: the next pass ends it
     if (m_gateBegun != begun) return;                   // another recording came meanwhile
     m_gate.End([this](uint8_t* bytes, size_t size) { return PassOn(bytes, size); });
+    // Nothing more comes of it: the player hands on its last picture now. It
+    // would else keep it until half a second of the play clock had passed
+    // with nothing new, and show it that late (late by more than a second,
+    // at four times normal speed, it would be passed over).
+    m_player.EndInput();
 }
 
 bool CStreamPlayer::OpenPlayer(const uint8_t* header, int length) {

@@ -127,7 +127,8 @@ private:
     // player (on the source's reading thread, or the pump's at the end).
     bool PassOn(uint8_t* data, size_t size);
     // The recording read last (begun at the gate as `begun`) has ended: its
-    // last pack, held by the gate until then, is handed on when whole.
+    // last pack, held by the gate until then, is handed on when whole, and
+    // the player is told that its data end there.
     // Called outside the pump's lock: handing on waits while the player's
     // buffer is full, which lasts as long as it is paused.
     void EndGate(uint64_t begun);

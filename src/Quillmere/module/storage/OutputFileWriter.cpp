@@ -656,6 +656,12 @@ uint32_t CStreamFileWriter::Write(const uint8_t* data, uint32_t size) {
     return size;
 }
 
+uint32_t CStreamFileWriter::WriteInPlace(uint8_t* data, uint32_t size) {
+    if (!m_file || !data || size == 0) return 0;
+    if (m_convert) return Write(data, size);
+    return m_gate.FeedInPlace(data, size, [this](uint8_t* d, size_t n) { return Pass(d, n); }) ? size : 0;
+}
+
 bool CStreamFileWriter::Pass(uint8_t* data, size_t size) {
     // The gate has handed on the last pack of the recording before the one
     // handed over to: that one starts here.

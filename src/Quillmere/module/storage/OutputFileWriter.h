@@ -223,6 +223,10 @@ public:
     // recording's gate first (see WriteHeader): the pack still open at the
     // end of a block follows with the next block, or at EndRecording.
     uint32_t Write(const uint8_t* data, uint32_t size);
+    // The same for bytes the writer may change in place and need not copy:
+    // a raw save hands on its packs where they lie. Nothing of them is kept
+    // once it returns.
+    uint32_t WriteInPlace(uint8_t* data, uint32_t size);
     // A recording's 40-byte stream header. The first one starts the file
     // (raw: written as it is; converting: starts the transform). One that
     // comes while the file already has its header joins the next recording

@@ -101,6 +101,19 @@ bool RecordingGate::Feed(const uint8_t* data, size_t size, const Sink& sink) {
     // The scanner keeps the only copy: each packet is handed on from its
     // buffer as soon as it is known to be whole.
     m_scanner->Feed(data, size);
+    return TakeScanned(sink);
+}
+
+bool RecordingGate::FeedInPlace(uint8_t* data, size_t size, const Sink& sink) {
+    if (!data || size == 0) return true;
+    if (!m_open) Begin(nullptr);
+    m_scanner->FeedInPlace(data, size);
+    const bool ok = TakeScanned(sink);
+    if (!ok) m_scanner->Keep();   // stopped before the bytes were all handed on
+    return ok;
+}
+
+bool RecordingGate::TakeScanned(const Sink& sink) {
     while (m_scanner->Next(&m_packet)) {
         if (!Take(m_packet, m_scanner->LastPacketBytes(), sink)) return false;
     }
@@ -172,7 +185,7 @@ bool RecordingGate::End(const Sink& sink) {
 bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const Sink& sink) {
     const size_t size = packet.size;
     if (size == 0) return true;
-    if (!bytes) return false;   // cannot happen: every packet lies in the scanner's buffer
+    if (!bytes) return false;   // cannot happen: every packet lies in the scanner's buffer or in the bytes fed
     m_lastWasPack = packet.kind == recstream::kPacketPack;
     NoteHeader(packet, bytes);
     if (m_shareEnded) {
@@ -203,7 +216,7 @@ bool RecordingGate::Take(const recstream::Packet& packet, uint8_t* bytes, const 
     }
     if (m_incoming.deciding) return TakeIncoming(std::move(held), bytes, size, sink);
     if (m_handOver && m_judge) {
-        held.bytes.assign(bytes, bytes + size);
+        CopyIn(&held, bytes, size);
         Count(held);
         return Hold(std::move(held), sink);
     }
@@ -257,7 +270,7 @@ bool RecordingGate::ReadPack(const recstream::Packet& packet, uint8_t* pack, Hel
 }
 
 bool RecordingGate::TakeIncoming(HeldPacket&& held, const uint8_t* bytes, size_t size, const Sink& sink) {
-    held.bytes.assign(bytes, bytes + size);
+    CopyIn(&held, bytes, size);
     if (!held.pack) {
         m_incoming.packets.Push(held.ticks, size, std::move(held), false);
         return true;
@@ -308,7 +321,25 @@ bool RecordingGate::Hold(HeldPacket&& packet, const Sink& sink) {
 }
 
 bool RecordingGate::Send(HeldPacket& packet, const Sink& sink) {
-    return sink(packet.bytes.data(), packet.bytes.size());
+    const bool ok = sink(packet.bytes.data(), packet.bytes.size());
+    // Its room serves a packet held later: holding every pack of a save
+    // costs no allocation (nor fresh pages) for each.
+    const size_t room = packet.bytes.capacity();
+    if (m_spareBytes + room <= kMaxSpareBytes) {
+        m_spareBytes += room;
+        m_spare.push_back(std::move(packet.bytes));
+        packet.bytes.clear();
+    }
+    return ok;
+}
+
+void RecordingGate::CopyIn(HeldPacket* held, const uint8_t* bytes, size_t size) {
+    if (!m_spare.empty()) {
+        held->bytes = std::move(m_spare.back());
+        m_spare.pop_back();
+        m_spareBytes -= held->bytes.capacity();
+    }
+    held->bytes.assign(bytes, bytes + size);
 }
 
 bool RecordingGate::Commit(HeldPacket&& packet, const Sink& sink) {

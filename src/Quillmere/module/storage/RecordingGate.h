@@ -56,7 +56,8 @@
 class RecordingGate {
 public:
     // Takes the bytes handed on; false stops the gate (a write failed). The
-    // bytes lie in the gate's own buffer: the sink may change them in place.
+    // bytes lie in the gate's own buffer (or in those given to FeedInPlace):
+    // the sink may change them in place.
     // Handing over, a call with no bytes (null, 0) says that the recording
     // begun last starts with the bytes after it (see above).
     using Sink = std::function<bool(uint8_t* data, size_t size)>;
@@ -97,6 +98,10 @@ public:
     void Begin(const recstream::StreamHeader* header);
     // The recording's bytes as they come (after its header).
     bool Feed(const uint8_t* data, size_t size, const Sink& sink);
+    // The same for bytes that are cut where they lie (no copy): the sink
+    // gets them there and may change them in place. The gate keeps nothing
+    // of them once it returns.
+    bool FeedInPlace(uint8_t* data, size_t size, const Sink& sink);
     // The recording ended: its last pack is handed on when whole, dropped
     // when cut. Nothing happens when no recording is open.
     bool End(const Sink& sink);
@@ -152,7 +157,9 @@ private:
     bool Commit(HeldPacket&& packet, const Sink& sink);
     void Count(const HeldPacket& packet);
     bool Hold(HeldPacket&& packet, const Sink& sink);
-    static bool Send(HeldPacket& packet, const Sink& sink);
+    bool Send(HeldPacket& packet, const Sink& sink);
+    // The packet's bytes into `held`, in room a packet sent before left.
+    void CopyIn(HeldPacket* held, const uint8_t* bytes, size_t size);
     // Where the recording handed over to starts; `ended`: it ended before
     // its first picture later than the last one taken.
     bool Decide(bool ended, const Sink& sink);
@@ -177,6 +184,8 @@ private:
     // A packet of the recording handed over to while where it starts is not
     // known yet.
     bool TakeIncoming(HeldPacket&& held, const uint8_t* bytes, size_t size, const Sink& sink);
+    // Hands on every packet the scanner has whole.
+    bool TakeScanned(const Sink& sink);
     // Repairs the pack's times; gives the (repaired) time stamp of the
     // picture it carries in `frameTicks`, when it carries one.
     void Judge(uint8_t* pack, size_t size, bool* hasFrame, uint64_t* frameTicks);
@@ -237,6 +246,10 @@ private:
         }
     };
     Incoming m_incoming;
+    // Room of packets sent, for those held next (at most this much of it).
+    static constexpr size_t kMaxSpareBytes = size_t(8) << 20;
+    std::vector<std::vector<uint8_t>> m_spare;
+    size_t m_spareBytes = 0;
 
     uint64_t m_frames = 0;
     int64_t m_lastTime = -1;

@@ -9,7 +9,6 @@
 #include "vintrel/test_hooks.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -123,37 +122,42 @@ private:
 };
 
 // Plays the list to its end on the clock turned by hand (a
-// vintrel::ScopedManualClock must be in place). The clock moves on while the
-// window holds a decoded picture not yet shown. While the rest is still on
-// its way (read and handed on by the player's own threads, or kept by the
-// parser until more comes or half a second has passed), it moves on only
-// when nothing changed for 10 ms of real time, 10 ms at a time: pictures a
-// loaded machine was slow to bring are not found behind the clock and
-// passed over (as a window more than a second behind passes over to a key
-// frame): every moment is shown.
+// vintrel::ScopedManualClock must be in place). The clock moves on, 10 ms at
+// a time, only while the window holds a decoded picture not yet shown:
+// whatever else is still on its way (read and handed on by the player's own
+// threads, decoded by its decoder, or the last picture of a recording read
+// whole) comes without it, however slowly a loaded machine brings it, so no
+// picture is found behind the clock and passed over (as a window more than
+// a second behind passes over to a key frame): every moment is shown. A
+// player that needed the clock to move with nothing to show would wait here
+// for ever; one that stops before the end of its list (a recording that
+// could not be opened or read) ends the wait at once, with its state.
 bool PlayOutByHand(CStreamPlayer& player) {
-    QElapsedTimer still;
-    still.start();
-    uint32_t lastLeft = 0, lastSource = 0;
-    return kel_test::WaitUntil([&] {
+    bool stopped = false;
+    const bool ended = kel_test::WaitUntil([&] {
         if (player.IsEndOfList()) return true;
-        const int port = player.GetPlayer()->GetPort();
-        if (port < 0) return false;
-        const uint32_t left = Ostrum_GetBufferValue(port, OSTRUM_BUF_FRAMES_LEFT);
-        const uint32_t source = Ostrum_GetBufferValue(port, OSTRUM_BUF_SOURCE);
-        if (Ostrum_GetBufferValue(port, OSTRUM_BUF_VIDEO) > 0) {
-            vintrel::AdvanceManualClock(10);
-            still.restart();
-        } else if (left != lastLeft || source != lastSource) {
-            lastLeft = left;
-            lastSource = source;
-            still.restart();
-        } else if (left > 0 && still.elapsed() >= 10) {
-            vintrel::AdvanceManualClock(10);
-            still.restart();
+        // The pump has given up: no current file and a failure's state
+        // (at the end of the list the state stays that of a player).
+        if (player.GetCurrentIndex() == -1 && player.GetState() != CStreamPlayer::StatePlaying) {
+            stopped = !player.IsEndOfList();
+            return true;
         }
+        const int port = player.GetPlayer()->GetPort();
+        if (port >= 0 && Ostrum_GetBufferValue(port, OSTRUM_BUF_VIDEO) > 0) vintrel::AdvanceManualClock(10);
         return player.IsEndOfList();
     });
+    if (stopped) {
+        ADD_FAILURE() << "the player stopped before the end of its list, state " << player.GetState();
+        return false;
+    }
+    if (!ended) {
+        const int port = player.GetPlayer()->GetPort();
+        ADD_FAILURE() << "the list was not played out: entry " << player.GetCurrentIndex() << ", frames left "
+                      << (port >= 0 ? Ostrum_GetBufferValue(port, OSTRUM_BUF_FRAMES_LEFT) : 0) << ", source bytes "
+                      << (port >= 0 ? Ostrum_GetBufferValue(port, OSTRUM_BUF_SOURCE) : 0) << ", last picture "
+                      << player.GetPlayer()->GetShownMs();
+    }
+    return ended;
 }
 
 // Breaks the recording at `path` off before its first video pack whose clock
@@ -660,6 +664,33 @@ TEST_P(StreamPlayerTest, ThreeCopiesGoOnInEveryTickOrder) {
         EXPECT_EQ(ShownBelow(frames, 5900), PicturesFromTo(0, 5900));
         player.Stop();
     } while (std::next_permutation(order, order + 3));
+}
+
+// Played from the start on the clock turned by hand, at normal speed and at
+// four times it, across the hand-over from the first recording to the
+// second: every picture of both (10 a second, T to T+5.9), the last one of
+// each included, is shown once, in time order. The clock stands while no
+// decoded picture waits, as for a machine that takes any time at all to
+// bring the rest: the last picture of a recording read whole reaches the
+// window without the clock (it is not kept until half a second of the clock
+// has passed, and then shown late or, more than a second late, passed over).
+TEST_P(StreamPlayerTest, EachRecordingsLastPictureComesWhileTheClockStands) {
+    for (const int speed : {0, 2}) {
+        SCOPED_TRACE("speed step " + std::to_string(speed));
+        const vintrel::ScopedManualClock manual(1000000);
+        CStreamPlayer player;
+        Prepare(player, {files[0].get(), files[1].get()});
+        ShownFrames shown(player);
+        ASSERT_TRUE(player.StartPlayByTime(0));
+        if (speed != 0) {
+            EXPECT_EQ(player.SetSpeed(speed), speed);
+        }
+        ASSERT_TRUE(PlayOutByHand(player));
+        const std::vector<ShownFrames::Frame> frames = shown.Frames();
+        EXPECT_EQ(ShownBelow(frames, 6000), PicturesFromTo(0, 6000));
+        EXPECT_EQ(NotAfter(frames), "");
+        player.Stop();
+    }
 }
 
 // A channel on two disks, X (records T to T+5, data break off after

@@ -33,6 +33,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -373,6 +374,59 @@ TEST(OutputWriter, ADamagedRecordingLeavesNoTraceInTheFileButItsGap) {
 }
 
 // ---- failures -----------------------------------------------------------------------
+
+// A raw save that hands its blocks on in place (each block a buffer of its
+// own, overwritten and freed as soon as the writer returns) writes the very
+// file a save of copied blocks writes: joined recordings enciphered again,
+// a damaged clock repaired, a cut pack dropped.
+TEST(OutputWriter, BlocksTakenInPlaceSaveTheSameFile) {
+    const uint32_t secondStart = kStart + 5;
+    struct Case {
+        const char* name;
+        std::string key;
+        int damage;   // 0 none, 1 a flipped pack clock, 2 cut inside a pack
+    } cases[] = {{"plain", "", 0}, {"enciphered, joined again", "place-key", 0},
+                 {"flipped pack clock", "", 1}, {"cut inside a pack", "place-key", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes first = Recording(3, 71, c.key);
+        const Bytes second = Recording(2, 72, c.key, secondStart);
+        const std::vector<PackInfo> packs = PacksOf(first);
+        ASSERT_GT(packs.size(), 4u);
+        if (c.damage == 1) first[packs[packs.size() / 2].offset + 5] ^= 0x40;
+        if (c.damage == 2) first.resize(packs[packs.size() / 2].offset + packs[packs.size() / 2].size / 2);
+        SetConversion("0", QString::fromStdString(c.key));
+        Bytes files[2];
+        for (const bool inPlace : {false, true}) {
+            const std::string out = TempPath(inPlace ? "in_place.qrs" : "copied.qrs");
+            std::remove(out.c_str());
+            CStreamFileWriter w;
+            ASSERT_TRUE(w.Open(out, false));
+            const uint32_t sizes[] = {1, 7, 13, 4096, 65536, 300000};
+            size_t i = 0;
+            for (const Bytes* rec : {static_cast<const Bytes*>(&first), &second}) {
+                w.SetSpan(rec == &first ? kStart : secondStart, rec == &first ? kStart + 2 : secondStart + 1);
+                ASSERT_TRUE(w.WriteHeader(rec->data(), 40));
+                for (size_t off = 40; off < rec->size(); ++i) {
+                    const uint32_t n = static_cast<uint32_t>(std::min<size_t>(sizes[i % 6], rec->size() - off));
+                    if (!inPlace) {
+                        EXPECT_EQ(n, w.Write(rec->data() + off, n));
+                    } else {
+                        std::unique_ptr<uint8_t[]> block(new uint8_t[n]);
+                        std::memcpy(block.get(), rec->data() + off, n);
+                        EXPECT_EQ(n, w.WriteInPlace(block.get(), n));
+                        std::fill(block.get(), block.get() + n, uint8_t(0xA5));
+                    }
+                    off += n;
+                }
+            }
+            ASSERT_TRUE(w.Close());
+            files[inPlace] = ReadAll(out);
+        }
+        EXPECT_GT(files[0].size(), second.size());
+        EXPECT_TRUE(files[0] == files[1]);
+    }
+}
 
 TEST(OutputWriter, OpenFailsInAMissingFolder) {
     SetConversion("0");
