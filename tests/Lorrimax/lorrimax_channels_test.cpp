@@ -12,6 +12,7 @@
 #include "lorrimax_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardItemModel>
 
@@ -24,6 +25,7 @@
 #include "storage/CommonHelpers.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "recstream/recstream.h"
+#include "zun/zun.h"
 #include "module/storage/storage_oper/storage_oper_fixture.h"
 
 using namespace lorrimax_test;
@@ -285,15 +287,28 @@ TEST_F(ChannelsTest, AStopLeavesAFileNamedAfterWhereItsContentEnds) {
     // The operator's stop, met by the worker as it ends a recording: the
     // one after channel 1's four recordings in the span, which is channel
     // 2's first.
+    // The worker waits at that report until the stop is asked.
     std::atomic<int> recordingsIn{0};
     std::atomic<bool> stopped{false};
+    int reportsIn = 0;
     QObject::connect(
         &d.downloader(), &CStreamDownloader::DownloadSignal, &d.downloader(),
         [&](int code, int, int) {
-            if (code == APT_QMR::DownloadFileDone && ++recordingsIn == 5 && !stopped.exchange(true))
+            if (code == APT_QMR::DownloadFileDone && ++reportsIn == 5 && !stopped.load()) {
                 d.downloader().StopDownload(false);
+                stopped = true;
+            }
         },
         Qt::DirectConnection);
+    APT_QMR::SetDownloadSignalProbe([&](const CStreamDownloader* from, int code, int) {
+        if (from != &d.downloader() || code != APT_QMR::DownloadFileDone || ++recordingsIn != 5) return;
+        QElapsedTimer timer;
+        timer.start();
+        while (!stopped.load() && timer.elapsed() < 60000) ZUN_Sleep(2);
+    });
+    struct ProbeOff {
+        ~ProbeOff() { APT_QMR::SetDownloadSignalProbe(nullptr); }
+    } probeOff;
     DownloadByTime(d, from, to);
     ASSERT_TRUE(stopped.load());
     const QString whole = QStringLiteral("ch01_%1_%2.mp4").arg(Stamp(from), Stamp(to));

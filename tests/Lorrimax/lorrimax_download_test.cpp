@@ -188,30 +188,40 @@ protected:
 };
 
 // Holds the downloader's worker once the second file of a by-file download
-// has started and taken all `bytes` of its recording; then runs `then` on
-// the worker (when given) or waits until it is released. The state lives as
-// long as the connection: the worker may still signal after the hold is gone.
+// has started and taken all `bytes` of its recording; then has `then` run on
+// the downloader's thread (when given) and goes on once it has, or waits
+// until it is released. The state lives as long as the probe's last run: the
+// worker may still report after the hold is gone.
 class SecondFileHold {
 public:
     SecondFileHold(CStreamDownloader& d, uint64_t bytes, std::function<void()> then = nullptr)
         : m_state(std::make_shared<State>()) {
-        QObject::connect(
-            &d, &CStreamDownloader::DownloadSignal, &d,
-            [state = m_state, &d, bytes, then](int code, int last, int) {
-                if (code != DownloadNextFile || last != 0 || pthread_equal(pthread_self(), g_mainThread) ||
-                    state->held.exchange(true))
-                    return;
-                QElapsedTimer timer;
-                timer.start();
-                while (d.CurrentFileBytes() < bytes && !state->release && timer.elapsed() < 60000) ZUN_Sleep(2);
-                state->full = d.CurrentFileBytes() >= bytes;
-                if (then) then();
+        APT_QMR::SetDownloadSignalProbe([state = m_state, &d, bytes, then](const CStreamDownloader* from, int code,
+                                                                           int last) {
+            if (from != &d || code != DownloadNextFile || last != 0 || state->held.exchange(true)) return;
+            QElapsedTimer timer;
+            timer.start();
+            while (d.CurrentFileBytes() < bytes && !state->release && timer.elapsed() < 60000) ZUN_Sleep(2);
+            state->full = d.CurrentFileBytes() >= bytes;
+            if (then) {
+                QMetaObject::invokeMethod(
+                    &d, [state, then] {
+                        then();
+                        state->thenDone = true;
+                    },
+                    Qt::QueuedConnection);
+                while (!state->thenDone && timer.elapsed() < 60000) ZUN_Sleep(2);
                 state->waiting = true;
-                while (!state->release && timer.elapsed() < 60000) ZUN_Sleep(2);
-            },
-            Qt::DirectConnection);
+                return;
+            }
+            state->waiting = true;
+            while (!state->release && timer.elapsed() < 60000) ZUN_Sleep(2);
+        });
     }
-    ~SecondFileHold() { Release(); }
+    ~SecondFileHold() {
+        Release();
+        APT_QMR::SetDownloadSignalProbe(nullptr);
+    }
     // The worker waits with the second file's bytes all taken.
     bool Waiting() const { return m_state->waiting.load(); }
     bool Full() const { return m_state->full.load(); }
@@ -223,6 +233,7 @@ private:
         std::atomic<bool> full{false};
         std::atomic<bool> waiting{false};
         std::atomic<bool> release{false};
+        std::atomic<bool> thenDone{false};
     };
     std::shared_ptr<State> m_state;
 };

@@ -762,7 +762,8 @@ TEST_F(PlaybackDownload, EachRowNamesItsDisk) {
 }
 
 // Read through the storage layer, the cell's folder is no recorder disk and
-// the downloader starts nothing: the dialog says so instead of staying silent.
+// the downloader's job ends at its first file: the dialog says so instead of
+// staying silent.
 TEST_F(PlaybackDownload, AJobThatCannotStartIsReported) {
     dialog->setDiskKind(false);
     for (const bool byFile : {false, true}) {
@@ -774,10 +775,15 @@ TEST_F(PlaybackDownload, AJobThatCannotStartIsReported) {
             SetPeriod(0, T + 1, T + 5);
         calls.clear();
         dialog->OnDownLoad();
-        QStringList notices;
-        for (const auto& c : calls)
-            if (c.kind == ziraz::DialogKind::Information) notices << c.text;
-        EXPECT_EQ(notices, QStringList{"Download Exception: recording cannot be read"});
+        // The downloader's worker finds it out and reports the end.
+        const auto notices = [this] {
+            QStringList texts;
+            for (const auto& c : calls)
+                if (c.kind == ziraz::DialogKind::Information) texts << c.text;
+            return texts;
+        };
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return !notices().isEmpty(); }));
+        EXPECT_EQ(notices(), QStringList{"Download Exception: recording cannot be read"});
         EXPECT_FALSE(dialog->downloader().IsDownloading());
         EXPECT_TRUE(dialog->ui().m_pDownloadBtn->isEnabled());
         EXPECT_FALSE(dialog->ui().m_pStopBtn->isEnabled());

@@ -391,8 +391,10 @@ TEST_F(AllWindowsClipTest, EachWindowGetsAClipOfItsOwnChannel) {
         for (const QString& n : c.noticeOrder)
             notices << (n.startsWith("path ") ? ClipPath(n.mid(5).toInt()) : n);
         EXPECT_EQ(Notices().join('|').toStdString(), notices.join('|').toStdString());
-        // Not done before the last window's clip is.
-        ASSERT_EQ(ends.size(), c.saved.size());
+        // Every window's download reports its end, the unreadable one's with
+        // code 3; not done before the last window's is.
+        ASSERT_EQ(ends.size(), size_t(kChannels));
+        EXPECT_EQ(ends.back().code, c.thirdReadable ? DownloadAllDone : DownloadFailed);
         for (size_t i = 0; i + 1 < ends.size(); ++i) {
             EXPECT_EQ(ends[i].state, "Downloading") << i;
             EXPECT_FALSE(ends[i].inputsEnabled) << i;

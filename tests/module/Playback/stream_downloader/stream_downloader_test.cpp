@@ -12,6 +12,7 @@
 #include "storage/CommonHelpers.h"
 #include "kel_test/short_recordings.h"
 #include "kel_test/test_support.h"
+#include "module/Playback/stream_downloader/slow_reads.h"
 #include "module/Playback/stream_frame_times.h"
 #include "platform/fallowin/mp4_probe.h"
 #include "recmedia/encoder.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 // A folder whose path holds "/nearly_full" reports 16 free blocks.
@@ -48,71 +51,9 @@ extern "C" int __wrap_statvfs(const char* path, struct statvfs* buf) {
     return rc;
 }
 
-// Reads of more than a stream header from a file in a folder named
-// "slow_read", by another thread than the test's (the stream's reader),
-// wait while the test holds them: a medium that takes its time.
-namespace {
-std::mutex g_slowLock;
-std::condition_variable g_slowChanged;
-std::set<FILE*> g_slowFiles;
-bool g_slowHeld = false;
-std::thread::id g_slowHolder;
-int g_slowWaiting = 0;
-}  // namespace
-
-extern "C" FILE* __real_fopen(const char* path, const char* mode);
-extern "C" FILE* __wrap_fopen(const char* path, const char* mode) {
-    FILE* f = __real_fopen(path, mode);
-    if (f && path && std::strstr(path, "/slow_read/")) {
-        std::lock_guard<std::mutex> lock(g_slowLock);
-        g_slowFiles.insert(f);
-    }
-    return f;
-}
-extern "C" int __real_fclose(FILE* f);
-extern "C" int __wrap_fclose(FILE* f) {
-    {
-        std::lock_guard<std::mutex> lock(g_slowLock);
-        g_slowFiles.erase(f);
-    }
-    return __real_fclose(f);
-}
-extern "C" size_t __real_fread(void* buffer, size_t size, size_t count, FILE* f);
-extern "C" size_t __wrap_fread(void* buffer, size_t size, size_t count, FILE* f) {
-    if (size * count > 40) {
-        std::unique_lock<std::mutex> lock(g_slowLock);
-        if (g_slowFiles.count(f) && std::this_thread::get_id() != g_slowHolder) {
-            ++g_slowWaiting;
-            g_slowChanged.notify_all();
-            g_slowChanged.wait(lock, [] { return !g_slowHeld; });
-            --g_slowWaiting;
-        }
-    }
-    return __real_fread(buffer, size, count, f);
-}
-
 namespace {
 
-// Holds the slow reads while it lives (or until Release).
-class SlowReads {
-public:
-    SlowReads() { Set(true); }
-    ~SlowReads() { Release(); }
-    void Release() { Set(false); }
-    static bool SomeoneWaits() {
-        std::lock_guard<std::mutex> lock(g_slowLock);
-        return g_slowWaiting > 0;
-    }
-
-private:
-    static void Set(bool held) {
-        std::lock_guard<std::mutex> lock(g_slowLock);
-        g_slowHeld = held;
-        g_slowHolder = std::this_thread::get_id();
-        g_slowChanged.notify_all();
-    }
-};
-
+using kel_test::SlowReads;
 using APT_QMR::CSingleFile;
 using APT_QMR::CStreamDownloader;
 using APT_QMR::CStreamDownloaderParam;
@@ -217,6 +158,24 @@ protected:
 
     std::vector<CSingleFile*> All() { return {files[0].get(), files[1].get(), files[2].get()}; }
 
+    // The record of a copy of recording `i` in the folder "slow_read", whose
+    // reads wait while a SlowReads holds them. It claims the span its file's
+    // name gives (a second more than its pictures reach): the reader then
+    // starts at once, without a search through the file, and it is the
+    // reader that waits.
+    CSingleFile SlowCopy(int i) {
+        const QString slowFolder = Home() + "/slow_read";
+        EXPECT_TRUE(QDir().mkpath(slowFolder));
+        const QString slowPath = slowFolder + "/" + QFileInfo(QString::fromStdString(paths[i])).fileName();
+        QFile::remove(slowPath);
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(paths[i]), slowPath));
+        CSingleFile slow(*files[i]);
+        slow.FileName = slowPath.toStdString();
+        slow.DiskName = slowFolder.toStdString();
+        slow.EndTime += 1;
+        return slow;
+    }
+
     // The stream from the first packet of second `from` (or the start) up to
     // the first packet of second `to` (or the end), header excluded, with
     // its times moved onto the clock of a recording that started `onto`
@@ -303,19 +262,46 @@ TEST_F(StreamDownloaderTest, ByFileWritesEachRecordingInOrder) {
     }
 }
 
+// Every signal comes on the thread the downloader lives on, whatever
+// thread finds out what it tells: a slot connected directly runs there, and
+// may stop the download from there. The stop is the last word.
+TEST_F(StreamDownloaderTest, SignalsComeOnTheDownloadersThread) {
+    CStreamDownloader d;
+    Prepare(d);
+    Recorder rec(d);
+    std::vector<QThread*> threads;
+    std::vector<bool> downloadingAfterStop;
+    QObject::connect(
+        &d, &CStreamDownloader::DownloadFiles, &d, [&](const QString&) { threads.push_back(QThread::currentThread()); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &d, &CStreamDownloader::DownloadSignal, &d,
+        [&](int code, int, int) {
+            threads.push_back(QThread::currentThread());
+            if (code == DownloadFileDone && downloadingAfterStop.empty()) {
+                d.StopDownload(false);
+                downloadingAfterStop.push_back(d.IsDownloading());
+            }
+        },
+        Qt::DirectConnection);
+    ASSERT_TRUE(d.DownloadByFile(All(), {}, {}));
+    ASSERT_TRUE(rec.WaitEnd());
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return !d.IsRunning(); }));
+    EXPECT_EQ(threads.size(), rec.events.size());
+    for (QThread* t : threads) EXPECT_EQ(t, d.thread());
+    EXPECT_EQ(downloadingAfterStop, std::vector<bool>{false});
+    ASSERT_FALSE(rec.events.empty());
+    EXPECT_EQ(rec.events.back().code, DownloadStopped);
+    EXPECT_EQ(Read(Home() + "/dl/" + Name(T, T + 2)), source[0]);
+}
+
 // While a read takes its time the worker sleeps: it wakes when data come,
 // or now and then, more and more rarely, for a stream that might end or
 // fail without them; it does not look at the stream every few milliseconds.
 // The file is then saved as it is.
 TEST_F(StreamDownloaderTest, WorkerSleepsWhileAReadTakesItsTime) {
-    const QString slowFolder = Home() + "/slow_read";
-    ASSERT_TRUE(QDir().mkpath(slowFolder));
-    const QString slowPath = slowFolder + "/" + QFileInfo(QString::fromStdString(paths[0])).fileName();
-    QFile::remove(slowPath);
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(paths[0]), slowPath));
-    CSingleFile slow(*files[0]);
-    slow.FileName = slowPath.toStdString();
-    slow.DiskName = slowFolder.toStdString();
+    CSingleFile slow = SlowCopy(0);
+    ASSERT_FALSE(HasFailure());
     QDir(Home() + "/dl").removeRecursively();
 
     CStreamDownloader d;
@@ -338,6 +324,70 @@ TEST_F(StreamDownloaderTest, WorkerSleepsWhileAReadTakesItsTime) {
     const QStringList saved = QDir(Home() + "/dl").entryList(QDir::Files);
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(Read(Home() + "/dl/" + saved[0]), source[0]);
+}
+
+// The caller's thread never waits for the worker or the stream's reader:
+// with the reader stuck in a read of a medium that does not answer, every
+// call a page makes (the progress queries, a stop, a new start, a forced
+// stop, the end with its window) returns while the read still waits, and
+// the stop is reported meanwhile. Once the medium answers, the worker ends
+// by itself: the stopped file, which holds no picture, is gone, and nothing
+// is left half written or looking complete.
+TEST_F(StreamDownloaderTest, CallsReturnWhileTheReaderIsStuck) {
+    CSingleFile slow = SlowCopy(0);
+    ASSERT_FALSE(HasFailure());
+    QDir(Home() + "/dl").removeRecursively();
+    SlowReads hold;
+    auto d = std::make_unique<CStreamDownloader>();
+    Prepare(*d);
+    Recorder rec(*d);
+    ASSERT_TRUE(d->DownloadByFile({&slow}, {}, {}));
+    ASSERT_TRUE(kel_test::WaitUntil([] { return SlowReads::SomeoneWaits(); }));
+    // The start is reported with the header, which came before the stuck read.
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return !rec.Codes().empty() && rec.Codes().back() == DownloadStarted; }));
+    const struct {
+        const char* call;
+        std::function<void()> run;
+    } calls[] = {
+        {"queries",
+         [&] {
+             EXPECT_TRUE(d->IsDownloading());
+             EXPECT_LT(d->GetTotalProgress(), 100u);
+             EXPECT_EQ(d->CurrentFileBytes(), 40u);
+             EXPECT_EQ(d->CurrentFilePath(), Home() + "/dl/" + Name(T, T + kSeconds));
+             EXPECT_EQ(d->LastFailure(), APT_QMR::FailureNone);
+             EXPECT_EQ(d->LeftOutRecording(), nullptr);
+         }},
+        {"stop",
+         [&] {
+             d->StopDownload(false);
+             // Its report does not wait for the reader either.
+             EXPECT_TRUE(kel_test::WaitUntil([&] { return rec.Last()->code == DownloadStopped; }));
+         }},
+        {"start again", [&] { EXPECT_TRUE(d->DownloadByTime({&slow}, T, T + kSeconds)); }},
+        {"forced stop", [&] { d->StopDownload(true); }},
+        {"window closed", [&] { d.reset(); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.call);
+        c.run();
+        EXPECT_TRUE(SlowReads::SomeoneWaits());
+        if (d) {
+            EXPECT_EQ(d->IsDownloading(), std::string(c.call) == "queries" || std::string(c.call) == "start again");
+        }
+    }
+    hold.Release();
+    ASSERT_TRUE(kel_test::WaitUntil([] { return APT_QMR::LiveDownloadWorkers() == 0; }));
+    QCoreApplication::processEvents();
+    // The first download's stop, with the name of what it left (nothing);
+    // the downloader was gone before the second one could report.
+    EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadStopped}));
+    ASSERT_FALSE(rec.events.empty());
+    EXPECT_TRUE(rec.events[rec.events.size() - 2].path.isEmpty());
+    // The second download was stopped as it began, once the medium answered:
+    // at most what it took, named as incomplete, and nothing half written.
+    for (const QString& name : QDir(Home() + "/dl").entryList(QDir::Files))
+        EXPECT_TRUE(CStreamDownloader::IsIncompleteFile(name)) << name.toStdString();
 }
 
 // A decoded picture on the recorder's clock: milliseconds and a hash of it.
@@ -542,14 +592,35 @@ TEST_F(StreamDownloaderTest, RefusedCallsReportNothing) {
     EXPECT_FALSE(d.DownloadByTime(All(), -1, T + 5));
     EXPECT_FALSE(d.DownloadByTime(All(), T + 5, T + 4));
     EXPECT_FALSE(d.DownloadByTime(All(), T + 20, T + 30));   // nothing in the span
-    // The first file cannot be opened: nothing starts and nothing is left.
-    CSingleFile missing(folder + "/missing.mp4", folder, 100, T + 3, T + 6, 0, "DVR", 1);
-    EXPECT_FALSE(d.DownloadByFile({&missing, files[0].get()}, {}, {}));
     EXPECT_FALSE(d.IsDownloading());
     d.StopDownload(false);   // nothing runs: nothing reported
     QCoreApplication::processEvents();
     EXPECT_TRUE(rec.events.empty());
     EXPECT_TRUE(QDir(Home() + "/dl").entryList(QDir::Files).isEmpty());
+}
+
+// A first file that cannot be opened is found so on the worker: the call
+// takes the download, which ends with an empty path and code 3 for that
+// file, telling why; nothing starts and nothing is left.
+TEST_F(StreamDownloaderTest, FirstFileThatCannotBeOpenedFailsTheDownload) {
+    CSingleFile missing(folder + "/missing.mp4", folder, 100, T + 3, T + 6, 0, "DVR", 1);
+    for (bool byTime : {false, true}) {
+        SCOPED_TRACE(byTime ? "by time" : "by file");
+        CStreamDownloader d;
+        Prepare(d);
+        Recorder rec(d);
+        ASSERT_TRUE(byTime ? d.DownloadByTime({&missing}, T + 3, T + 5)
+                           : d.DownloadByFile({&missing, files[0].get()}, {}, {}));
+        ASSERT_TRUE(rec.WaitEnd());
+        EXPECT_FALSE(d.IsDownloading());
+        EXPECT_EQ(rec.Codes(), std::vector<int>{DownloadFailed});
+        EXPECT_EQ(rec.Last()->last, 0);
+        EXPECT_EQ(rec.events.front().code, kPathEvent);
+        EXPECT_TRUE(rec.events.front().path.isEmpty());
+        EXPECT_EQ(d.LastFailure(), APT_QMR::FailureRecordingUnreadable);
+        EXPECT_EQ(d.LastFailureError(), ENOENT);
+        EXPECT_TRUE(QDir(Home() + "/dl").entryList(QDir::Files).isEmpty());
+    }
 }
 
 // A next file that cannot be opened ends the batch with code 3; the files
@@ -588,14 +659,14 @@ TEST_F(StreamDownloaderTest, DriveFolderIsMappedOnceAndReportedAsWritten) {
         Prepare(d);
         d.SetSavePath("sub");
         Recorder rec(d);
-        // The first file is opened before the call returns: a folder that
-        // maps nowhere refuses the download there.
-        ASSERT_EQ(d.DownloadByFile({files[0].get()}, {}, {}), c.saved);
+        // The worker opens the first file: a folder that maps nowhere ends
+        // the download there.
+        ASSERT_TRUE(d.DownloadByFile({files[0].get()}, {}, {}));
+        ASSERT_TRUE(rec.WaitEnd());
         // Named after the seconds its pictures are in (the record claims one
         // more).
         const QString out = Home() + "/mapped/sub/" + Name(T, T + 2);
         if (c.saved) {
-            ASSERT_TRUE(rec.WaitEnd());
             EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadFileDone, DownloadAllDone}));
             EXPECT_EQ(Read(out), source[0]);
             // Every path reported is in the mapped folder; the last one is
@@ -608,6 +679,7 @@ TEST_F(StreamDownloaderTest, DriveFolderIsMappedOnceAndReportedAsWritten) {
                 }
             EXPECT_EQ(last, out);
         } else {
+            EXPECT_EQ(rec.Codes(), std::vector<int>{DownloadFailed});
             EXPECT_FALSE(d.IsDownloading());
             EXPECT_EQ(d.LastFailure(), APT_QMR::FailureOutputNotWritable);
             // Nothing under the letter's text, relative to where the program runs.
@@ -643,13 +715,14 @@ TEST_F(StreamDownloaderTest, FileTheDirectRouteCannotStreamFails) {
         // As the first file of a span: a missing one starts nothing; a
         // converted one is cut on the worker, and this one (no readable
         // .mp4) ends with code 3 and leaves nothing.
-        if (std::string(name) == "missing.mp4") {
-            EXPECT_FALSE(d.DownloadByTime({&other}, T + 3, T + 5));
-        } else {
+        {
             Recorder cut(d);
             ASSERT_TRUE(d.DownloadByTime({&other}, T + 3, T + 5));
             ASSERT_TRUE(cut.WaitEnd());
-            EXPECT_EQ(cut.Codes(), (std::vector<int>{DownloadStarted, DownloadFailed}));
+            if (std::string(name) == "missing.mp4")
+                EXPECT_EQ(cut.Codes(), (std::vector<int>{DownloadFailed}));
+            else
+                EXPECT_EQ(cut.Codes(), (std::vector<int>{DownloadStarted, DownloadFailed}));
         }
         EXPECT_FALSE(d.IsDownloading());
         EXPECT_EQ(QDir(Home() + "/dl").entryList(QDir::Files), QStringList{Name(T, T + 2)});
@@ -669,19 +742,19 @@ TEST_F(StreamDownloaderTest, StopByTheCallerAndForcedStop) {
         Recorder rec(d);
         std::atomic<bool> held{false};
         std::atomic<bool> held2{false};
-        QObject::connect(
-            &d, &CStreamDownloader::DownloadSignal, &d,
-            [&](int code, int last, int) {
-                // The worker's report that the second file has started.
-                if (code != DownloadNextFile || last != 0 || held.exchange(true)) return;
-                QElapsedTimer timer;
-                timer.start();
-                while (d.CurrentFileBytes() < static_cast<uint64_t>(source[1].size()) && timer.elapsed() < 60000)
-                    ZUN_Sleep(2);
-                held2 = true;
-                while (!d.StopAsked() && timer.elapsed() < 60000) ZUN_Sleep(2);
-            },
-            Qt::DirectConnection);
+        // On the worker, as it reports that the second file has started.
+        APT_QMR::SetDownloadSignalProbe([&](const CStreamDownloader* from, int code, int last) {
+            if (from != &d || code != DownloadNextFile || last != 0 || held.exchange(true)) return;
+            QElapsedTimer timer;
+            timer.start();
+            while (d.CurrentFileBytes() < static_cast<uint64_t>(source[1].size()) && timer.elapsed() < 60000)
+                ZUN_Sleep(2);
+            held2 = true;
+            while (!d.StopAsked() && timer.elapsed() < 60000) ZUN_Sleep(2);
+        });
+        struct ProbeOff {
+            ~ProbeOff() { APT_QMR::SetDownloadSignalProbe(nullptr); }
+        } probeOff;
         ASSERT_TRUE(d.DownloadByFile(All(), {}, {}));
         ASSERT_TRUE(kel_test::WaitUntil([&] { return held2.load(); }));
         // Not while downloading: a refused parameter stays with the caller.
