@@ -546,8 +546,10 @@ int main(int argc, char** argv) {
     // Recordings a little longer than the measured time (twice for a lone
     // window): the windows start and settle first.
     const int length = (windows == 1 ? 2 * seconds : seconds) + 4;
-    if (one) return Measure(argc, argv, seconds, windows, folder, length);
+    // The recordings are written once, also for a measuring child started
+    // by hand (`--one`) with lengths no run has written yet.
     if (!PrepareRecordings(folder, windows, length)) return 1;
+    if (one) return Measure(argc, argv, seconds, windows, folder, length);
     QCoreApplication app(argc, argv);
 
     kel_bench::BusyLoad busy(load);

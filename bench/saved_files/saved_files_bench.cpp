@@ -443,7 +443,7 @@ int main(int argc, char** argv) {
     }
     auto find = [&](const std::string& name) -> const Tool* {
         for (const Tool& t : tools)
-            if (t.name == name && t.problem.empty() && !t.rates[kCold].empty() && !t.rates[kWarm].empty()) return &t;
+            if (t.name == name && t.problem.empty() && (!t.rates[kCold].empty() || !t.rates[kWarm].empty())) return &t;
         return nullptr;
     };
     const Tool* cp = find("cp");
@@ -455,7 +455,9 @@ int main(int argc, char** argv) {
     int status = 0;
     auto judge = [&](const char* name, const Tool* save, const Tool* ref, double aim) {
         for (int cache : {kCold, kWarm}) {
-            if (!save || !ref) {
+            // A cache left out by KEL_BENCH_SAVE_CACHE is not judged.
+            if (loads[cache].empty()) continue;
+            if (!save || !ref || save->rates[cache].empty() || ref->rates[cache].empty()) {
                 std::printf("saves.%s.%s   not measured   aim >= %.2f   NOT MET\n", name, kCacheName[cache], aim);
                 status = 1;
                 continue;
@@ -476,8 +478,9 @@ int main(int argc, char** argv) {
     judge("mp4_vs_ffmpeg_concat", mp4, concat, kMp4Aim);
     if (mp4 && each) {
         for (int cache : {kCold, kWarm})
-            std::printf("saves.mp4_vs_ffmpeg_per_file.%s    %s   (for comparison; no aim)\n", kCacheName[cache],
-                        kel_bench::RunRatios(Ratios(mp4->rates[cache], each->rates[cache]), loads[cache]).c_str());
+            if (!mp4->rates[cache].empty() && !each->rates[cache].empty())
+                std::printf("saves.mp4_vs_ffmpeg_per_file.%s    %s   (for comparison; no aim)\n", kCacheName[cache],
+                            kel_bench::RunRatios(Ratios(mp4->rates[cache], each->rates[cache]), loads[cache]).c_str());
     }
     return status;
 }
