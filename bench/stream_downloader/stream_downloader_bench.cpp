@@ -2,7 +2,8 @@
 // The calls a page makes into the downloader while the stream's reader is
 // stuck in a read of a medium that does not answer: the progress queries,
 // a stop with a new start, and the end with the window (a stop, then the
-// downloader destroyed). The aim: each call answers within 50 ms; the
+// downloader destroyed; or the downloader destroyed while its download
+// runs, its worker held up by the reader). The aim: each call answers within 50 ms; the
 // longest single call of each benchmark is given as max_ms.
 #include "Playback/StreamDownloader.h"
 
@@ -123,13 +124,33 @@ void BM_CloseWhileTheReaderIsStuck(benchmark::State& state) {
 }
 BENCHMARK(BM_CloseWhileTheReaderIsStuck)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
+// The window closed without a stop, while a download runs: one started
+// after a stop, which holds the worker until the stuck reader lets go.
+void BM_DestroyWhileItRuns(benchmark::State& state) {
+    kel_test::SlowReads hold;
+    std::vector<std::unique_ptr<CStreamDownloader>> open;
+    CSingleFile file(SlowRecording());
+    for (int64_t i = 0; i < state.max_iterations; ++i) {
+        open.push_back(StuckDownload());
+        if (!open.back()) return state.SkipWithError("a reader did not get stuck");
+        open.back()->StopDownload(false);
+        if (!open.back()->DownloadByTime({&file}, T, T + 1)) return state.SkipWithError("the start was refused");
+    }
+    size_t next = 0;
+    TimeCalls(state, [&] { open[next++].reset(); });
+    hold.Release();
+    APT_QMR::WaitForDownloadsToEnd(std::chrono::minutes(10));
+    kel_test::WaitUntil([] { return APT_QMR::LiveDownloadWorkers() == 0; });
+}
+BENCHMARK(BM_DestroyWhileItRuns)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<kel_bench::Aim> aims;
     for (const char* name : {"BM_QueriesWhileTheReaderIsStuck", "BM_StartAndStopWhileTheReaderIsStuck",
-                             "BM_CloseWhileTheReaderIsStuck"})
+                             "BM_CloseWhileTheReaderIsStuck", "BM_DestroyWhileItRuns"})
         aims.push_back({std::string(name) + ": the longest call answers within 50 ms", name, "max_ms", true, kAimMs, ""});
     return kel_bench::RunBenchmarks(argc, argv, aims);
 }

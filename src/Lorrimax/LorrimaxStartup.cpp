@@ -76,5 +76,8 @@ int RunLorrimax(int argc, char** argv) {
         QApplication::exec();
         hull->distory();
     }
+    // A download the closed dialog stopped finishes its file before the
+    // program ends.
+    APT_QMR::WaitForDownloadsToEnd(std::chrono::seconds(60));
     return 0;
 }

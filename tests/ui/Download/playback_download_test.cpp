@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QProgressBar>
 #include <QTabWidget>
 
@@ -335,6 +336,30 @@ TEST_F(PlaybackDownload, ClosingIsRefusedWhileAJobRuns) {
     }
     ASSERT_TRUE(kel_test::WaitUntil([&] { return !dialog->downloader().IsDownloading(); }, 120));
     EXPECT_TRUE(dialog->close());
+}
+
+// The dialog destroyed with its cell's window while a job runs (closing it
+// is refused, but the window may go): the job ends without a word to the
+// half-gone dialog, and what it saved is whole or named incomplete; no file
+// is left half named.
+TEST_F(PlaybackDownload, DestroyedWhileAJobRunsLeavesNoHalfNamedFile) {
+    for (int row = 0; row < 3; ++row) dialog->model()->item(row, 0)->setCheckState(Qt::Checked);
+    bool destroying = false;
+    std::vector<int> toldWhileDestroyed;
+    QObject outlives;
+    QObject::connect(&dialog->downloader(), &APT_QMR::CStreamDownloader::DownloadSignal, &outlives,
+                     [&](int code, int, int) {
+                         if (destroying) toldWhileDestroyed.push_back(code);
+                     });
+    dialog->OnDownLoad();
+    destroying = true;
+    dialog.reset();
+    EXPECT_TRUE(toldWhileDestroyed.empty());
+    ASSERT_TRUE(APT_QMR::WaitForDownloadsToEnd(std::chrono::minutes(10)));
+    QStringList saved;
+    for (QDirIterator it(kel_test::ProgramFolder() + "/dl", QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        saved << QFileInfo(it.next()).fileName();
+    for (const QString& name : saved) EXPECT_TRUE(name.endsWith(".mp4")) << name.toStdString();
 }
 
 // A cell list with a null entry and a recording that ends a second after its

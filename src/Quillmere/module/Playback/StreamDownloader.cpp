@@ -158,6 +158,12 @@ struct Command {
 
 std::atomic<int> g_liveWorkers{0};
 
+// Downloads that have an output file open or a task to run (each worker
+// counts its own: DownloadWorker::NoteActive).
+std::mutex g_activeLock;
+std::condition_variable g_activeChanged;
+int g_active = 0;
+
 std::mutex g_probeLock;
 DownloadSignalProbe g_signalProbe;
 
@@ -175,9 +181,6 @@ public:
 
     // ---- any thread: the queue ----
     void Put(Command command);
-    // Caller side: waits until the worker has reported the end of download
-    // `generation` (or left it); used only by a destructor while it runs.
-    void WaitReported(uint32_t generation);
     // The downloader is gone: nothing is emitted from here on.
     void Detach();
     bool StopAsked(uint32_t generation) const;
@@ -221,6 +224,11 @@ private:
     // Waits until Wake, a command, or `ms` milliseconds (ms < 0: no limit).
     void WaitForWake(int ms);
     void Wake();
+    // Counts this worker's download as running (a start waits, a task is
+    // left to run or an output file is open) or not, for
+    // WaitForDownloadsToEnd.
+    void NoteActive();
+    void CountLocked(bool active);   // under m_lock
     // The gate between the reader and the writer.
     void OpenFeed();
     void CloseFeed();
@@ -439,7 +447,7 @@ private:
     bool m_woken = false;
     bool m_busy = false;         // a download runs (its signals not all emitted)
     uint32_t m_stopAsked = 0;    // the last download a stop was put in for
-    uint32_t m_reported = 0;     // the last download whose end was reported
+    bool m_counted = false;      // counted in g_active (NoteActive)
     // The downloader while it lives; held while posting to it.
     std::mutex m_frontLock;
     CStreamDownloader* m_front = nullptr;
@@ -451,6 +459,11 @@ private:
 };
 
 int LiveDownloadWorkers() { return g_liveWorkers.load(); }
+
+bool WaitForDownloadsToEnd(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(g_activeLock);
+    return g_activeChanged.wait_for(lock, limit, [] { return g_active == 0; });
+}
 
 void SetDownloadSignalProbe(DownloadSignalProbe probe) {
     std::lock_guard<std::mutex> lock(g_probeLock);
@@ -472,24 +485,28 @@ CStreamDownloader::CStreamDownloader() : QObject(nullptr) {}
 CStreamDownloader::~CStreamDownloader() {
     if (m_worker) {
         const bool running = IsDownloading();
+        // Nothing is posted here from now on; the worker stops the download
+        // (the file keeps what is whole of it, as for a forced stop) and
+        // ends once its reader lets go. No wait for it: a worker held up by
+        // a stuck medium holds up nothing of the caller's.
+        m_worker->Detach();
         if (running) {
-            // The pages hear of the end before the downloader goes: the
-            // worker finishes the file and reports it (it does not wait for
-            // the reader for that).
             m_stopped = m_started;
             Command stop;
             stop.kind = Command::Stop;
             stop.code = DownloadFailed;
             stop.generation = m_started;
             m_worker->Put(std::move(stop));
-            m_worker->WaitReported(m_started);
         }
-        m_worker->Detach();
-        m_worker->Put(Command());   // Quit: the worker ends once its reader lets go
+        m_worker->Put(Command());   // Quit
         m_worker.reset();
-        // Posted reports die with the object: those of the download that
-        // ended here are emitted now, in order.
-        if (running) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (running) {
+            // Posted reports die with the object: those already posted are
+            // emitted now, in order; then the stop, unless the download's
+            // end was among them.
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+            if (m_endTold != m_started) emit DownloadSignal(DownloadFailed, m_indexTold < 0 ? 0 : m_indexTold, 0);
+        }
     }
     delete m_param;
     m_param = nullptr;
@@ -560,6 +577,13 @@ void CStreamDownloader::Deliver(const DownloadReport& report) {
         m_failure = static_cast<DownloadFailure>(report.failure);
         m_failureError = report.failureError;
         if (report.leftOut) m_leftOut = report.leftOut;
+        if (!report.isPath) {
+            if (report.lastIndex >= 0) m_indexTold = report.lastIndex;
+            const int code = report.code;
+            if (code == DownloadStopped || code == DownloadAllDone || code == DownloadFailed ||
+                code == DownloadDiskSpaceLow)
+                m_endTold = report.generation;
+        }
     }
     if (report.isPath) {
         m_path = LocalToUnicode(report.path.c_str(), false);
@@ -1057,6 +1081,7 @@ bool CStreamDownloader::Send(const std::shared_ptr<DownloadJob>& job) {
     // A running download ends first (code 1), as the new one starts.
     if (IsDownloading()) StopDownload(false);
     job->generation = ++m_started;
+    m_indexTold = -1;
     m_failure = FailureNone;
     m_failureError = -1;
     m_leftOut.reset();
@@ -1117,6 +1142,7 @@ DownloadWorker::DownloadWorker(CStreamDownloader* front) : m_front(front), m_fro
 void DownloadWorker::Put(Command command) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (command.kind == Command::Stop) m_stopAsked = command.generation;
+    if (command.kind == Command::Start) CountLocked(true);
     m_queue.push_back(std::move(command));
     m_changed.notify_all();
 }
@@ -1130,11 +1156,6 @@ bool DownloadWorker::Take(Command* command) {
     *command = std::move(m_queue.front());
     m_queue.pop_front();
     return true;
-}
-
-void DownloadWorker::WaitReported(uint32_t generation) {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait(lock, [&] { return m_reported >= generation; });
 }
 
 void DownloadWorker::Detach() {
@@ -1212,6 +1233,7 @@ void DownloadWorker::Run() {
         if (Take(&command)) {
             if (command.kind == Command::Quit) break;
             Handle(command);
+            NoteActive();
             continue;
         }
         if (m_taskIndex == -1) {
@@ -1224,11 +1246,29 @@ void DownloadWorker::Run() {
             m_taskIndex = -1;
             m_endedGen = m_gen;
         }
+        NoteActive();
     }
     // The downloader is gone: a download still running ends without a word.
     if (m_taskIndex != -1) StopJob(DownloadFailed);
     m_source.StopStream();
     m_writer.Close();
+    NoteActive();
+}
+
+void DownloadWorker::NoteActive() {
+    const bool running = m_taskIndex != -1 || m_writer.IsOpen();
+    std::lock_guard<std::mutex> lock(m_lock);
+    bool startWaits = false;
+    for (const Command& c : m_queue) startWaits = startWaits || c.kind == Command::Start;
+    CountLocked(running || startWaits);
+}
+
+void DownloadWorker::CountLocked(bool active) {
+    if (active == m_counted) return;
+    m_counted = active;
+    std::lock_guard<std::mutex> lock(g_activeLock);
+    g_active += active ? 1 : -1;
+    g_activeChanged.notify_all();
 }
 
 void DownloadWorker::Handle(const Command& command) {
@@ -1238,10 +1278,6 @@ void DownloadWorker::Handle(const Command& command) {
     }
     if (command.kind != Command::Stop) return;
     StopJob(command.code);
-    // Reported (or nothing ran any more to report).
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_reported = std::max(m_reported, command.generation);
-    m_changed.notify_all();
 }
 
 void DownloadWorker::StopJob(int code) {
@@ -1261,11 +1297,7 @@ void DownloadWorker::StopJob(int code) {
     const int last = m_lastIndex;
     Files(m_fullPath);
     Signal(code, last, 0);
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_reported = m_gen;
-        m_changed.notify_all();
-    }
+    NoteActive();   // the file is closed: only the reader is left to let go
     m_source.StopStream();
 }
 

@@ -22,16 +22,20 @@
 //   across: the byte counts, the passes, and the last download that ended.
 // - The stream's reading thread feeds the output file's writer through the
 //   gate the worker closes before it finishes a file, and counts the bytes.
-// A downloader destroyed while idle (or right after StopDownload, as the
-// pages do) leaves its worker to end by itself once its reader lets go, and
-// returns at once. One destroyed while a download runs waits until the
-// worker has taken the stop and reported the file it leaves (code 3): the
-// worker does that between two of its steps, without waiting for the reader;
-// the reports still on their way are then emitted from the destructor.
+// A downloader destroyed never waits for its worker: it leaves the worker
+// to end by itself once its reader lets go. One destroyed while a download
+// runs emits the reports already on their way and then the stop's end
+// (code 3, the index of the file last told) itself; the worker stops the
+// download as a forced stop does (the file keeps what of it is whole, under
+// the name of what it holds) without a word, as there is nobody to hear
+// it: an owner that wants the kept file's path stops the download and
+// waits for the report first. WaitForDownloadsToEnd waits for the files
+// of downloads so left, at the end of the program.
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -249,8 +253,11 @@ private:
     // The download this caller started last, and the one it stopped last.
     uint32_t m_started = 0;
     uint32_t m_stopped = 0;
-    // What the reports of the download started last told.
+    // What the reports of the download started last told: the path, the
+    // index of the file (-1: none yet), whether it reported its end.
     QString m_path;
+    int m_indexTold = -1;
+    uint32_t m_endTold = 0;
     DownloadFailure m_failure = FailureNone;
     int m_failureError = -1;
     std::shared_ptr<const CSingleFile> m_leftOut;
@@ -273,5 +280,11 @@ void SetDownloadSignalProbe(DownloadSignalProbe probe);
 // reader still holds them) and of living ones: for tests and the end of the
 // program.
 int LiveDownloadWorkers();
+
+// Waits until no download runs any more (stopped, finished or left by its
+// destroyed downloader): every output file closed under its name (or
+// removed), whatever their readers do; at most `limit`. True when none
+// runs. For the end of the program, once its windows are gone.
+bool WaitForDownloadsToEnd(std::chrono::milliseconds limit);
 
 }  // namespace APT_QMR

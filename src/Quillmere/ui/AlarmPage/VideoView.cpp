@@ -161,6 +161,9 @@ CVideoView::CVideoView(QWidget* parent) : ziraz::BaseDialog(false, false, false,
 }
 
 CVideoView::~CVideoView() {
+    // A save still running ends with the view (what it holds is kept, as
+    // incomplete); its end is not told to a view half gone.
+    m_downloader.StopDownload(true);
     m_playTimer.stop();
     m_checkTimer.stop();
     if (m_pPlayback) {

@@ -199,6 +199,9 @@ CPlaybackDownLoad::CPlaybackDownLoad(DownloadCellAccess cells, uint32_t windowIn
 }
 
 CPlaybackDownLoad::~CPlaybackDownLoad() {
+    // A download still running ends with the dialog (what it holds is kept,
+    // as incomplete); its end is not told to a dialog half gone.
+    m_downloader.StopDownload(true);
     if (m_pCheckTimer) m_pCheckTimer->stop();
 }
 

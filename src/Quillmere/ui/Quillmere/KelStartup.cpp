@@ -13,6 +13,7 @@
 #include "storage/DiskEnum.h"
 #include "storage/ProgramFolder.h"
 #include "Quillmere/Quillmere.h"
+#include "Playback/StreamDownloader.h"
 #include "storage/Settings.h"
 #include "common/LeftoverParts.h"
 #include "common/RunningInstance.h"
@@ -148,6 +149,9 @@ int Run(int& argc, char** argv) {
         // The hull goes first; the window is destroyed after it.
         hull->distory();
     }
+    // Saves the closed windows stopped finish their files (kept under the
+    // names of what they hold) before the program ends.
+    APT_QMR::WaitForDownloadsToEnd(std::chrono::seconds(60));
     return exitCode;
 }
 

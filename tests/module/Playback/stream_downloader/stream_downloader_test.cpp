@@ -366,26 +366,34 @@ TEST_F(StreamDownloaderTest, CallsReturnWhileTheReaderIsStuck) {
          }},
         {"start again", [&] { EXPECT_TRUE(d->DownloadByTime({&slow}, T, T + kSeconds)); }},
         {"forced stop", [&] { d->StopDownload(true); }},
-        {"window closed", [&] { d.reset(); }},
+        {"start a third time", [&] { EXPECT_TRUE(d->DownloadByTime({&slow}, T, T + kSeconds)); }},
+        // The worker is still held in the first stop by the stuck reader.
+        {"window closed while it runs", [&] { d.reset(); }},
     };
     for (const auto& c : calls) {
         SCOPED_TRACE(c.call);
         c.run();
         EXPECT_TRUE(SlowReads::SomeoneWaits());
         if (d) {
-            EXPECT_EQ(d->IsDownloading(), std::string(c.call) == "queries" || std::string(c.call) == "start again");
+            const std::string call = c.call;
+            EXPECT_EQ(d->IsDownloading(), call == "queries" || call.rfind("start", 0) == 0);
         }
     }
+    // The closed window's end came from the downloader itself.
+    EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadStopped, DownloadFailed}));
     hold.Release();
+    ASSERT_TRUE(APT_QMR::WaitForDownloadsToEnd(std::chrono::minutes(10)));
     ASSERT_TRUE(kel_test::WaitUntil([] { return APT_QMR::LiveDownloadWorkers() == 0; }));
     QCoreApplication::processEvents();
     // The first download's stop, with the name of what it left (nothing);
-    // the downloader was gone before the second one could report.
-    EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadStopped}));
-    ASSERT_FALSE(rec.events.empty());
-    EXPECT_TRUE(rec.events[rec.events.size() - 2].path.isEmpty());
-    // The second download was stopped as it began, once the medium answered:
-    // at most what it took, named as incomplete, and nothing half written.
+    // the downloader was gone before the later ones could report.
+    EXPECT_EQ(rec.Codes(), (std::vector<int>{DownloadNextFile, DownloadStarted, DownloadStopped, DownloadFailed}));
+    ASSERT_GE(rec.events.size(), 3u);
+    EXPECT_EQ(rec.events[rec.events.size() - 2].code, DownloadStopped);
+    EXPECT_TRUE(rec.events[rec.events.size() - 3].path.isEmpty());
+    // The later downloads were stopped as they began, once the medium
+    // answered: at most what they took, named as incomplete, and nothing
+    // half written.
     for (const QString& name : QDir(Home() + "/dl").entryList(QDir::Files))
         EXPECT_TRUE(CStreamDownloader::IsIncompleteFile(name)) << name.toStdString();
 }
@@ -785,7 +793,8 @@ TEST_F(StreamDownloaderTest, StopByTheCallerAndForcedStop) {
 // A stop right after the start, by time in both types, by the caller or by
 // the downloader's end with its window: whatever moment it
 // hits, only files reported finished look complete, no file holds only a
-// header, and the path reported with the stop names what is left.
+// header or is left half named, and the path reported with the worker's
+// stop names what is left.
 TEST_F(StreamDownloaderTest, StopRightAfterTheStartLeavesNothingCompleteLooking) {
     for (int type : {0, 1})
     for (bool destroyed : {false, true}) {   // a stop by the caller; the owner (a window) closed
@@ -801,15 +810,19 @@ TEST_F(StreamDownloaderTest, StopRightAfterTheStartLeavesNothingCompleteLooking)
         else
             d->StopDownload(false);
         ASSERT_TRUE(rec.WaitEnd());
-        // A closing downloader reports its end at once: the worker's reports
-        // queued before it come after it.
         QCoreApplication::processEvents();
-        size_t end = 0;
-        for (size_t i = 1; i < rec.events.size(); ++i)
+        // The worker of a destroyed downloader finishes its file alone.
+        ASSERT_TRUE(APT_QMR::WaitForDownloadsToEnd(std::chrono::minutes(10)));
+        size_t end = rec.events.size();
+        for (size_t i = 0; i < rec.events.size(); ++i)
             if (rec.events[i].code == DownloadStopped || rec.events[i].code == DownloadFailed) end = i;
-        ASSERT_GT(end, 0u);
+        ASSERT_LT(end, rec.events.size());
         EXPECT_EQ(rec.events[end].code, destroyed ? DownloadFailed : DownloadStopped);
-        const QString reported = rec.events[end - 1].path;
+        // The path of what is left comes with the worker's own report of
+        // the stop; a destroyed downloader's end names none.
+        const bool pathReported = end > 0 && rec.events[end - 1].code == kPathEvent;
+        EXPECT_TRUE(destroyed || pathReported);
+        const QString reported = pathReported ? rec.events[end - 1].path : QString();
         QStringList finished;   // reported done (code 5) before the stop
         for (size_t i = 1; i < rec.events.size(); ++i)
             if (rec.events[i].code == DownloadFileDone) finished << rec.events[i - 1].path;
@@ -824,9 +837,9 @@ TEST_F(StreamDownloaderTest, StopRightAfterTheStartLeavesNothingCompleteLooking)
         }
         EXPECT_LE(incomplete.size(), 1);
         // A stop between two files reports the last finished one.
-        if (incomplete.isEmpty())
+        if (pathReported && incomplete.isEmpty())
             EXPECT_TRUE(reported.isEmpty() || finished.contains(reported)) << reported.toStdString();
-        else
+        else if (pathReported)
             EXPECT_EQ(incomplete.first(), reported);
     }
 }
