@@ -538,6 +538,10 @@ bool CPlayerInterface::FinishCapture(bool written) {
 bool CPlayerInterface::CaptureFromPicture(const std::shared_ptr<CSingleFile>& record) {
     bool jpeg = true;
     if (!MakeCapturePath(record, &jpeg)) return false;
+    return WriteShownPicture(jpeg);
+}
+
+bool CPlayerInterface::WriteShownPicture(bool jpeg) {
     int width = 0, height = 0;
     if (!Ostrum_GetPictureSize(m_port, &width, &height) || width <= 0 || height <= 0) return FinishCapture(false);
     uint32_t size = jpeg ? static_cast<uint32_t>(width * height * 3 / 2) : static_cast<uint32_t>(width * height * 5);
@@ -586,6 +590,9 @@ bool CPlayerInterface::Capture(std::shared_ptr<CSingleFile> record) {
         Ostrum_SetDisplayCallBack(m_port, DisplayCallbackFor(false));
         done = m_captureDone;
     }
+    // No picture drawn within the wait (a busy machine, or a stream at a
+    // standstill): the snapshot is the picture on screen.
+    if (!done) return WriteShownPicture(jpeg);
     return FinishCapture(done);
 }
 

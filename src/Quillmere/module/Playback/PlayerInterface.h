@@ -96,6 +96,9 @@ public:
     void ResetSourceBuffer();
     bool SetDisplayRegion(float left, float top, float right, float bottom);
     bool GetPictureSize(int* width, int* height);
+    // A snapshot into "Capture/": paused, the picture on screen; playing,
+    // the next picture drawn, or the one on screen when none is drawn
+    // within a second. True once it is on the disk.
     bool Capture(std::shared_ptr<CSingleFile> record);
     bool PlaySound();
     bool StopSound();
@@ -184,6 +187,8 @@ private:
     static bool CaptureFolder(std::string* folder);
     bool MakeCapturePath(const std::shared_ptr<CSingleFile>& record, bool* jpeg);
     bool CaptureFromPicture(const std::shared_ptr<CSingleFile>& record);
+    // The picture on screen into the snapshot file just claimed.
+    bool WriteShownPicture(bool jpeg);
     bool FinishCapture(bool written);
     // The running clip ends (under m_mutex) and is cut on a thread of its own.
     void StopClipCut();

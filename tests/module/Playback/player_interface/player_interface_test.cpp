@@ -761,6 +761,29 @@ TEST_F(PlayerInterfaceTest, ASnapshotOnAFullDiskIsToldAndLeavesNothing) {
     player.CloseStream();
 }
 
+// A snapshot while playing is the next picture drawn; where none is drawn
+// within its wait (a machine too busy, a stream at a standstill: here the
+// hand-turned clock stands), it is the picture on screen.
+TEST_F(PlayerInterfaceTest, ASnapshotWhileNothingIsDrawnTakesThePictureOnScreen) {
+    const vintrel::ScopedManualClock manual(1000000);
+    auto bytes = Recording("standstill.rec", 2);
+    CPlayerInterface player;
+    ASSERT_TRUE(player.OpenStream(bytes.data(), 40, &m_window));
+    StartFeeding(&player, bytes, 40, bytes.size());
+    m_feeder.join();
+    for (int turn = 0; turn < 200 && Shown(player) < 0; ++turn) vintrel::AdvanceManualClock(40);
+    const int64_t shown = Shown(player);
+    ASSERT_GE(shown, 0);
+    for (const char* type : {"0", "1"}) {
+        SCOPED_TRACE(type);
+        CSettingsStore::GetInstance()->SetValueText(SettingKey::CaptureSaveType, type);
+        ASSERT_TRUE(player.Capture(Record(2, "")));
+        EXPECT_EQ(Shown(player), shown);
+        EXPECT_EQ(QImage(QString::fromStdString(player.GetCapturePath())).size(), QSize(320, 240));
+    }
+    player.CloseStream();
+}
+
 TEST_F(PlayerInterfaceTest, BlockedInputGivesUpWhenAsked) {
     auto bytes = Recording("full.rec", 4);
     CPlayerInterface player;
