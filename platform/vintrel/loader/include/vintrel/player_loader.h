@@ -2,7 +2,7 @@
 #pragma once
 // The player library loaded at run time, for code that needs a few of its
 // calls now and then and must work without it otherwise: the disk library
-// (its play calls) and the downloader (cuts of recordings converted before).
+// (its play calls).
 // Such code includes vintrel/vintrel.h for the types and the calls'
 // signatures, links no player and keeps a table of the calls it uses:
 //
