@@ -37,8 +37,14 @@ check() {  # check <what> <command...>
 
 t=$(mktemp -d)
 mount -t tmpfs kel-system-test "$t"
+# Both at once, each into a folder of its own (a busy machine's wait is the
+# longer of the two).
 for n in 1 2; do
-  (cd "$build" && cpack -G DEB -B "$t/package$n" >"$t/cpack$n.log" 2>&1) || { cat "$t/cpack$n.log"; exit 1; }
+  (cd "$build" && cpack -G DEB -B "$t/package$n" >"$t/cpack$n.log" 2>&1; echo $? >"$t/cpack$n.rc") &
+done
+wait
+for n in 1 2; do
+  [ "$(cat "$t/cpack$n.rc")" = 0 ] || { cat "$t/cpack$n.log"; exit 1; }
 done
 deb=$(ls "$t"/package1/kel_*.deb)
 check "two packages are the same byte for byte" cmp "$deb" "$(ls "$t"/package2/kel_*.deb)"
