@@ -837,10 +837,11 @@ TEST_F(StreamDownloaderTest, StopRightAfterTheStartLeavesNothingCompleteLooking)
         }
         EXPECT_LE(incomplete.size(), 1);
         // A stop between two files reports the last finished one.
-        if (pathReported && incomplete.isEmpty())
+        if (pathReported && incomplete.isEmpty()) {
             EXPECT_TRUE(reported.isEmpty() || finished.contains(reported)) << reported.toStdString();
-        else if (pathReported)
+        } else if (pathReported) {
             EXPECT_EQ(incomplete.first(), reported);
+        }
     }
 }
 
