@@ -160,9 +160,17 @@ std::atomic<int> g_liveWorkers{0};
 
 // Downloads that have an output file open or a task to run (each worker
 // counts its own: DownloadWorker::NoteActive).
-std::mutex g_activeLock;
-std::condition_variable g_activeChanged;
-int g_active = 0;
+// Never destroyed: the worker of a destroyed downloader may still count
+// itself out while the program's globals are being destroyed.
+struct ActiveDownloads {
+    std::mutex lock;
+    std::condition_variable changed;
+    int count = 0;
+};
+ActiveDownloads& Active() {
+    static ActiveDownloads* const active = new ActiveDownloads;
+    return *active;
+}
 
 std::mutex g_probeLock;
 DownloadSignalProbe g_signalProbe;
@@ -447,7 +455,7 @@ private:
     bool m_woken = false;
     bool m_busy = false;         // a download runs (its signals not all emitted)
     uint32_t m_stopAsked = 0;    // the last download a stop was put in for
-    bool m_counted = false;      // counted in g_active (NoteActive)
+    bool m_counted = false;      // counted in Active() (NoteActive)
     // The downloader while it lives; held while posting to it.
     std::mutex m_frontLock;
     CStreamDownloader* m_front = nullptr;
@@ -461,8 +469,9 @@ private:
 int LiveDownloadWorkers() { return g_liveWorkers.load(); }
 
 bool WaitForDownloadsToEnd(std::chrono::milliseconds limit) {
-    std::unique_lock<std::mutex> lock(g_activeLock);
-    return g_activeChanged.wait_for(lock, limit, [] { return g_active == 0; });
+    ActiveDownloads& active = Active();
+    std::unique_lock<std::mutex> lock(active.lock);
+    return active.changed.wait_for(lock, limit, [&active] { return active.count == 0; });
 }
 
 void SetDownloadSignalProbe(DownloadSignalProbe probe) {
@@ -1266,9 +1275,10 @@ void DownloadWorker::NoteActive() {
 void DownloadWorker::CountLocked(bool active) {
     if (active == m_counted) return;
     m_counted = active;
-    std::lock_guard<std::mutex> lock(g_activeLock);
-    g_active += active ? 1 : -1;
-    g_activeChanged.notify_all();
+    ActiveDownloads& all = Active();
+    std::lock_guard<std::mutex> lock(all.lock);
+    all.count += active ? 1 : -1;
+    all.changed.notify_all();
 }
 
 void DownloadWorker::Handle(const Command& command) {
