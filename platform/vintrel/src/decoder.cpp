@@ -104,7 +104,7 @@ void Decoder::PushFrame(AVFrame* f, int64_t pts, bool key, uint64_t generation) 
         if (!key) return;   // decoded before the skip began: as late as the rest
         // The key frame at the clock's time: one behind it would be dropped
         // as late too, with every frame decoded from it.
-        if (fr.t < m_client->ClockNow()) {
+        if (fr.t < m_client->ClockNow() && !m_client->TakesLateKeyFrame()) {
             m_video.SkipToKey();
             return;
         }

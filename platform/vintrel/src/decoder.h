@@ -45,6 +45,9 @@ public:
         // Whether the key frame of recorder time `t`, met while skipping to
         // one, can still be decoded before its time.
         virtual bool KeyFrameInReach(int64_t t) = 0;
+        // Whether a key frame met while skipping is shown however late it
+        // is (its clock then goes on from it).
+        virtual bool TakesLateKeyFrame() = 0;
         struct Settings {
             int keyState = 0;      // 0 fine / not enciphered, 1 key missing, 2 key does not fit
             std::string key;       // for an enciphered stream

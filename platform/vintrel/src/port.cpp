@@ -223,6 +223,7 @@ void Port::ClearQueues() {
     m_skipRequested = false;
     m_passingOver = false;
     m_passOverTo = INT64_MIN;
+    m_skipSince = INT64_MIN;
     m_lastDropBehind = -1;
     Poke();
 }
@@ -936,7 +937,9 @@ bool Port::SetVolume(uint16_t volume) {
 // a group (an operator sees fewer frames, never other seconds); alone it
 // shows every frame. A window of a group whose decoder does not catch up from
 // one dropped frame to the next, and any window more than a second behind,
-// stops decoding until the key frame at the clock's time.
+// stops decoding until the key frame at the clock's time. A window of its
+// own still passing over after a second (no key frame it meets can be
+// decoded in time) shows the next one it meets and goes on from there.
 Pace Port::Due(const Frame& frame, int64_t now, int64_t* waitMs) {
     const int64_t t = frame.t;
     if (m_openMode == OSTRUM_STREAM_LIVE) return Pace::Show;
@@ -971,6 +974,7 @@ Pace Port::Due(const Frame& frame, int64_t now, int64_t* waitMs) {
 // Late: what is queued and not a key frame goes, and the decoder passes over
 // everything up to the first key frame not behind the clock. Under m_mutex.
 void Port::SkipToKeyFrame(const Frame& late) {
+    if (m_skipSince == INT64_MIN) m_skipSince = NowMs();
     m_frames.KeepKeyFramesOnly();
     m_lastDropBehind = -1;
     m_skipRequested = true;   // taken up by the decode thread
@@ -1038,6 +1042,7 @@ void Port::Present(Frame frame, bool unlessPaused, uint64_t generation) {
         // A single step of a paused window is kept for stepping back.
         m_presenter.SetShown(picture, image.fitted ? QImage() : image.rgb, m_paused);
         m_holdFrom = frame.t;
+        m_skipSince = INT64_MIN;
         m_width = width;
         m_height = height;
         ++m_frameNum;
@@ -1102,6 +1107,12 @@ void Port::Decoded(Frame frame, uint64_t generation) {
         return;
     }
     m_dropBefore = INT64_MIN;
+    // A key frame taken late: the clock goes on from it (the next frame
+    // shown anchors it), as from a frame after a gap.
+    if (frame.key && TakesLateKeyFrameLocked()) {
+        const int64_t now = m_clock->Now(NowMs(), true);
+        if (now != INT64_MIN && frame.t < now) m_clock->LetGo();
+    }
     // The key frame a skip went for (the decoder hands on nothing before it).
     m_passingOver = false;
     m_passOverTo = INT64_MIN;
@@ -1181,8 +1192,19 @@ bool Port::NextKeyOutOfReach(const Frame& frame) {
     return UsUntil(nextKey, &left) && m_decodeTime.FrameUs() + 1.5 * m_decodeTime.KeyUs() > left;
 }
 
+bool Port::TakesLateKeyFrame() {
+    std::lock_guard<std::mutex> lk(m_mutex);
+    return TakesLateKeyFrameLocked();
+}
+
+bool Port::TakesLateKeyFrameLocked() const {
+    return m_group < 0 && !m_reverse && m_openMode != OSTRUM_STREAM_LIVE && m_skipSince != INT64_MIN &&
+           NowMs() - m_skipSince > kLoneSkipMs;
+}
+
 bool Port::KeyFrameInReach(int64_t t) {
     std::lock_guard<std::mutex> lk(m_mutex);
+    if (TakesLateKeyFrameLocked()) return true;
     double left;
     if (!UsUntil(t, &left) || left >= m_decodeTime.KeyUs()) return true;
     // The key frame it goes for holds the group's time: the group waits

@@ -134,6 +134,12 @@ private:
     void GoOnHeld(Frame held, uint64_t generation, std::unique_lock<std::mutex>& lk);
     int64_t ClockNow() override;
     bool KeyFrameInReach(int64_t t) override;
+    bool TakesLateKeyFrame() override;
+    // A window of its own that has passed over its pictures for longer than
+    // kLoneSkipMs (its decoder cannot reach a key frame in time: the machine
+    // gives it too little) shows the next key frame it meets, late as it is,
+    // and its clock goes on from there. Under m_mutex.
+    bool TakesLateKeyFrameLocked() const;
     Settings CurrentSettings(bool enciphered) override;
     bool NextRecording(const recstream::StreamHeader& header, uint64_t generation) override;
     void DecoderFailed() override { SetError(OSTRUM_ERR_DECODER); }
@@ -308,6 +314,10 @@ private:
     // ... to the key frame of this recorder ms, which it reaches in time
     // (INT64_MIN: to the first one not behind the clock).
     int64_t m_passOverTo = INT64_MIN;
+    // When (NowMs) it began skipping to a key frame without showing a
+    // picture since; INT64_MIN while it is not.
+    int64_t m_skipSince = INT64_MIN;
+    static constexpr int64_t kLoneSkipMs = 1000;
     bool m_showHeld = false;   // a test holds the showing of frames
     std::condition_variable m_settledCv;
     uint64_t m_workerGeneration = ~0ull;
