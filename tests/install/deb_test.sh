@@ -8,9 +8,12 @@
 # the package changes (dpkg --verify clean), then purged after the settings'
 # helper folder and the output folder were moved to another disk and left as
 # links: nothing at the links' targets goes. Runs in a private mount
-# namespace where dpkg's database, /opt, /usr/share, /var/lib and /etc are
-# overlays whose changes vanish at the end; needs root, dpkg and the
-# package's dependencies.
+# namespace where every folder the package or dpkg writes (dpkg's database
+# in /var/lib, /opt, /usr/bin, /usr/share, /etc and /var/log) is an overlay
+# whose changes vanish at the end: the machine's own folders are never
+# written, and runs of this test side by side (from two build folders) do
+# not see each other's files. Needs root, dpkg and the package's
+# dependencies.
 #
 #   deb_test.sh <build folder>
 set -eu
@@ -85,7 +88,7 @@ only_linked_named() {
   [ -z "$extra" ] || { echo "  named but linked by nothing:$extra"; return 1; }
 }
 [ "$sanitized" = 1 ] || check "the copyright file names no library nothing links" only_linked_named
-for d in /var/lib /opt /usr/share /etc; do
+for d in /var/lib /opt /usr/bin /usr/share /etc /var/log; do
   n=$(echo "$d" | tr / _)
   mkdir -p "$t/upper$n" "$t/work$n"
   if ! mount -t overlay overlay -o "lowerdir=$d,upperdir=$t/upper$n,workdir=$t/work$n" "$d" 2>/dev/null; then
@@ -128,7 +131,11 @@ rc=0
 cmake --install "$build" --prefix "$dir" >"$t/install.log" 2>&1 || rc=$?
 check "install over the package's folder is refused" test "$rc" -ne 0
 check "the refusal names the package" grep -q "holds the installation of the package kel" "$t/install.log"
-check "nothing of the package changed" test -z "$(dpkg --verify kel 2>&1)"
+verify_clean() {
+  dpkg --verify kel >"$t/verify.log" 2>&1 || true
+  [ ! -s "$t/verify.log" ] || { sed 's/^/  /' "$t/verify.log"; return 1; }
+}
+check "nothing of the package changed" verify_clean
 
 disk=/var/lib/kel-other-disk
 mkdir -p "$disk"
