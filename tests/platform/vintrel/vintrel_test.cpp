@@ -1361,6 +1361,7 @@ TEST(VintrelPace, AStarvedWindowOfItsOwnKeepsShowingPictures) {
     ASSERT_TRUE(Ostrum_SetDisplayCallBack(port, &OnShow));
     ASSERT_TRUE(Ostrum_Play(port, nullptr));
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetCurrentFrameNum(port) >= 1; }));
+    vintrel::AdvanceManualClock(0);   // its display buffer full: the same start on any machine
     vintrel::SetDecodeCost(port, 100, 1200);
     int shownAt = 0, longest = 0;
     size_t seen = Stamps(shows).size();
@@ -1379,9 +1380,10 @@ TEST(VintrelPace, AStarvedWindowOfItsOwnKeepsShowingPictures) {
     for (int t : stamps) all += std::to_string(t) + " ";
     EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end())) << all;
     EXPECT_GE(stamps.back(), 5000) << all;
-    // A second of passing over, up to a second more to the next key frame,
-    // and that one's 1.2 s of decoding.
-    EXPECT_LE(longest, 3500) << "ms of the clock without a new picture; shown: " << all;
+    // A second behind before it skips, a second of passing over, up to a
+    // second more to the next key frame it meets, and that one's 1.2 s of
+    // decoding.
+    EXPECT_LE(longest, 4500) << "ms of the clock without a new picture; shown: " << all;
 }
 
 // Two windows in step on the clock turned by hand; the second one's decoder
