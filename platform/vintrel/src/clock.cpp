@@ -117,6 +117,11 @@ bool Clock::Holding(const void* member) {
     return HoldsCount() && holds.count(member) > 0;
 }
 
+bool Clock::Shared() {
+    std::lock_guard<std::mutex> lk(m);
+    return members > 1;
+}
+
 void Clock::LetGo() {
     const int64_t wall = NowMs();
     std::lock_guard<std::mutex> lk(m);

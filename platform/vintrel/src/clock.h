@@ -54,6 +54,9 @@ public:
     // Whether `member` holds the clock (and its hold counts: it has others
     // in its group).
     bool Holding(const void* member);
+    // Whether the group has a member besides one: only then does a member's
+    // hold keep the group's time for it.
+    bool Shared();
     // The next frame shown anchors the clock.
     void LetGo();
     // A new stream: normal speed, anchored on its next frame shown.

@@ -937,9 +937,10 @@ bool Port::SetVolume(uint16_t volume) {
 // a group (an operator sees fewer frames, never other seconds); alone it
 // shows every frame. A window of a group whose decoder does not catch up from
 // one dropped frame to the next, and any window more than a second behind,
-// stops decoding until the key frame at the clock's time. A window of its
-// own still passing over after a second (no key frame it meets can be
-// decoded in time) shows the next one it meets and goes on from there.
+// stops decoding until the key frame at the clock's time. A window no other
+// one waits for (of its own, or alone in its group) still passing over after
+// a second (no key frame it meets can be decoded in time) shows the next one
+// it meets and goes on from there.
 Pace Port::Due(const Frame& frame, int64_t now, int64_t* waitMs) {
     const int64_t t = frame.t;
     if (m_openMode == OSTRUM_STREAM_LIVE) return Pace::Show;
@@ -955,6 +956,15 @@ Pace Port::Due(const Frame& frame, int64_t now, int64_t* waitMs) {
         if (now - m_lastPresentWall >= interval) return Pace::Show;
         *waitMs = interval - (now - m_lastPresentWall);
         return Pace::Wait;
+    }
+    if (frame.key && TakesLateKeyFrameLocked()) {
+        // A key frame taken late: the clock goes on from it, as from a frame
+        // after a gap (anchored by it at once, as by a window that moved).
+        const int64_t cur = m_clock->Now(now, true);
+        if (cur != INT64_MIN && t < cur) {
+            m_clock->LetGo();
+            m_moved = true;
+        }
     }
     int64_t behind = 0;
     Pace pace = m_clock->Decide(t, now, m_group < 0, m_moved, frame.interval, waitMs, &behind, this);
@@ -1107,12 +1117,6 @@ void Port::Decoded(Frame frame, uint64_t generation) {
         return;
     }
     m_dropBefore = INT64_MIN;
-    // A key frame taken late: the clock goes on from it (the next frame
-    // shown anchors it), as from a frame after a gap.
-    if (frame.key && TakesLateKeyFrameLocked()) {
-        const int64_t now = m_clock->Now(NowMs(), true);
-        if (now != INT64_MIN && frame.t < now) m_clock->LetGo();
-    }
     // The key frame a skip went for (the decoder hands on nothing before it).
     m_passingOver = false;
     m_passOverTo = INT64_MIN;
@@ -1198,8 +1202,8 @@ bool Port::TakesLateKeyFrame() {
 }
 
 bool Port::TakesLateKeyFrameLocked() const {
-    return m_group < 0 && !m_reverse && m_openMode != OSTRUM_STREAM_LIVE && m_skipSince != INT64_MIN &&
-           NowMs() - m_skipSince > kLoneSkipMs;
+    return !m_reverse && m_openMode != OSTRUM_STREAM_LIVE && m_skipSince != INT64_MIN &&
+           NowMs() - m_skipSince > kLoneSkipMs && (m_group < 0 || !m_clock->Shared());
 }
 
 bool Port::KeyFrameInReach(int64_t t) {

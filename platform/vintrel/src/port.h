@@ -135,10 +135,12 @@ private:
     int64_t ClockNow() override;
     bool KeyFrameInReach(int64_t t) override;
     bool TakesLateKeyFrame() override;
-    // A window of its own that has passed over its pictures for longer than
-    // kLoneSkipMs (its decoder cannot reach a key frame in time: the machine
-    // gives it too little) shows the next key frame it meets, late as it is,
-    // and its clock goes on from there. Under m_mutex.
+    // A window no other one waits for (of its own, or alone in its group)
+    // that has passed over its pictures for longer than kLoneSkipMs (its
+    // decoder cannot reach a key frame in time: the machine gives it too
+    // little) shows the next key frame it meets, late as it is, and its clock
+    // goes on from there. A window with partners holds the group's time at
+    // the key frame it goes for instead. Under m_mutex.
     bool TakesLateKeyFrameLocked() const;
     Settings CurrentSettings(bool enciphered) override;
     bool NextRecording(const recstream::StreamHeader& header, uint64_t generation) override;

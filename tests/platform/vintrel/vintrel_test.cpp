@@ -1324,66 +1324,71 @@ TEST(VintrelPace, AStarvedWindowOfAGroupShowsEveryKeyFrameOnTime) {
     EXPECT_GT(std::count_if(stamps.begin(), stamps.end(), [](int t) { return t > 2000 && t < 3000; }), 15);
 }
 
-// A window of its own whose decoder needs more of the clock for a key frame
-// (1.2 s) than there is from one key frame to the next (1 s), and 100 ms for
-// each 40 ms picture (a machine loaded many times over), with its recording
-// arriving as fast as it plays (from a stream, or a disk that is slow too):
-// every key frame it meets while it skips is too close to decode in time.
-// It still shows pictures, later and fewer: once it has passed over its
-// pictures for a second it shows the next key frame it meets and goes on
-// from there, each picture later in the recording than the one before.
-TEST(VintrelPace, AStarvedWindowOfItsOwnKeepsShowingPictures) {
+// A window whose decoder needs more of the clock for a key frame (1.2 s) than
+// there is from one key frame to the next (1 s), and 100 ms for each 40 ms
+// picture (a machine loaded many times over), with its recording arriving as
+// fast as it plays (from a stream, or a disk that is slow too): every key
+// frame it meets while it skips is too close to decode in time. It still
+// shows pictures, later and fewer, each later in the recording than the one
+// before: a window of its own, once it has passed over its pictures for a
+// second, shows the next key frame it meets and goes on from there; the only
+// window of a group holds the group's time at the key frame it goes for.
+TEST(VintrelPace, AStarvedWindowWithoutPartnersKeepsShowingPictures) {
     const auto bytes = Sample("starved-alone.rec", 8, 25);
-    const vintrel::ScopedManualClock manual(5000000);
-    Shows shows;
-    g_shows = &shows;
-    int port = -1;
-    ASSERT_TRUE(Ostrum_GetPort(&port));
-    struct Free {
-        int port;
-        ~Free() {
-            Ostrum_FreePort(port);
-            g_shows = nullptr;
+    for (const int group : {-1, 0}) {
+        SCOPED_TRACE(group < 0 ? "a window of its own" : "the only window of a group");
+        const vintrel::ScopedManualClock manual(5000000);
+        Shows shows;
+        g_shows = &shows;
+        int port = -1;
+        ASSERT_TRUE(Ostrum_GetPort(&port));
+        struct Free {
+            int port;
+            ~Free() {
+                Ostrum_FreePort(port);
+                g_shows = nullptr;
+            }
+        } release{port};
+        ASSERT_TRUE(Ostrum_SetSycGroup(port, group));
+        ASSERT_TRUE(Ostrum_OpenStream(port, bytes.data(), 40, static_cast<uint32_t>(bytes.size())));
+        // The recording's bytes as its time goes by, half a second ahead.
+        const size_t perMs = (bytes.size() - 40) / 8000 + 1;
+        size_t given = 40;
+        auto giveUpTo = [&](int ms) {
+            const size_t to = std::min(bytes.size(), 40 + perMs * size_t(ms + 500));
+            if (to > given) {
+                ASSERT_TRUE(Ostrum_InputData(port, bytes.data() + given, uint32_t(to - given)));
+            }
+            given = to;
+        };
+        giveUpTo(0);
+        ASSERT_TRUE(Ostrum_SetDisplayCallBack(port, &OnShow));
+        ASSERT_TRUE(Ostrum_Play(port, nullptr));
+        ASSERT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetCurrentFrameNum(port) >= 1; }));
+        vintrel::AdvanceManualClock(0);   // its display buffer full: the same start on any machine
+        vintrel::SetDecodeCost(port, 100, 1200);
+        int shownAt = 0, longest = 0;
+        size_t seen = Stamps(shows).size();
+        for (int clock = 10; clock <= 8000; clock += 10) {
+            giveUpTo(clock);
+            vintrel::AdvanceManualClock(10);
+            const std::vector<int> stamps = Stamps(shows);
+            if (stamps.size() > seen) {
+                seen = stamps.size();
+                shownAt = clock;
+            }
+            longest = std::max(longest, clock - shownAt);
         }
-    } release{port};
-    ASSERT_TRUE(Ostrum_OpenStream(port, bytes.data(), 40, static_cast<uint32_t>(bytes.size())));
-    // The recording's bytes as its time goes by, half a second ahead.
-    const size_t perMs = (bytes.size() - 40) / 8000 + 1;
-    size_t given = 40;
-    auto giveUpTo = [&](int ms) {
-        const size_t to = std::min(bytes.size(), 40 + perMs * size_t(ms + 500));
-        if (to > given) {
-            ASSERT_TRUE(Ostrum_InputData(port, bytes.data() + given, uint32_t(to - given)));
-        }
-        given = to;
-    };
-    giveUpTo(0);
-    ASSERT_TRUE(Ostrum_SetDisplayCallBack(port, &OnShow));
-    ASSERT_TRUE(Ostrum_Play(port, nullptr));
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetCurrentFrameNum(port) >= 1; }));
-    vintrel::AdvanceManualClock(0);   // its display buffer full: the same start on any machine
-    vintrel::SetDecodeCost(port, 100, 1200);
-    int shownAt = 0, longest = 0;
-    size_t seen = Stamps(shows).size();
-    for (int clock = 10; clock <= 8000; clock += 10) {
-        giveUpTo(clock);
-        vintrel::AdvanceManualClock(10);
         const std::vector<int> stamps = Stamps(shows);
-        if (stamps.size() > seen) {
-            seen = stamps.size();
-            shownAt = clock;
-        }
-        longest = std::max(longest, clock - shownAt);
+        std::string all;
+        for (int t : stamps) all += std::to_string(t) + " ";
+        EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end())) << all;
+        EXPECT_GE(stamps.back(), 5000) << all;
+        // A second behind before it skips, a second of passing over, up to a
+        // second more to the next key frame it meets, and that one's 1.2 s of
+        // decoding.
+        EXPECT_LE(longest, 4500) << "ms of the clock without a new picture; shown: " << all;
     }
-    const std::vector<int> stamps = Stamps(shows);
-    std::string all;
-    for (int t : stamps) all += std::to_string(t) + " ";
-    EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end())) << all;
-    EXPECT_GE(stamps.back(), 5000) << all;
-    // A second behind before it skips, a second of passing over, up to a
-    // second more to the next key frame it meets, and that one's 1.2 s of
-    // decoding.
-    EXPECT_LE(longest, 4500) << "ms of the clock without a new picture; shown: " << all;
 }
 
 // Two windows in step on the clock turned by hand; the second one's decoder
