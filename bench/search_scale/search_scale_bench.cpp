@@ -5,7 +5,10 @@
 // search thread's records, the panel's result tree), the panel shown at the
 // height of a full-HD window: time from Search to the tree shown, the memory
 // the search takes (the peak resident memory over that of the panel before
-// its first search), the longest time the GUI thread did not answer (and how
+// its first search), the processor time it takes (all the program's threads,
+// from Search to the tree shown: the search, the records of the search before
+// freed, the tree; the busy processes beside are not the program's) and the
+// pages it faults in, the longest time the GUI thread did not answer (and how
 // much of it the thread only waited for a core: the machine's load; and how
 // much of it the whole machine stood still, as a watch at real-time priority
 // saw it: a virtual machine's host that had its processors elsewhere; the
@@ -40,6 +43,8 @@
 #include <QScrollBar>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,6 +141,8 @@ struct Figures {
     int files = 0;
     double openMs = -1, scrollStallMs = 0, scrollOwnMs = 0, openOwnMs = -1;
     int scrolledRows = 0;
+    double cpuMs = 0;           // processor time of the program's threads, Search to the tree shown
+    double faults = 0;          // pages faulted in meanwhile (minor faults)
 };
 
 // The moments the machine stood still, watched all along.
@@ -162,6 +169,20 @@ double RunQueueMs() {
     const bool ok = std::fscanf(f, "%llu %llu", &running, &waiting) == 2;
     std::fclose(f);
     return ok ? waiting / 1e6 : 0;
+}
+
+// Processor milliseconds of all the program's threads so far.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Minor page faults of the program so far (fresh pages touched).
+double MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_minflt);
 }
 
 // The peak resident memory from here on (VmHWM).
@@ -238,6 +259,7 @@ Figures SearchOnce(SearchBarWidget& panel, const QDate& first, const QDate& last
         if (fig.firstMs < 0 && panel.treeModel()->rowCount() > 0)
             fig.firstMs = clock.nsecsElapsed() / 1e6;
     });
+    const double cpuBefore = ProcessCpuMs(), faultsBefore = MinorFaults();
     clock.start();
     beat.start();
     beatUs = kel_bench::StandStillWatch::NowUs();
@@ -253,6 +275,8 @@ Figures SearchOnce(SearchBarWidget& panel, const QDate& first, const QDate& last
     // that turn runs too.
     QCoreApplication::processEvents();
     fig.wholeMs = clock.nsecsElapsed() / 1e6;
+    fig.cpuMs = ProcessCpuMs() - cpuBefore;
+    fig.faults = MinorFaults() - faultsBefore;
     running = false;
     heartbeat.stop();
     fig.peakMiB = StatusMiB("VmHWM:") - baseMiB;
@@ -312,7 +336,7 @@ int main(int argc, char** argv) {
     for (const Range& r : ranges) {
         std::vector<double> first, whole, stall, stallWait, files, plain, peak, open, scrollStall, scrolled;
         std::vector<double> stallPaused, stallOwn, openOwn, scrollOwn;
-        std::vector<double> ratio, loads;
+        std::vector<double> ratio, loads, cpu, faults;
         size_t bytes = 0;
         // Cold: the search and the plain read each after the index files
         // left the cache.
@@ -344,6 +368,8 @@ int main(int argc, char** argv) {
             openOwn.push_back(f.openOwnMs);
             scrollOwn.push_back(f.scrollOwnMs);
             plain.push_back(plainMs);
+            cpu.push_back(f.cpuMs);
+            faults.push_back(f.faults);
             if (plainMs > 0) ratio.push_back(f.wholeMs / plainMs);
         }
         const bool month = r.first != r.last;
@@ -356,6 +382,10 @@ int main(int argc, char** argv) {
                     kel_bench::Text(kel_bench::Of(plain), "%.1f").c_str(), bytes / 1e6);
         if (month) std::printf("   aim <= %.0f ms   %s", kWholeAimMs, kel_bench::Verdict(wholeSpread.median <= kWholeAimMs));
         std::printf("\n");
+        std::printf("search.%s.cpu            %s ms of processor time (all the program's threads), %s pages "
+                    "faulted in   reported only\n",
+                    r.name, kel_bench::Text(kel_bench::Of(cpu), "%.0f").c_str(),
+                    kel_bench::Text(kel_bench::Of(faults), "%.0f").c_str());
         std::printf("search.%s.vs_plain_read  %s of the plain read of its turn   reported only\n", r.name,
                     kel_bench::RunRatios(ratio, loads).c_str());
         std::printf("search.%s.memory         %s MiB at the peak over the panel before its first search", r.name,
