@@ -346,8 +346,9 @@ int main(int argc, char** argv) {
         DropIndexes(folder, r.first, r.last);
         const double coldPlain = PlainReadMs(folder, r.first, r.last, &bytes);
         std::printf("search.%s.cold_tree_shown  %.1f ms   reference plain read of the index files cold %.1f ms   "
-                    "ratio %.2fx   load %.1f   reported only\n",
-                    r.name, cold.wholeMs, coldPlain, coldPlain > 0 ? cold.wholeMs / coldPlain : -1.0, coldLoad);
+                    "ratio %.2fx   load %.1f   %.0f ms of processor time, %.0f pages faulted in   reported only\n",
+                    r.name, cold.wholeMs, coldPlain, coldPlain > 0 ? cold.wholeMs / coldPlain : -1.0, coldLoad,
+                    cold.cpuMs, cold.faults);
         for (int i = 0; i < repeats; ++i) {
             loads.push_back(kel_bench::LoadNow());
             // The plain read before the search every other run.
@@ -403,8 +404,8 @@ int main(int argc, char** argv) {
                     kel_bench::Verdict(pageOwn.max <= kStallAimMs && openOwnS.max <= kStallAimMs));
         const kel_bench::Spread own = kel_bench::Of(stallOwn);
         std::printf("search.%s.longest_stall  %s ms, of which waiting for a core %s ms and the machine standing still "
-                    "%s ms; the machine's pauses left out %s ms   (a search after another frees the records of the one "
-                    "before)   aim: every run <= %.0f ms   %s\n",
+                    "%s ms; the machine's pauses left out %s ms   (a search after another refills or frees the records "
+                    "of the one before)   aim: every run <= %.0f ms   %s\n",
                     r.name, kel_bench::Text(longest, "%.1f").c_str(),
                     kel_bench::Text(kel_bench::Of(stallWait), "%.1f").c_str(),
                     kel_bench::Text(kel_bench::Of(stallPaused), "%.1f").c_str(), kel_bench::Text(own, "%.1f").c_str(),
