@@ -468,8 +468,11 @@ TEST_F(DownloadTest, TheRowBeingDownloadedShowsItsProgress) {
     const uint64_t size = RowFileSize(1);
     SecondFileHold hold(d.downloader(), size);
     d.OnDownLoad();
-    ASSERT_TRUE(
-        kel_test::WaitUntil([&] { return hold.Waiting() && Cell(1, 6) == QStringLiteral("Downloading 0%"); }, 120));
+    // (The dialog's own check, once a second, may have shown some progress
+    // of the row meanwhile: on a busy machine the file takes longer.)
+    ASSERT_TRUE(kel_test::WaitUntil(
+        [&] { return hold.Waiting() && Cell(1, 6).startsWith(QStringLiteral("Downloading ")); }, 120))
+        << "held: " << hold.Waiting() << ", row 1: " << Cell(1, 6).toStdString();
     ASSERT_TRUE(hold.Full());
     EXPECT_EQ(Cell(0, 6), QStringLiteral("Download Completed"));
     // Every byte of the recording is in; the file is not finished yet.
