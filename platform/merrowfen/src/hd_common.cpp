@@ -27,28 +27,52 @@ bool IsDir(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Reads exactly `size` bytes at the file's current position.
+bool ReadFully(int fd, void* into, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, static_cast<char*>(into) + got, size - got);
+        if (n <= 0) return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+// The entries are read straight into `out`, whose room a caller reading
+// table after table keeps (a month's search reads a day index a day): no
+// copy of the file's bytes, and no fresh memory to fault in for each table.
 template <typename Entry>
 bool LoadTable(const std::string& path, const char magic[4], uint32_t tag, bool checkTag, std::vector<Entry>* out,
                bool* present) {
-    out->clear();
     if (present) *present = false;
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, &bytes, uint64_t(1) << 31)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        out->clear();
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > (uint64_t(1) << 31)) {
+        ::close(fd);
+        out->clear();
+        return false;
+    }
     if (present) *present = true;
     merrowfen_disk::TableHeader h;
-    if (bytes.size() < sizeof(h)) return false;
-    std::memcpy(&h, bytes.data(), sizeof(h));
-    if (std::memcmp(h.magic, magic, 4) != 0 || h.version != merrowfen_disk::kFormatVersion ||
-        h.entrySize != sizeof(Entry))
-        return false;
-    if (checkTag && h.tag != tag) return false;
-    if (uint64_t(h.count) * sizeof(Entry) + sizeof(h) != bytes.size()) return false;
-    const uint8_t* body = bytes.data() + sizeof(h);
-    const size_t bodySize = bytes.size() - sizeof(h);
-    if (merrowfen_disk::Fnv1a(body, bodySize) != h.checksum) return false;
-    out->resize(h.count);
-    if (h.count) std::memcpy(out->data(), body, bodySize);
-    return true;
+    const uint64_t size = uint64_t(st.st_size);
+    bool ok = size >= sizeof(h) && ReadFully(fd, &h, sizeof(h)) && std::memcmp(h.magic, magic, 4) == 0 &&
+              h.version == merrowfen_disk::kFormatVersion && h.entrySize == sizeof(Entry) &&
+              (!checkTag || h.tag == tag) && uint64_t(h.count) * sizeof(Entry) + sizeof(h) == size;
+    if (ok) {
+        // Entries of the table before are overwritten, not cleared first:
+        // tables of one size (a day index a day) cost no filling.
+        out->resize(h.count);
+        // A file that shrank while read fails here.
+        ok = ReadFully(fd, out->data(), size - sizeof(h)) &&
+             merrowfen_disk::Fnv1a(out->data(), size - sizeof(h)) == h.checksum;
+    }
+    ::close(fd);
+    if (!ok) out->clear();
+    return ok;
 }
 }  // namespace
 
@@ -133,12 +157,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, uint64_t 
     return true;
 }
 
-std::vector<merrowfen_disk::DayIndexEntry> LoadDayIndex(const std::string& root, int64_t day, bool* present) {
-    std::vector<merrowfen_disk::DayIndexEntry> entries;
+bool LoadDayIndex(const std::string& root, int64_t day, std::vector<merrowfen_disk::DayIndexEntry>* entries,
+                  bool* present) {
     const std::string path = root + "/" + merrowfen_disk::kRecordDir + "/" + DayFolderName(day) + "/" +
                              merrowfen_disk::kDayIndexName;
-    if (!LoadTable(path, merrowfen_disk::kDayIndexMagic, DayTag(day), true, &entries, present)) entries.clear();
-    return entries;
+    return LoadTable(path, merrowfen_disk::kDayIndexMagic, DayTag(day), true, entries, present);
 }
 
 bool LoadLog(const std::string& root, std::vector<HD_LOG_RECORD>* out) {
@@ -165,11 +188,11 @@ bool ForEachRecording(const std::string& root, int64_t start, int64_t end, int c
     if (root.empty() || !HasMarker(root)) return false;
     if (end < start) return true;
     // A recording belongs to the day of its start and lasts less than a day.
+    // One room for the day indexes, kept from day to day.
     std::vector<merrowfen_disk::DayIndexEntry> entries;
     for (int64_t day = DayOf(start) - 1; day <= DayOf(end); ++day) {
         if (cancel && *cancel) break;
-        bool present = false;
-        entries = LoadDayIndex(root, day, &present);
+        LoadDayIndex(root, day, &entries, nullptr);
         for (const merrowfen_disk::DayIndexEntry& e : entries) {
             if (!ValidEntry(e, day)) continue;
             if (int64_t(e.start) > end) break;  // sorted by start

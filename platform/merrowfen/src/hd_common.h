@@ -37,8 +37,12 @@ std::vector<std::string> KnownDisks();
 // Reads a whole small file; false when it does not open or read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, uint64_t maxSize);
 
-// Validated table files (empty on any damage).
-std::vector<merrowfen_disk::DayIndexEntry> LoadDayIndex(const std::string& root, int64_t day, bool* present);
+// Validated table files (empty on any damage). A day index is read into
+// `entries` (its room kept for the next day's); false, with no entries, when
+// the file is missing or damaged; `present` (may be null) tells whether it
+// opened.
+bool LoadDayIndex(const std::string& root, int64_t day, std::vector<merrowfen_disk::DayIndexEntry>* entries,
+                  bool* present);
 bool LoadLog(const std::string& root, std::vector<HD_LOG_RECORD>* out);
 bool LoadEvents(const std::string& root, std::vector<merrowfen_disk::EventEntry>* out);
 

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -753,6 +754,46 @@ TEST(Merrowfen, DamagedMediaTable) {
         const std::vector<FoundDataRecord> found = FindAll(root, info.firstDay, info.firstDay + 86399, -1, &ok);
         EXPECT_EQ(ok, c.starts);
         EXPECT_EQ(found.size(), c.found);
+    }
+}
+
+// The day indexes of a search are read one after the other into one room:
+// a damaged day in between gives nothing, the days around it all of theirs.
+TEST(Merrowfen, DamagedDayBetweenIntactDays) {
+    const std::vector<std::pair<const char*, std::function<void(std::vector<uint8_t>*)>>> damages = {
+        {"corrupt entry", [](std::vector<uint8_t>* b) { (*b)[40] ^= 0x55; }},
+        {"short", [](std::vector<uint8_t>* b) { b->resize(b->size() - 10); }},
+        {"header only", [](std::vector<uint8_t>* b) { b->resize(32); }},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.first);
+        const std::string root = kel_test::ProgramFolder().toStdString() + "/" + std::to_string(&damage - damages.data());
+        recmedia::MediaSpec spec;
+        spec.outDir = root;
+        spec.channels = 2;
+        spec.perDay = 3;
+        spec.seconds = 5;
+        spec.days = 3;
+        const recmedia::MediumInfo info = MakeMedium(spec);
+        const std::string middle = root + "/record/" + recmedia::DayFolder(info.firstDay / 86400 + 1) + "/index.qri";
+        std::vector<uint8_t> bytes = Slurp(middle);
+        damage.second(&bytes);
+        std::ofstream(middle, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        const std::vector<FoundDataRecord> found = FindAll(root, info.firstDay, info.firstDay + 3 * 86400 - 1);
+        // Named by day folder and file: "<day>/<name>".
+        std::vector<std::string> names, expected;
+        for (const FoundDataRecord& r : found) {
+            std::string name = r.fileName;
+            std::replace(name.begin(), name.end(), '\\', '/');
+            names.push_back(name.substr(name.rfind("record/") + 7));
+        }
+        for (const auto& p : info.recordings)
+            if (p.start / 86400 != info.firstDay / 86400 + 1) expected.push_back(p.relPath.substr(p.relPath.find('/') + 1));
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(expected.size(), 2u * 2 * 3) << "two intact days of two channels";
     }
 }
 
