@@ -2,6 +2,8 @@
 #include "search/SearchThread.h"
 
 #include <QByteArray>
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -22,6 +24,9 @@ namespace {
 constexpr int kLastChannel = 64;
 // Room for a disk path in the search condition, with its terminator.
 constexpr int kDiskPathSize = 260;
+// File entries of the search before left unused, past which their memory
+// goes back to the system when they are freed (some megabytes).
+constexpr size_t kTrimAfterFreed = 20000;
 
 // The times cross into the disk library's clock fields once each way: the
 // search's bounds on the way in, each record's start and end on the way out.
@@ -41,7 +46,10 @@ time_t RecordTime(const HD_FILE_TIME& t) {
 
 SearchThread::SearchThread() = default;
 
-SearchThread::~SearchThread() { wait(); }
+SearchThread::~SearchThread() {
+    wait();
+    freeSpareRecords();
+}
 
 void SearchThread::startSearch(QStringList disks, std::vector<time_t> times) {
     if (!Idle("SearchThread::startSearch")) return;
@@ -62,15 +70,63 @@ void SearchThread::setCopyPictures(bool on) { m_copyPictures = on; }
 
 void SearchThread::setStartAfter(std::shared_future<void> before) { m_startAfter = std::move(before); }
 
+void SearchThread::reuseRecords(QVector<ChannelFiles*> records) {
+    if (!isRunning()) {
+        m_reuse += records;
+        return;
+    }
+    // A run fills the spare entries now: these are only freed.
+    for (ChannelFiles* record : records) {
+        if (!record) continue;
+        for (APT_QMR::CSingleFile* file : record->SingleFileList) delete file;
+        delete record;
+    }
+}
+
+APT_QMR::CSingleFile* SearchThread::takeSpareFile() {
+    while (m_spareRecord < m_reuse.size()) {
+        ChannelFiles* record = m_reuse.at(m_spareRecord);
+        if (!record || m_spareFile >= record->SingleFileList.size()) {
+            ++m_spareRecord;
+            m_spareFile = 0;
+            continue;
+        }
+        APT_QMR::CSingleFile*& file = record->SingleFileList[m_spareFile++];
+        APT_QMR::CSingleFile* const taken = file;
+        file = nullptr;   // it is this search's now
+        if (taken) return taken;
+    }
+    return nullptr;
+}
+
+void SearchThread::freeSpareRecords() {
+    size_t unused = 0;
+    for (ChannelFiles* record : m_reuse) {
+        if (!record) continue;
+        for (APT_QMR::CSingleFile* file : record->SingleFileList) {
+            unused += file != nullptr;
+            delete file;
+        }
+        delete record;
+    }
+    m_reuse.clear();
+    m_spareRecord = 0;
+    m_spareFile = 0;
+    if (unused >= kTrimAfterFreed) malloc_trim(0);
+}
+
 void SearchThread::run() {
     if (m_startAfter.valid()) m_startAfter.wait();
     m_startAfter = std::shared_future<void>();
+    m_spareRecord = 0;
+    m_spareFile = 0;
     m_results.resize(0);
     m_filesByChannel.assign(kLastChannel + 1, {});
     m_summary = FoundFilesSummary();
 
     if (m_times.empty()) {
         qCDebug(lcKelSearch, "SearchThread::run no search range given, nothing searched");
+        freeSpareRecords();
         emit signalSendWriteOver();
         return;
     }
@@ -130,6 +186,7 @@ void SearchThread::run() {
     }
     m_filesByChannel.clear();
     m_filesByChannel.shrink_to_fit();
+    freeSpareRecords();
 
     if (m_copyPictures) copyPicturesByTime();
     emit signalSendWriteOver();
@@ -167,10 +224,11 @@ APT_QMR::CSingleFile* SearchThread::addFile(const FoundDataRecord* record, uint3
     // Recordings of channels that are not reported are not kept.
     if (record->channel > static_cast<uint32_t>(kLastChannel)) return nullptr;
     // The name field need not be terminated.
-    const std::string name(record->fileName, strnlen(record->fileName, sizeof record->fileName));
-    auto* file = new APT_QMR::CSingleFile(name, m_currentDiskLocal, record->fileSize, start, end,
-                                          static_cast<int>(record->fileType), std::string(),
-                                          static_cast<int>(record->channel));
+    const size_t nameLength = strnlen(record->fileName, sizeof record->fileName);
+    APT_QMR::CSingleFile* file = takeSpareFile();
+    if (!file) file = new APT_QMR::CSingleFile;
+    file->refill(record->fileName, nameLength, m_currentDiskLocal, record->fileSize, start, end,
+                 static_cast<int>(record->fileType), static_cast<int>(record->channel));
     if (record->recordType <= 9) {
         file->SetSubType(static_cast<int>(record->recordType));
         file->SetEnforceMode(0);

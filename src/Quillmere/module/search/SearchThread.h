@@ -54,6 +54,12 @@ public:
     // The next search begins once `before` is done (the caller freeing the
     // records of the search before: the new ones then take their room).
     void setStartAfter(std::shared_future<void> before);
+    // The records of the search before, given up by the caller while no
+    // search runs: the next search refills their file entries rather than
+    // allocate (and fault in) hundreds of thousands of new ones; it frees the
+    // records and the entries it does not need. The thread frees those never
+    // reused when it ends.
+    void reuseRecords(QVector<ChannelFiles*> records);
 
     // Per-record callback of the storage search (user = the thread).
     static void findDataCallback(int kind, const FoundDataRecord* record, void* user);
@@ -66,6 +72,12 @@ protected:
 
 private:
     APT_QMR::CSingleFile* addFile(const FoundDataRecord* record, uint32_t start, uint32_t end);
+    // The next file entry of the records given by reuseRecords (taken out
+    // of its record), null when none is left.
+    APT_QMR::CSingleFile* takeSpareFile();
+    // The records given and the entries not reused are freed (a search much
+    // smaller than the one before gives their memory back).
+    void freeSpareRecords();
     void copyPicturesByTime();
     static bool removeFolder(const QString& path);
 
@@ -81,5 +93,8 @@ private:
     std::string m_currentDiskLocal;   // m_currentDisk in the local 8-bit encoding
     std::atomic<bool> m_timeSpanSearch{false};
     std::shared_future<void> m_startAfter;
+    QVector<ChannelFiles*> m_reuse;   // given by reuseRecords, refilled by the next run
+    int m_spareRecord = 0;            // where takeSpareFile goes on: record,
+    size_t m_spareFile = 0;           // and entry of it
     StorageOper m_storage;
 };

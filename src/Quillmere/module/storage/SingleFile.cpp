@@ -119,6 +119,21 @@ CSingleFile::CSingleFile(const std::string& fileName, const std::string& diskNam
       ChannelNumber(channelNumber), FileType(fileType), DiskName(diskName), SubType(0), EnforceMode(0),
       SubFileType(0) {}
 
+void CSingleFile::refill(const char* fileName, size_t fileNameLength, const std::string& diskName,
+                         uint32_t fileSize, uint32_t startTime, uint32_t endTime, int fileType, int channelNumber) {
+    std::string name = std::move(FileName), disk = std::move(DiskName), device = std::move(DeviceName);
+    name.assign(fileName, fileNameLength);
+    disk.assign(diskName);
+    device.clear();
+    // Every other field as the constructor sets it (a field added later
+    // included), the strings moved back in with their room.
+    *this = CSingleFile(std::string(), std::string(), fileSize, startTime, endTime, fileType, std::string(),
+                        channelNumber);
+    FileName = std::move(name);
+    DiskName = std::move(disk);
+    DeviceName = std::move(device);
+}
+
 CSingleFile* CSingleFile::clone(int start, int end) const {
     uint32_t endTime = end == -1 ? EndTime : static_cast<uint32_t>(end);
     auto* copy = new CSingleFile(FileName, DiskName, FileSize, static_cast<uint32_t>(start), endTime,

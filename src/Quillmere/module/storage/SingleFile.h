@@ -28,6 +28,13 @@ public:
                 uint32_t startTime, uint32_t endTime, int fileType, std::string deviceName,
                 int channelNumber);
 
+    // Makes this record what the constructor above makes of the same
+    // arguments (name and disk given as text, no device name), keeping the
+    // room its strings hold: a search refills the records of the one before
+    // instead of allocating hundreds of thousands anew.
+    void refill(const char* fileName, size_t fileNameLength, const std::string& diskName, uint32_t fileSize,
+                uint32_t startTime, uint32_t endTime, int fileType, int channelNumber);
+
     void SetSubType(int subType) { SubType = subType; }
     int GetSubType() const { return SubType; }
     void SetEnforceMode(uint32_t mode) { EnforceMode = mode; }

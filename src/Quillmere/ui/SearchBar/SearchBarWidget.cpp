@@ -642,18 +642,26 @@ void SearchBarWidget::onChangeSearchType() {
 
 // ------------------------------------------------------------------- search
 
-void SearchBarWidget::resetResults() {
+void SearchBarWidget::resetResults(bool diskSearchNext) {
     cancelTreeFill();
     discardTreeRows();
     m_selectedFiles.clear();
     m_shownResults.clear();
     freeFilteredRecords();
     DeleteRecords(m_builtRecords, false);
-    // The records of a large search are many: they are freed beside the
-    // panel, which nothing of them reaches any more.
     finishFreeingRecords();
     QVector<ChannelFiles*> old;
     old.swap(m_searchResults);
+    if (diskSearchNext && !m_searchThread->isRunning()) {
+        // Nothing of them is reached any more: the disk search refills their
+        // file entries (a month's hundreds of thousands, their memory in
+        // place) and frees the rest.
+        m_searchThread->reuseRecords(old);
+        m_searchThread->setStartAfter(std::shared_future<void>());
+        return;
+    }
+    // The records of a large search are many: they are freed beside the
+    // panel, which nothing of them reaches any more.
     m_freeingRecords = std::async(std::launch::async, [old]() mutable {
                            // Background work: on a busy machine the panel
                            // gets its core first.
@@ -793,7 +801,7 @@ bool SearchBarWidget::searchDiskFiles() {
         m_searchThread->stopSearch();
         m_searchThread->wait();
     }
-    resetResults();
+    resetResults(true);
     if (m_panelMode == 1) clearPictures();
 
     m_searchThread->setSearchMode(1);
@@ -866,7 +874,7 @@ void SearchBarWidget::onSearchFiles() {
         m_searchThread->stopSearch();
         m_searchThread->wait();
     }
-    resetResults();
+    resetResults(true);
     if (m_panelMode == 1) clearPictures();
     m_searchThread->setSearchMode(-1);
     m_searchThread->startSearch(paths, times);

@@ -149,7 +149,10 @@ private:
     // Keeps the ticks of the disk boxes shown, for the next list of disks.
     void rememberDiskTicks();
     void showDiskChoice(bool disks);
-    void resetResults();
+    // Drops the results shown. The records go to the disk search about to
+    // start when `diskSearchNext` (it refills their file entries), else
+    // they are freed beside the panel.
+    void resetResults(bool diskSearchNext = false);
     // Waits until the records of the search before are freed.
     void finishFreeingRecords();
     void freeFilteredRecords();

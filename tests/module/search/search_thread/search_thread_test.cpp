@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "search/RecordTypeCatalogue.h"
 #include "search/SearchThread.h"
+#include "kel_test/same_record.h"
 #include "search_media.h"
 #include "signal_counter.h"
 #include "ziraz/ziraz.h"
@@ -128,6 +130,64 @@ TEST(SearchThreadMedia, MergesChannelsOfSeveralDisksByStartTime) {
     Results none;
     ASSERT_TRUE(RunSearch(thread, {QString::fromStdString(a->root)}, {day + 5 * 86400, day + 5 * 86400}, &none));
     EXPECT_TRUE(none.records.isEmpty());
+}
+
+TEST(SearchThreadMedia, RecordsOfTheSearchBeforeAreRefilledAsNew) {
+    MediaSet media;
+    Medium* m = media.Add(2, 3, 6, 30);
+    ASSERT_TRUE(m);
+    const QStringList disks{QString::fromStdString(m->root)};
+    const time_t noon = m->info.firstDay + 12 * 3600;
+    Results fresh;
+    {
+        SearchThread thread;
+        ASSERT_TRUE(RunSearch(thread, disks, {noon, noon}, &fresh));
+    }
+    ASSERT_EQ(fresh.records.size(), 3);
+    // Records given up by the search before: more file entries than this
+    // search needs, fewer, none; each entry holding other values (those a
+    // cut record or another disk's record has).
+    struct Case {
+        const char* name;
+        size_t entries;
+    } cases[] = {{"more", 30}, {"fewer", 4}, {"none", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* before = new ChannelFiles;
+        std::vector<APT_QMR::CSingleFile*> given;
+        for (size_t k = 0; k < c.entries; ++k) {
+            auto* f = new APT_QMR::CSingleFile(std::string(k % 2 ? 90 : 3, 'x'), "Z:\\", 9, 1, 2, 7, "dev", 64);
+            f->SearchEndTime = 5;
+            f->SubType = 4;
+            f->EnforceMode = 1;
+            f->SubFileType = 99;
+            before->SingleFileList.push_back(f);
+            given.push_back(f);
+        }
+        before->SingleFileList.push_back(nullptr);
+        SearchThread thread;
+        thread.reuseRecords({before, nullptr});
+        Results again;
+        ASSERT_TRUE(RunSearch(thread, disks, {noon, noon}, &again));
+        ASSERT_EQ(again.records.size(), fresh.records.size());
+        std::vector<APT_QMR::CSingleFile*> found;
+        for (int i = 0; i < fresh.records.size(); ++i) {
+            const ChannelFiles& a = *fresh.records[i];
+            const ChannelFiles& b = *again.records[i];
+            EXPECT_EQ(b.ChannelInfo.GetChannelNumber(), a.ChannelInfo.GetChannelNumber());
+            ASSERT_EQ(b.SingleFileList.size(), a.SingleFileList.size());
+            for (size_t k = 0; k < a.SingleFileList.size(); ++k) {
+                kel_test::ExpectSameFile(*b.SingleFileList[k], *a.SingleFileList[k]);
+                found.push_back(b.SingleFileList[k]);
+            }
+        }
+        // As many of the entries given are found as the search needs (the
+        // rest freed by the search: a leak shows under the address sanitizer).
+        const std::set<APT_QMR::CSingleFile*> givenSet(given.begin(), given.end());
+        const auto reused = std::count_if(found.begin(), found.end(),
+                                          [&](APT_QMR::CSingleFile* f) { return givenSet.count(f) > 0; });
+        EXPECT_EQ(size_t(reused), std::min(given.size(), found.size()));
+    }
 }
 
 TEST(SearchThreadMedia, CopiesTheDaysPicturesIntoTargetAndOther) {

@@ -314,6 +314,22 @@ TEST(RecordXml, ValueConstructorSetsSearchStart) {
     EXPECT_EQ(f.SubType, 0);
 }
 
+TEST(RecordXml, RefillMakesWhatTheConstructorMakes) {
+    // A record of another search, every field set, refilled with a name
+    // longer and one shorter than its own: as new, whatever it held.
+    const std::string longName(70, 'n');
+    for (const std::string& name : {longName, std::string("n.qrv")}) {
+        SCOPED_TRACE(name.size());
+        CSingleFile used = ExampleFile();
+        used.SearchEndTime = used.EndTime + 60;
+        used.SubType = 3;
+        used.EnforceMode = 1;
+        used.SubFileType = 64;
+        used.refill(name.data(), name.size(), "E:\\", 1, 10, 20, 5, 3);
+        ExpectSameFile(used, CSingleFile(name, "E:\\", 1, 10, 20, 5, std::string(), 3));
+    }
+}
+
 // ---- time lookup -----------------------------------------------------------------
 
 struct LookupCase {
