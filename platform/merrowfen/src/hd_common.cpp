@@ -219,8 +219,15 @@ void FoundNameInto(const std::string& diskPath, const Listed& l, char* dst, size
     }
     // As FoundName, written straight into the field: disk path, separator,
     // "<record dir>\<day>\", the name; the relative form when that does not fit.
-    char day[16];
-    const int dayLength = std::snprintf(day, sizeof day, "%u", DayTag(l.day));
+    // A day's recordings come one after the other: its folder name is made
+    // once for them all.
+    thread_local int64_t namedDay = INT64_MIN;
+    thread_local char day[16];
+    thread_local int dayLength = 0;
+    if (l.day != namedDay) {
+        dayLength = std::snprintf(day, sizeof day, "%u", DayTag(l.day));
+        namedDay = l.day;
+    }
     const size_t nameLength = strnlen(l.entry.name, sizeof l.entry.name);
     const size_t dirLength = std::strlen(merrowfen_disk::kRecordDir);
     const size_t relLength = dirLength + 1 + size_t(dayLength) + 1 + nameLength;

@@ -84,14 +84,18 @@ void SearchThread::reuseRecords(QVector<ChannelFiles*> records) {
 }
 
 APT_QMR::CSingleFile* SearchThread::takeSpareFile() {
-    while (m_spareRecord < m_reuse.size()) {
+    // The entries are taken a file of each channel in turn, the order they
+    // were found and allocated in: their memory is then walked through in
+    // order, not a channel's stride at a time.
+    while (m_spareFile < m_spareLongest) {
         ChannelFiles* record = m_reuse.at(m_spareRecord);
-        if (!record || m_spareFile >= record->SingleFileList.size()) {
-            ++m_spareRecord;
-            m_spareFile = 0;
-            continue;
+        const size_t index = m_spareFile;
+        if (++m_spareRecord == m_reuse.size()) {
+            m_spareRecord = 0;
+            ++m_spareFile;
         }
-        APT_QMR::CSingleFile*& file = record->SingleFileList[m_spareFile++];
+        if (!record || index >= record->SingleFileList.size()) continue;
+        APT_QMR::CSingleFile*& file = record->SingleFileList[index];
         APT_QMR::CSingleFile* const taken = file;
         file = nullptr;   // it is this search's now
         if (taken) return taken;
@@ -112,6 +116,7 @@ void SearchThread::freeSpareRecords() {
     m_reuse.clear();
     m_spareRecord = 0;
     m_spareFile = 0;
+    m_spareLongest = 0;
     if (unused >= kTrimAfterFreed) malloc_trim(0);
 }
 
@@ -120,6 +125,9 @@ void SearchThread::run() {
     m_startAfter = std::shared_future<void>();
     m_spareRecord = 0;
     m_spareFile = 0;
+    m_spareLongest = 0;
+    for (const ChannelFiles* record : qAsConst(m_reuse))
+        if (record) m_spareLongest = std::max(m_spareLongest, record->SingleFileList.size());
     m_results.resize(0);
     m_filesByChannel.assign(kLastChannel + 1, {});
     m_summary = FoundFilesSummary();

@@ -95,6 +95,7 @@ private:
     std::shared_future<void> m_startAfter;
     QVector<ChannelFiles*> m_reuse;   // given by reuseRecords, refilled by the next run
     int m_spareRecord = 0;            // where takeSpareFile goes on: record,
-    size_t m_spareFile = 0;           // and entry of it
+    size_t m_spareFile = 0;           // and entry of each record
+    size_t m_spareLongest = 0;        // entries of the longest record given
     StorageOper m_storage;
 };
