@@ -8,7 +8,8 @@
 // The search panel sets the inputs, calls startSearch and waits for
 // signalSendWriteOver(); then it takes the records with getResults. The
 // records (ChannelFiles and their CSingleFile entries) belong to the caller
-// from then on: the thread never frees them.
+// from then on: the thread frees none of them unless the caller gives them
+// back for the next search to refill (reuseRecords).
 #include <QString>
 #include <QStringList>
 #include <QThread>
