@@ -84,6 +84,11 @@ void Decoder::SkipToKeyFrame() {
     m_video.SkipToKey();
 }
 
+bool Decoder::DecodePassedKey(uint64_t generation) {
+    if (!m_awaitKey) return false;
+    return m_video.DecodePassedKey([&](AVFrame* f, int64_t pts, bool key) { PushFrame(f, pts, key, generation); });
+}
+
 void Decoder::PushFrame(AVFrame* f, int64_t pts, bool key, uint64_t generation) {
     Frame fr;
     if (pts < 0) pts = m_lastT >= 0 ? m_lastT : 0;

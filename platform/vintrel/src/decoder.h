@@ -97,6 +97,12 @@ public:
     bool SawVideo() const { return m_sawVideo; }
     // Late: nothing is decoded up to the first key frame not behind the clock.
     void SkipToKeyFrame();
+    // Whether it passes over its frames and has passed over a key frame
+    // since (one it could not decode in time).
+    bool HasPassedKey() const { return m_awaitKey && m_video.HasPassedKey(); }
+    // Decodes the last key frame passed over and hands it on, however late
+    // it is (the data ended: no later one comes); false when there is none.
+    bool DecodePassedKey(uint64_t generation);
 
     // Vehicle data up to recorder time `limit`, oldest first; false when none.
     bool TakeBlock(int64_t limit, Block* block);

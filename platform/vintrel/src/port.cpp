@@ -224,6 +224,7 @@ void Port::ClearQueues() {
     m_passingOver = false;
     m_passOverTo = INT64_MIN;
     m_skipSince = INT64_MIN;
+    m_takesLastKey = false;
     m_lastDropBehind = -1;
     Poke();
 }
@@ -1053,6 +1054,7 @@ void Port::Present(Frame frame, bool unlessPaused, uint64_t generation) {
         m_presenter.SetShown(picture, image.fitted ? QImage() : image.rgb, m_paused);
         m_holdFrom = frame.t;
         m_skipSince = INT64_MIN;
+        m_takesLastKey = false;
         m_width = width;
         m_height = height;
         ++m_frameNum;
@@ -1201,9 +1203,13 @@ bool Port::TakesLateKeyFrame() {
     return TakesLateKeyFrameLocked();
 }
 
-bool Port::TakesLateKeyFrameLocked() const {
+bool Port::PassesOverAloneLocked() const {
     return !m_reverse && m_openMode != OSTRUM_STREAM_LIVE && m_skipSince != INT64_MIN &&
-           NowMs() - m_skipSince > kLoneSkipMs && (m_group < 0 || !m_clock->Shared());
+           (m_group < 0 || !m_clock->Shared());
+}
+
+bool Port::TakesLateKeyFrameLocked() const {
+    return PassesOverAloneLocked() && (m_takesLastKey || NowMs() - m_skipSince > kLoneSkipMs);
 }
 
 bool Port::KeyFrameInReach(int64_t t) {
@@ -1413,6 +1419,25 @@ void Port::RunDecoder() {
                     continue;
                 }
                 wait = wait < 0 ? 100 : std::min<int64_t>(wait, 100);
+            }
+            // The data ended while it passed over its pictures, each key frame
+            // it met too close to decode in time: no later one comes. A window
+            // no other one waits for shows the last one it passed over, late
+            // as it is (its clock goes on from there), rather than stay on the
+            // picture it stopped at for good.
+            if (ended && !m_decoder.HasPending() && !m_takesLastKey && m_decoder.HasPassedKey() &&
+                PassesOverAloneLocked()) {
+                m_takesLastKey = true;
+                const uint64_t gen = m_generation;
+                const uint64_t decodedBefore = m_decoder.Decoded();
+                ++m_inFlight;
+                m_decodeTime.Taken(now);
+                lk.unlock();
+                m_decoder.DecodePassedKey(gen);
+                lk.lock();
+                --m_inFlight;
+                if (m_decoder.Decoded() != decodedBefore) m_decodeTime.Decoded(true);
+                continue;
             }
         }
         if (m_decode.poked) continue;   // told something while it worked

@@ -139,9 +139,13 @@ private:
     // that has passed over its pictures for longer than kLoneSkipMs (its
     // decoder cannot reach a key frame in time: the machine gives it too
     // little) shows the next key frame it meets, late as it is, and its clock
-    // goes on from there. A window with partners holds the group's time at
-    // the key frame it goes for instead. Under m_mutex.
+    // goes on from there; so does one whose data ended while it passed over
+    // (the last key frame it passed over). A window with partners holds the
+    // group's time at the key frame it goes for instead. Under m_mutex.
     bool TakesLateKeyFrameLocked() const;
+    // Whether it passes over its pictures with no other window waiting for
+    // it (forward, not live). Under m_mutex.
+    bool PassesOverAloneLocked() const;
     Settings CurrentSettings(bool enciphered) override;
     bool NextRecording(const recstream::StreamHeader& header, uint64_t generation) override;
     void DecoderFailed() override { SetError(OSTRUM_ERR_DECODER); }
@@ -320,6 +324,9 @@ private:
     // picture since; INT64_MIN while it is not.
     int64_t m_skipSince = INT64_MIN;
     static constexpr int64_t kLoneSkipMs = 1000;
+    // Its data ended while it passed over (alone): the last key frame it
+    // passed over is shown, late as it is; until a picture is shown.
+    bool m_takesLastKey = false;
     bool m_showHeld = false;   // a test holds the showing of frames
     std::condition_variable m_settledCv;
     uint64_t m_workerGeneration = ~0ull;

@@ -86,6 +86,7 @@ void VideoDecoder::Close() {
     av_packet_free(&m_pkt);
     av_frame_free(&m_frame);
     m_pending = false;
+    m_passedKey = UnitBytes();
 }
 
 void VideoDecoder::SetKeyOnly(bool on) {
@@ -108,16 +109,27 @@ void VideoDecoder::Receive(const FrameSink& sink) {
 }
 
 bool VideoDecoder::Admit(int size, int64_t pts, bool key) {
+    m_filtered = false;
     if (size <= 0) return false;
     if (m_needKey && !key) return false;
-    if (m_needKey && m_keyFilter && !m_keyFilter(pts)) return false;
+    if (m_needKey && m_keyFilter && !m_keyFilter(pts)) {
+        m_filtered = true;
+        return false;
+    }
     if (m_keyOnly && !key) return false;
+    if (m_needKey) m_passedKey = UnitBytes();   // a key frame goes in: none passed over is wanted
     m_needKey = false;
     return true;
 }
 
 void VideoDecoder::Decode(const uint8_t* data, int size, int64_t pts, bool key, const FrameSink& sink) {
-    if (!Admit(size, pts, key)) return;
+    if (!Admit(size, pts, key)) {
+        if (m_filtered) {
+            m_passedKey = UnitBytes::Copy(data, size);
+            m_passedKeyPts = pts;
+        }
+        return;
+    }
     // The parser's bytes are its own again with its next unit: copied once,
     // into bytes the decoder and the units kept both hold.
     const UnitBytes unit = UnitBytes::Copy(data, size);
@@ -126,6 +138,19 @@ void VideoDecoder::Decode(const uint8_t* data, int size, int64_t pts, bool key, 
         return;
     }
     Send(unit, pts, key, sink);
+}
+
+bool VideoDecoder::DecodePassedKey(const FrameSink& sink) {
+    if (!m_ctx || m_passedKey.Empty()) return false;
+    const UnitBytes unit = std::move(m_passedKey);   // (leaves none)
+    m_needKey = false;
+    Send(unit, m_passedKeyPts, true, sink);
+    // Nothing follows it: every frame the decoder still delays comes out.
+    avcodec_send_packet(m_ctx, nullptr);
+    Receive(sink);
+    avcodec_flush_buffers(m_ctx);
+    m_needKey = true;
+    return true;
 }
 
 void VideoDecoder::DecodeUnit(const UnitBytes& unit, int64_t pts, bool key, const FrameSink& sink) {
@@ -200,6 +225,7 @@ void VideoDecoder::Drain(const FrameSink& sink) {
 }
 
 void VideoDecoder::Reset() {
+    m_passedKey = UnitBytes();
     if (!m_ctx) return;
     avcodec_flush_buffers(m_ctx);
     av_parser_close(m_parser);

@@ -78,6 +78,13 @@ public:
     // -1 unknown): false passes over it undecoded, to the next one.
     using KeyFilter = std::function<bool(int64_t pts)>;
     void SetKeyFilter(KeyFilter filter) { m_keyFilter = std::move(filter); }
+    // Whether the filter passed over a key frame since one was last let
+    // through (or since the decoder was reset).
+    bool HasPassedKey() const { return !m_passedKey.Empty(); }
+    // Decodes the last key frame the filter passed over, as if it had let it
+    // through, and drains the decoder as at the end of the data: nothing
+    // comes after it. False when there is none.
+    bool DecodePassedKey(const FrameSink& sink);
     // Called with every access unit handed to the decoder (keep a copy of
     // `unit` to keep its bytes).
     using UnitTap = std::function<void(const UnitBytes& unit, int64_t pts, bool key)>;
@@ -104,6 +111,9 @@ private:
     bool m_keyOnly = false;
     bool m_needKey = true;
     KeyFilter m_keyFilter;
+    bool m_filtered = false;   // the last unit not admitted was a key frame the filter passed over
+    UnitBytes m_passedKey;     // the last key frame the filter passed over
+    int64_t m_passedKeyPts = -1;
     bool m_pending = false;   // the parser holds bytes not yet decoded
     uint64_t m_errors = 0;
     uint64_t m_decoded = 0;

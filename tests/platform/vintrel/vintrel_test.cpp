@@ -1391,6 +1391,39 @@ TEST(VintrelPace, AStarvedWindowWithoutPartnersKeepsShowingPictures) {
     }
 }
 
+// A window of its own whose recording is all there (a file read ahead to its
+// end) and whose decoder needs more of the clock for a key frame (1.5 s) than
+// there is from one key frame to the next, and 100 ms for each 40 ms picture:
+// passing over its pictures, it finds every key frame left too close to
+// decode in time, up to the end of the recording, where no later one comes.
+// It shows the last key frame it passed over, late as that is, instead of
+// staying on the picture it stopped at; also once paused and played again
+// (its clock anchored anew on the next picture, as after a move).
+TEST(VintrelPace, AStarvedWindowShowsAKeyFrameBeforeItsRecordingEnds) {
+    const auto bytes = Sample("starved-end.rec", 6, 25);
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "paused and played again" : "playing on");
+        ManualPlay play(bytes, -1, 7000000);
+        const int port = play.port;
+        const auto shown = [&] { return Stamps(play.shows).back(); };
+        for (int turn = 0; turn < 200 && shown() < 1300; ++turn) vintrel::AdvanceManualClock(10);
+        ASSERT_GE(shown(), 1300);
+        if (pause) {
+            ASSERT_TRUE(Ostrum_Pause(port, 1));
+            vintrel::AdvanceManualClock(2000);
+            ASSERT_TRUE(Ostrum_Pause(port, 0));
+            ASSERT_TRUE(Ostrum_Play(port, nullptr));
+        }
+        vintrel::SetDecodeCost(port, 100, 1500);
+        for (int turn = 0; turn < 1000 && shown() < 5000; ++turn) vintrel::AdvanceManualClock(10);
+        const std::vector<int> stamps = Stamps(play.shows);
+        std::string all;
+        for (int t : stamps) all += std::to_string(t) + " ";
+        EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end())) << all;
+        EXPECT_EQ(stamps.back(), 5000) << all;
+    }
+}
+
 // Two windows in step on the clock turned by hand; the second one's decoder
 // needs 120 ms of the clock for each 40 ms picture. It falls behind within
 // its first second, before it has met a second key frame, and passes over
