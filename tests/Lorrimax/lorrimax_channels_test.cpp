@@ -107,6 +107,15 @@ protected:
         return QDir(Home() + "/dl/Downloads").entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Name);
     }
     static QString Out(const QString& name) { return Home() + "/dl/Downloads/" + name; }
+    // What the dialog told at the end of a round: its jobs' rows and every
+    // message it showed (for a failure's trace).
+    std::string Told(Lorrimax& d) const {
+        QStringList told = JobStatuses(d);
+        for (ziraz::DialogKind kind : {ziraz::DialogKind::Warning, ziraz::DialogKind::MessageInfo,
+                                       ziraz::DialogKind::Information})
+            told += presenter.Texts(kind);
+        return told.join('\n').toStdString();
+    }
 
     // The by-time table: "<period> | <channel> | <start> | <end> | <status>" per download.
     static QStringList JobStatuses(Lorrimax& d) {
@@ -190,7 +199,7 @@ TEST_F(ChannelsTest, ByTimeWritesOneFilePerChannelOverBothDisks) {
     const time_t from = dayStart + 2, to = dayStart + 13;   // disk A's 2 s to disk B's 13 s
     DownloadByTime(d, from, to);
     const QString name = QStringLiteral("_%1_%2.mp4").arg(Stamp(from), Stamp(to));
-    ASSERT_EQ(Outputs(), (QStringList{"ch01" + name, "ch02" + name}));
+    ASSERT_EQ(Outputs(), (QStringList{"ch01" + name, "ch02" + name})) << Told(d);
     ExpectSpanOfChannel(Out("ch01" + name), 1, from, to);
     ExpectSpanOfChannel(Out("ch02" + name), 2, from, to);
     EXPECT_FALSE(d.form().m_pFirstPeriodCheckBox->isChecked());
@@ -215,7 +224,7 @@ TEST_F(ChannelsTest, ByTimeWiderThanTheRecordingsIsNamedAfterWhatTheyHold) {
     // Disk A's first second to disk B's last.
     const time_t first = dayStart, last = dayStart + 4 * kSeconds - 1;
     const QString name = QStringLiteral("_%1_%2.mp4").arg(Stamp(first), Stamp(last));
-    ASSERT_EQ(Outputs(), (QStringList{"ch01" + name, "ch02" + name}));
+    ASSERT_EQ(Outputs(), (QStringList{"ch01" + name, "ch02" + name})) << Told(d);
     ExpectSpanOfChannel(Out("ch01" + name), 1, first, last);
     ExpectSpanOfChannel(Out("ch02" + name), 2, first, last);
     EXPECT_EQ(JobStatuses(d),
@@ -246,7 +255,7 @@ TEST_F(ChannelsTest, AMissingRecordingFailsOnlyItsChannelsFile) {
         ASSERT_TRUE(QFile::rename(away, path));
         const QString name = QStringLiteral("ch01_%1_%2.mp4").arg(Stamp(from), Stamp(to));
         const QStringList outputs = Outputs();
-        ASSERT_EQ(outputs.size(), 2) << outputs.join('|').toStdString();
+        ASSERT_EQ(outputs.size(), 2) << outputs.join('|').toStdString() << "\n" << Told(d);
         EXPECT_EQ(outputs[0], name);
         ExpectSpanOfChannel(Out(name), 1, from, to);
         // Channel 2's file: only its own pictures, fewer than the span's.
@@ -315,7 +324,7 @@ TEST_F(ChannelsTest, AStopLeavesAFileNamedAfterWhereItsContentEnds) {
     // Channel 2's first recording in the span ends with disk A's 3rd second.
     const time_t reached = dayStart + kSeconds - 1;
     const QString partial = QStringLiteral("ch02_%1_%2_partial.mp4").arg(Stamp(from), Stamp(reached));
-    ASSERT_EQ(Outputs(), (QStringList{whole, partial}));
+    ASSERT_EQ(Outputs(), (QStringList{whole, partial})) << Told(d);
     ExpectSpanOfChannel(Out(whole), 1, from, to);
     ExpectSpanOfChannel(Out(partial), 2, from, reached);
     EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information).last(),
