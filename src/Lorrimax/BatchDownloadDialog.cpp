@@ -588,6 +588,9 @@ void Lorrimax::onSigleCheckedStateChanged() {
 void Lorrimax::OnGetFiles(QString text) { m_currentFile = text; }
 
 void Lorrimax::OnStopDonload() {
+    // Between two downloads of a run the downloader is idle and the stop
+    // would reach nothing: the run itself remembers it.
+    if (m_runOpen) m_stopAsked = true;
     m_downloader.StopDownload(false);
     m_pCheckTimer->stop();
 }
@@ -724,8 +727,13 @@ bool Lorrimax::HasSelection() const {
 }
 
 void Lorrimax::StartDownload() {
-    // The run stays open until its end is told (EnableStart).
+    // The run stays open until its end is told (EnableStart), and shows as
+    // busy from now on: the downloader tells its start only once its first
+    // data are in, and may even have ended by then; until then Stop must
+    // already reach it, and nothing may look idle.
     m_runOpen = true;
+    SetBusy(true);
+    SetDownloadButtonsFromState();
     if (m_nStartPage == 0 && HeaderChecked()) {
         DownloadByFile();
         return;
@@ -738,6 +746,7 @@ void Lorrimax::StartDownload() {
             }
         }
     }
+    EndDownload();
     EnableStart();
 }
 
@@ -788,7 +797,9 @@ void Lorrimax::changeEvent(QEvent* event) {
 }
 
 void Lorrimax::closeEvent(QCloseEvent* event) {
-    if (m_downloader.IsDownloading()) {
+    // A run is on until its end is told: between two downloads of it the
+    // downloader itself may be idle.
+    if (m_runOpen || m_downloader.IsDownloading()) {
         Warn(2000, tr("Downloading, please wait or stop."));
         event->ignore();
         return;

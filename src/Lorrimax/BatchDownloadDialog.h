@@ -297,6 +297,9 @@ private:
     // A run was started and its end not told yet (the downloader may be
     // idle with its last events still queued for this window).
     bool m_runOpen = false;
+    // Stop was pressed during the run: no further download of it starts,
+    // also when the one it met had already ended on its own.
+    bool m_stopAsked = false;
     int m_downloadingIndex = -1;   // index (into m_downloadRows) of the file being written, -1 none
     // By time: the downloads of this round, the running one, what it wrote.
     std::vector<TimeJob> m_timeJobs;

@@ -26,6 +26,7 @@ void Lorrimax::EndDownload() {
 
 void Lorrimax::EnableStart() {
     m_runOpen = false;
+    m_stopAsked = false;
     ui.m_pDownloadBtn->setEnabled(true);
     ui.savePathBtn->setEnabled(true);
 }
@@ -91,7 +92,7 @@ void Lorrimax::OnPlaybackRemoteEvent(int code, int index, int /*value*/) {
                 more = true;
             }
         }
-        if (more && HasSelection()) {
+        if (more && HasSelection() && !m_stopAsked) {
             StartDownload();
             return;
         }
@@ -112,7 +113,7 @@ void Lorrimax::OnPlaybackRemoteEvent(int code, int index, int /*value*/) {
         if (validIndex) {
             MarkFailedRow(row, m_downloader.LastFailure(),
                           APT_QMR::CStreamDownloader::IsIncompleteFile(m_currentFile));
-            if (HasCheckedRowOfBatch()) {
+            if (HasCheckedRowOfBatch() && !m_stopAsked) {
                 DownloadByFile();
                 return;
             }

@@ -45,6 +45,7 @@ void Lorrimax::DownloadByTime() {
     FillTimeJobTable();
     if (m_timeJobs.empty()) {
         Warn(2500, tr("No file to download."));
+        EndDownload();
         EnableStart();
         return;
     }
@@ -73,6 +74,15 @@ void Lorrimax::PlanTimeJobs() {
 
 void Lorrimax::StartNextTimeJob() {
     while (m_timeJob < m_timeJobs.size()) {
+        if (m_stopAsked) {
+            // Stopped as the download before ended: the rest were not begun
+            // (the summary says so), and no file was met by the stop.
+            m_currentFile.clear();
+            EndDownload();
+            AnnounceEnd(true);
+            EnableStart();
+            return;
+        }
         const TimeJob& job = m_timeJobs[m_timeJob];
         m_jobFilesDone = 0;
         m_jobFilesIncomplete = 0;

@@ -11,6 +11,7 @@
 #include "storage/DiskEnum.h"
 #include "lorrimax_fixture.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -231,6 +232,78 @@ TEST_F(ChannelsTest, ByTimeWiderThanTheRecordingsIsNamedAfterWhatTheyHold) {
               (QStringList{JobRow(1, from, to, "Download Completed"), JobRow(2, from, to, "Download Completed")}));
     EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information),
               QStringList{"2 of 2 files downloaded completely.\nSaved in " + Home() + "/dl/Downloads"});
+}
+
+// A round is busy from the press of Download to its end, also in the moment
+// between two channels' files when the downloader has ended the first and
+// its end is still on its way to the dialog (the test holds the dialog's
+// thread there): Download stays off and Stop on; closing is refused and the
+// round goes on with channel 2; a stop there starts nothing more.
+TEST_F(ChannelsTest, ARoundIsBusyBetweenItsChannelsFiles) {
+    ASSERT_NO_FATAL_FAILURE(Write(2 * kSeconds));
+    const time_t from = dayStart + 2, to = dayStart + 13;
+    const QString name = QStringLiteral("_%1_%2.mp4").arg(Stamp(from), Stamp(to));
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped there" : "closed there");
+        QDir(Home() + "/dl").removeRecursively();
+        presenter.calls.clear();
+        exitCodes.clear();
+        Lorrimax& d = Make();
+        d.LoadSearchedFiles();
+        d.onTabTwo();
+        d.form().m_pFirstBeginTime->setDateTime(QDateTime::fromSecsSinceEpoch(from));
+        d.form().m_pFirstEndTime->setDateTime(QDateTime::fromSecsSinceEpoch(to));
+        d.form().m_pFirstPeriodCheckBox->setChecked(true);
+        std::atomic<bool> firstEnded{false};
+        APT_QMR::SetDownloadSignalProbe([&](const CStreamDownloader* from, int code, int) {
+            if (from == &d.downloader() && code == APT_QMR::DownloadAllDone) firstEnded = true;
+        });
+        struct ProbeOff {
+            ~ProbeOff() { APT_QMR::SetDownloadSignalProbe(nullptr); }
+        } probeOff;
+        d.OnDownLoad();
+        // Nothing of the downloader has come in yet.
+        EXPECT_FALSE(d.form().m_pDownloadBtn->isEnabled());
+        EXPECT_TRUE(d.form().m_pStopBtn->isEnabled());
+        // Channel 1's file ends on the worker; this thread takes no event.
+        QElapsedTimer timer;
+        timer.start();
+        while (!(firstEnded.load() && !d.downloader().IsDownloading()) && timer.elapsed() < 120000) ZUN_Sleep(2);
+        ASSERT_TRUE(firstEnded.load());
+        ASSERT_FALSE(d.downloader().IsDownloading());
+        EXPECT_FALSE(d.form().m_pDownloadBtn->isEnabled());
+        EXPECT_TRUE(d.form().m_pStopBtn->isEnabled());
+        if (stop) {
+            d.form().m_pStopBtn->click();
+        } else {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(&d, &close);
+            EXPECT_FALSE(close.isAccepted());
+            EXPECT_TRUE(exitCodes.empty());
+        }
+        ASSERT_TRUE(kel_test::WaitUntil(
+            [&] {
+                return !d.downloader().IsDownloading() && d.form().m_pDownloadBtn->isEnabled() &&
+                       !d.form().m_pStopBtn->isEnabled();
+            },
+            120));
+        if (stop) {
+            ASSERT_EQ(Outputs(), QStringList{"ch01" + name}) << Told(d);
+            EXPECT_EQ(JobStatuses(d),
+                      (QStringList{JobRow(1, from, to, "Download Completed"), JobRow(2, from, to, "Not Started")}));
+            EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Information),
+                      QStringList{"1 of 2 files downloaded completely.\nNot started: 1.\nSaved in " + Home() +
+                                  "/dl/Downloads"});
+        } else {
+            ASSERT_EQ(Outputs(), (QStringList{"ch01" + name, "ch02" + name})) << Told(d);
+            EXPECT_EQ(JobStatuses(d), (QStringList{JobRow(1, from, to, "Download Completed"),
+                                                   JobRow(2, from, to, "Download Completed")}));
+            EXPECT_EQ(presenter.Texts(ziraz::DialogKind::Warning),
+                      QStringList{QStringLiteral("Downloading, please wait or stop the download.")});
+        }
+        ExpectSpanOfChannel(Out("ch01" + name), 1, from, to);
+        EXPECT_TRUE(exitCodes.empty());
+    }
 }
 
 // A recording of channel 2 is gone from disk A: channel 2's file keeps what
