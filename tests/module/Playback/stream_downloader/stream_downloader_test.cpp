@@ -264,11 +264,23 @@ TEST_F(StreamDownloaderTest, ByFileWritesEachRecordingInOrder) {
 
 // Every signal comes on the thread the downloader lives on, whatever
 // thread finds out what it tells: a slot connected directly runs there, and
-// may stop the download from there. The stop is the last word.
+// may stop the download from there. The stop is the last word. (The worker
+// is held after it told the first file done until the stop is asked: on a
+// busy machine it could otherwise end the whole download before the slot
+// runs, and the stop would meet nothing.)
 TEST_F(StreamDownloaderTest, SignalsComeOnTheDownloadersThread) {
-    CStreamDownloader d;
+    HeldDownloader d;
     Prepare(d);
     Recorder rec(d);
+    APT_QMR::SetDownloadSignalProbe([&](const CStreamDownloader* from, int code, int last) {
+        if (from != &d || code != DownloadFileDone || last != 0) return;
+        QElapsedTimer timer;
+        timer.start();
+        while (!d.StopAsked() && timer.elapsed() < 60000) ZUN_Sleep(2);
+    });
+    struct ProbeOff {
+        ~ProbeOff() { APT_QMR::SetDownloadSignalProbe(nullptr); }
+    } probeOff;
     std::vector<QThread*> threads;
     std::vector<bool> downloadingAfterStop;
     QObject::connect(
