@@ -1420,13 +1420,17 @@ void Port::RunDecoder() {
                 }
                 wait = wait < 0 ? 100 : std::min<int64_t>(wait, 100);
             }
-            // The data ended while it passed over its pictures, each key frame
-            // it met too close to decode in time: no later one comes. A window
-            // no other one waits for shows the last one it passed over, late
-            // as it is (its clock goes on from there), rather than stay on the
-            // picture it stopped at for good.
-            if (ended && !m_decoder.HasPending() && !m_takesLastKey && m_decoder.HasPassedKey() &&
-                PassesOverAloneLocked()) {
+            // The data ended (or nothing new came for half a second: a feeder
+            // need not tell the end) while it passed over its pictures, each
+            // key frame it met too close to decode in time: no later one
+            // comes. A window no other one waits for shows the last one it
+            // passed over, late as it is (its clock goes on from there),
+            // rather than stay on the picture it stopped at for good.
+            const bool lastKeyWaits = !m_decoder.HasPending() && !m_takesLastKey && m_decoder.HasPassedKey() &&
+                                      PassesOverAloneLocked();
+            if (lastKeyWaits && !ended && now - m_idleSince <= 500)
+                wait = wait < 0 ? 100 : std::min<int64_t>(wait, 100);
+            if (lastKeyWaits && (ended || now - m_idleSince > 500)) {
                 m_takesLastKey = true;
                 const uint64_t gen = m_generation;
                 const uint64_t decodedBefore = m_decoder.Decoded();

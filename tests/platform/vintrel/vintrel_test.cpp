@@ -1218,14 +1218,16 @@ std::vector<int> Joined(std::vector<int> a, const std::vector<int>& b) {
 
 // Plays `bytes` on a fresh port (whole stream given at once) paced on the
 // manual clock; the first picture is on screen when it returns.
-int PlayOnManualClock(const std::vector<uint8_t>& bytes, int group, Shows* shows) {
+// `endTold`: the end of the data is told after them (as a file's reader
+// does), else never (as a feeder that has nothing more does).
+int PlayOnManualClock(const std::vector<uint8_t>& bytes, int group, Shows* shows, bool endTold = true) {
     g_shows = shows;
     int port = -1;
     EXPECT_TRUE(Ostrum_GetPort(&port));
     EXPECT_TRUE(Ostrum_SetSycGroup(port, group));
     EXPECT_TRUE(Ostrum_OpenStream(port, bytes.data(), 40, static_cast<uint32_t>(bytes.size())));
     EXPECT_TRUE(Ostrum_InputData(port, bytes.data() + 40, static_cast<uint32_t>(bytes.size() - 40)));
-    EXPECT_TRUE(Ostrum_InputData(port, nullptr, uint32_t(-1)));
+    if (endTold) EXPECT_TRUE(Ostrum_InputData(port, nullptr, uint32_t(-1)));
     EXPECT_TRUE(Ostrum_SetDisplayCallBack(port, &OnShow));
     EXPECT_TRUE(Ostrum_Play(port, nullptr));
     EXPECT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetCurrentFrameNum(port) >= 1; }));
@@ -1247,8 +1249,8 @@ std::vector<uint8_t> Sample(const char* name, int seconds, int gop = 0) {
 // A port playing `bytes` on the manual clock set to `clockMs`; at the end
 // the port goes and the real clock is back.
 struct ManualPlay {
-    ManualPlay(const std::vector<uint8_t>& bytes, int group, int64_t clockMs) : clock(clockMs) {
-        port = PlayOnManualClock(bytes, group, &shows);
+    ManualPlay(const std::vector<uint8_t>& bytes, int group, int64_t clockMs, bool endTold = true) : clock(clockMs) {
+        port = PlayOnManualClock(bytes, group, &shows, endTold);
     }
     ~ManualPlay() {
         Ostrum_FreePort(port);
@@ -1398,12 +1400,19 @@ TEST(VintrelPace, AStarvedWindowWithoutPartnersKeepsShowingPictures) {
 // decode in time, up to the end of the recording, where no later one comes.
 // It shows the last key frame it passed over, late as that is, instead of
 // staying on the picture it stopped at; also once paused and played again
-// (its clock anchored anew on the next picture, as after a move).
+// (its clock anchored anew on the next picture, as after a move), and where
+// the end of the data is never told (a feeder with nothing more to give).
 TEST(VintrelPace, AStarvedWindowShowsAKeyFrameBeforeItsRecordingEnds) {
     const auto bytes = Sample("starved-end.rec", 6, 25);
-    for (const bool pause : {false, true}) {
-        SCOPED_TRACE(pause ? "paused and played again" : "playing on");
-        ManualPlay play(bytes, -1, 7000000);
+    struct Case {
+        bool pause;
+        bool endTold;
+    };
+    for (const Case c : {Case{false, true}, Case{true, true}, Case{false, false}}) {
+        const bool pause = c.pause;
+        SCOPED_TRACE(std::string(pause ? "paused and played again" : "playing on") +
+                     (c.endTold ? "" : ", the end never told"));
+        ManualPlay play(bytes, -1, 7000000, c.endTold);
         const int port = play.port;
         const auto shown = [&] { return Stamps(play.shows).back(); };
         for (int turn = 0; turn < 200 && shown() < 1300; ++turn) vintrel::AdvanceManualClock(10);
