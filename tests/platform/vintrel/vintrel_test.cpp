@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -374,6 +375,10 @@ std::string RecordingOfSize(const char* name, int width, int height, int seconds
 
 TEST(VintrelPlay, ScreenGetsThePictureAtItsViewSize) {
     auto bytes = ReadAll(RecordingOfSize("fit.rec", 640, 480, 2));
+    // Played up to its fifth picture on the clock turned by hand: however
+    // slow the machine, no picture comes late and none is passed over.
+    std::optional<vintrel::ScopedManualClock> manual;
+    manual.emplace(1000000);
 
     QWidget window;
     window.resize(160, 120);
@@ -384,8 +389,11 @@ TEST(VintrelPlay, ScreenGetsThePictureAtItsViewSize) {
     ASSERT_TRUE(Ostrum_OpenStream(port, bytes.data(), 40, 2 * 1024 * 1024));
     ASSERT_TRUE(Ostrum_Play(port, &window));
     Feeder feeder(port, bytes);
-    ASSERT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetCurrentFrameNum(port) >= 5; }));
+    ASSERT_TRUE(kel_test::WaitUntil([&] { return feeder.Done() && Ostrum_GetCurrentFrameNum(port) >= 1; }));
+    for (int turn = 0; turn < 100 && Ostrum_GetCurrentFrameNum(port) < 5; ++turn) vintrel::AdvanceManualClock(40);
+    ASSERT_GE(Ostrum_GetCurrentFrameNum(port), 5u);
     ASSERT_TRUE(Ostrum_Pause(port, 1));
+    manual.reset();
     const uint32_t n = Ostrum_GetCurrentFrameNum(port);
     ASSERT_TRUE(Ostrum_OneByOne(port));   // a known frame on screen: the step's, and no later one
     ASSERT_TRUE(kel_test::WaitUntil([&] { return Ostrum_GetCurrentFrameNum(port) > n; }));
@@ -454,18 +462,30 @@ TEST(VintrelPlay, ScreenGetsThePictureAtItsViewSize) {
         EXPECT_TRUE(shows(expected, 6)) << MeanDifference(view->grab().toImage(), expected);
         // Painted into a part of a larger image (as into a window's own, at
         // the view's place): the part asked for is the picture, nothing
-        // else changes.
-        const QImage grabbed = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QImage into(c.window + QSize(40, 30), QImage::Format_RGB32);
-        into.fill(0xff00ff00);
-        const QRect part(7, 5, c.window.width() / 2, c.window.height() / 3);
-        view->render(&into, QPoint(13, 11), QRegion(part));
-        for (int y = 0; y < into.height(); ++y)
-            for (int x = 0; x < into.width(); ++x) {
-                const QPoint in = QPoint(x, y) - QPoint(13, 11) + part.topLeft();
-                const QRgb want = QRect(QPoint(13, 11), part.size()).contains(x, y) ? grabbed.pixel(in) : 0xff00ff00;
-                ASSERT_EQ(into.pixel(x, y), want) << x << "," << y;
-            }
+        // else changes. The picture made for the new size may still come in
+        // after the first one shown: compared where a grab before the render
+        // and one after it agree.
+        std::string differs;
+        const bool rendered = kel_test::WaitUntil([&] {
+            const QImage grabbed = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QImage into(c.window + QSize(40, 30), QImage::Format_RGB32);
+            into.fill(0xff00ff00);
+            const QRect part(7, 5, c.window.width() / 2, c.window.height() / 3);
+            view->render(&into, QPoint(13, 11), QRegion(part));
+            if (view->grab().toImage().convertToFormat(QImage::Format_RGB32) != grabbed) return false;
+            for (int y = 0; y < into.height(); ++y)
+                for (int x = 0; x < into.width(); ++x) {
+                    const QPoint in = QPoint(x, y) - QPoint(13, 11) + part.topLeft();
+                    const QRgb want =
+                        QRect(QPoint(13, 11), part.size()).contains(x, y) ? grabbed.pixel(in) : 0xff00ff00;
+                    if (into.pixel(x, y) != want) {
+                        differs = std::to_string(x) + "," + std::to_string(y);
+                        return false;
+                    }
+                }
+            return true;
+        });
+        EXPECT_TRUE(rendered) << "the last render differs at " << differs;
     }
     ASSERT_TRUE(Ostrum_SetDisplayRegion(port, 0, nullptr, nullptr, 1));
 
