@@ -14,7 +14,10 @@
 // The tools take turns within each round, and the figures are the median,
 // min and max over the rounds; the ratios are taken round by round (each
 // save against the reference of its own round, cold against cold), CPU
-// seconds as well (aim: at most 1.1x the peer's).
+// seconds as well (aim: at most 1.1x the peer's): the tool's own, and with
+// the CPU of the kernel's threads over the run added, which write to the
+// disk what a tool leaves in the cache (cp does; the save hands its pages
+// to the disk itself); only an idle machine gives that figure cleanly.
 // Each output is checked (size, and for .mp4 files the video frames and
 // duration libavformat finds in them) so that no fast but broken save counts.
 //
@@ -176,6 +179,34 @@ double CpuSeconds(int who) {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU seconds of the kernel's own threads so far. A tool that leaves its
+// written pages to the kernel (cp) has them written to the disk by the
+// kernel's flusher threads, outside its own CPU time; the save hands them
+// to the disk itself (sync_file_range) and pays for that work in its own.
+// Both are compared with this added as well. On an idle machine nearly all
+// of it is the run's; beside other work, theirs is in it too.
+double KernelThreadSeconds() {
+    static const double tick = double(sysconf(_SC_CLK_TCK));
+    double seconds = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        pid.toInt(&number);
+        if (!number) continue;
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = f.readAll();
+        const int close = line.lastIndexOf(')');
+        if (close < 0) continue;
+        // After the name: state (field 3) ... flags (9) ... utime (14), stime (15).
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 13) continue;
+        constexpr unsigned long kKernelThread = 0x00200000;   // PF_KTHREAD
+        if (!(fields[6].toULong() & kKernelThread)) continue;
+        seconds += double(fields[11].toULongLong() + fields[12].toULongLong()) / tick;
+    }
+    return seconds;
+}
+
 uint64_t FolderBytes(const std::string& folder) {
     uint64_t n = 0;
     for (const QFileInfo& f : QDir(QString::fromStdString(folder)).entryInfoList(QDir::Files)) n += uint64_t(f.size());
@@ -243,6 +274,7 @@ struct Tool {
     bool mp4 = false;                 // writes .mp4 files
     bool joins = false;               // one raw file (the joined recordings keep no header of their own)
     std::vector<double> rates[2], cpu[2];   // MB/s and CPU seconds, one per round, cold and warm
+    std::vector<double> kernel[2];          // the kernel threads' CPU seconds over the same runs
     std::string problem;
 };
 
@@ -385,6 +417,7 @@ int main(int argc, char** argv) {
                 DropFromCache(m);
             }
             const double cpu0 = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN);
+            const double kernel0 = KernelThreadSeconds();
             const auto t0 = std::chrono::steady_clock::now();
             bool ok = t.run(m, out);
             const auto t1 = std::chrono::steady_clock::now();
@@ -393,6 +426,7 @@ int main(int argc, char** argv) {
             const double wall = std::chrono::duration<double>(t2 - t0).count();
             const double syncing = std::chrono::duration<double>(t2 - t1).count();
             const double cpu = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN) - cpu0;
+            const double kernel = KernelThreadSeconds() - kernel0;
             if (!ok) {
                 t.problem = "failed";
                 continue;
@@ -418,12 +452,14 @@ int main(int argc, char** argv) {
                 if (t.mp4) std::printf(", %.1f s", seconds);
                 std::printf("\n");
             }
-            std::printf("# round %d %s  %-26s %6.0f MB/s   %.2f s, of which sync %.2f s, CPU %.2f s, load %.1f\n",
-                        round + 1, kCacheName[cache], t.name.c_str(), m.bytes / wall / 1e6, wall, syncing, cpu,
+            std::printf("# round %d %s  %-26s %6.0f MB/s   %.2f s, of which sync %.2f s, CPU %.2f s "
+                        "+ %.2f s the kernel's threads, load %.1f\n",
+                        round + 1, kCacheName[cache], t.name.c_str(), m.bytes / wall / 1e6, wall, syncing, cpu, kernel,
                         kel_bench::LoadNow());
             std::fflush(stdout);
             t.rates[cache].push_back(m.bytes / wall / 1e6);
             t.cpu[cache].push_back(cpu);
+            t.kernel[cache].push_back(cpu + kernel);
         }
         }
     }
@@ -438,8 +474,9 @@ int main(int argc, char** argv) {
             continue;
         }
         for (int cache : {kCold, kWarm})
-            std::printf("saves.%-26s %s  %s MB/s   CPU %s s\n", t.name.c_str(), kCacheName[cache],
-                        Spread(t.rates[cache], "%.0f").c_str(), Spread(t.cpu[cache], "%.1f").c_str());
+            std::printf("saves.%-26s %s  %s MB/s   CPU %s s, with the kernel's threads %s s\n", t.name.c_str(),
+                        kCacheName[cache], Spread(t.rates[cache], "%.0f").c_str(), Spread(t.cpu[cache], "%.1f").c_str(),
+                        Spread(t.kernel[cache], "%.1f").c_str());
     }
     auto find = [&](const std::string& name) -> const Tool* {
         for (const Tool& t : tools)
@@ -472,6 +509,12 @@ int main(int argc, char** argv) {
             std::printf("saves.%s.%s.cpu   %s of the peer's CPU seconds   aim <= %.2f   %s\n", name, kCacheName[cache],
                         kel_bench::RunRatios(c, loads[cache]).c_str(), kCpuAim,
                         whole ? kel_bench::Verdict(cpuMet) : "(not judged: part of the hour)");
+            const std::vector<double> k = Ratios(save->kernel[cache], ref->kernel[cache]);
+            const bool kernelMet = kel_bench::Of(k).median <= kCpuAim;
+            std::printf("saves.%s.%s.cpu_with_kernel   %s of the peer's, the kernel's threads counted on both sides   "
+                        "aim <= %.2f   %s\n",
+                        name, kCacheName[cache], kel_bench::RunRatios(k, loads[cache]).c_str(), kCpuAim,
+                        whole ? kel_bench::Verdict(kernelMet) : "(not judged: part of the hour)");
         }
     };
     judge("raw_vs_cp", raw, cp, kRawAim);
