@@ -59,6 +59,7 @@ extern "C" {
 #include "storage/Settings.h"
 #include "Playback/StreamDownloader.h"
 #include "kel_bench/figures.h"
+#include "kel_bench/process.h"
 #include "recmedia/media_plan.h"
 #include "recstream/recstream.h"
 #include "wincompat/drives.h"
@@ -177,34 +178,6 @@ double CpuSeconds(int who) {
     struct rusage u {};
     getrusage(who, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// CPU seconds of the kernel's own threads so far. A tool that leaves its
-// written pages to the kernel (cp) has them written to the disk by the
-// kernel's flusher threads, outside its own CPU time; the save hands them
-// to the disk itself (sync_file_range) and pays for that work in its own.
-// Both are compared with this added as well. On an idle machine nearly all
-// of it is the run's; beside other work, theirs is in it too.
-double KernelThreadSeconds() {
-    static const double tick = double(sysconf(_SC_CLK_TCK));
-    double seconds = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        pid.toInt(&number);
-        if (!number) continue;
-        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = f.readAll();
-        const int close = line.lastIndexOf(')');
-        if (close < 0) continue;
-        // After the name: state (field 3) ... flags (9) ... utime (14), stime (15).
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() < 13) continue;
-        constexpr unsigned long kKernelThread = 0x00200000;   // PF_KTHREAD
-        if (!(fields[6].toULong() & kKernelThread)) continue;
-        seconds += double(fields[11].toULongLong() + fields[12].toULongLong()) / tick;
-    }
-    return seconds;
 }
 
 uint64_t FolderBytes(const std::string& folder) {
@@ -417,7 +390,12 @@ int main(int argc, char** argv) {
                 DropFromCache(m);
             }
             const double cpu0 = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN);
-            const double kernel0 = KernelThreadSeconds();
+            // The kernel's own threads over the run too: cp leaves its pages
+            // to the kernel's flusher threads, which write them to the disk
+            // outside cp's own CPU time, where the save hands its pages to
+            // the disk itself (sync_file_range) and pays for that in its own.
+            // Beside other work, theirs is in it too.
+            const double kernel0 = kel_bench::KernelThreadsCpuSeconds();
             const auto t0 = std::chrono::steady_clock::now();
             bool ok = t.run(m, out);
             const auto t1 = std::chrono::steady_clock::now();
@@ -426,7 +404,7 @@ int main(int argc, char** argv) {
             const double wall = std::chrono::duration<double>(t2 - t0).count();
             const double syncing = std::chrono::duration<double>(t2 - t1).count();
             const double cpu = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN) - cpu0;
-            const double kernel = KernelThreadSeconds() - kernel0;
+            const double kernel = kel_bench::KernelThreadsCpuSeconds() - kernel0;
             if (!ok) {
                 t.problem = "failed";
                 continue;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kel_bench/process.h"
 
+#include <dirent.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -33,22 +34,56 @@ long StatusKiB(pid_t pid, const char* field) {
 
 }  // namespace
 
-double ProcessCpuSeconds(pid_t pid) {
+namespace {
+
+// The CPU clock ticks (user and system) and the flags of /proc/<pid>/stat;
+// false when it cannot be read.
+bool ReadStat(pid_t pid, unsigned long long* ticks, unsigned long* flags) {
     std::ifstream in(Proc(pid, "stat"));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The name in parentheses may hold spaces: the fields follow the last ')'.
     const size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1;
+    if (close == std::string::npos || close + 2 > text.size()) return false;
     std::istringstream fields(text.substr(close + 2));
     std::string f;
     unsigned long long utime = 0, stime = 0;
+    unsigned long flagBits = 0;
     int i = 3;
     for (; i <= 15 && fields >> f; ++i) {
-        if (i == 14) utime = std::stoull(f);
-        if (i == 15) stime = std::stoull(f);
+        if (i == 9) flagBits = std::strtoul(f.c_str(), nullptr, 10);
+        if (i == 14) utime = std::strtoull(f.c_str(), nullptr, 10);
+        if (i == 15) stime = std::strtoull(f.c_str(), nullptr, 10);
     }
-    if (i <= 15) return -1;
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    if (i <= 15) return false;
+    *ticks = utime + stime;
+    *flags = flagBits;
+    return true;
+}
+
+}  // namespace
+
+double ProcessCpuSeconds(pid_t pid) {
+    unsigned long long ticks = 0;
+    unsigned long flags = 0;
+    if (!ReadStat(pid, &ticks, &flags)) return -1;
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+double KernelThreadsCpuSeconds() {
+    constexpr unsigned long kKernelThread = 0x00200000;   // PF_KTHREAD
+    unsigned long long total = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc) return 0;
+    while (const dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0') continue;
+        unsigned long long ticks = 0;
+        unsigned long flags = 0;
+        if (ReadStat(pid_t(pid), &ticks, &flags) && (flags & kKernelThread)) total += ticks;
+    }
+    closedir(proc);
+    return double(total) / double(sysconf(_SC_CLK_TCK));
 }
 
 double ThreadsCpuSeconds(pid_t pid) {

@@ -15,6 +15,10 @@ namespace kel_bench {
 // CPU seconds (user and system) a process has used so far, its threads that
 // have ended included; in clock ticks (10 ms). -1 when it cannot be read.
 double ProcessCpuSeconds(pid_t pid);
+// CPU seconds (in clock ticks) the kernel's own threads (its flusher
+// threads among them, which write to the disk what a program left in the
+// page cache) have used so far, of those that still run.
+double KernelThreadsCpuSeconds();
 // Seconds the threads of a process have been on a CPU, those that ended
 // included, to the nanosecond (the scheduler's own count, the process's CPU
 // clock): for short and quiet stretches, where clock ticks are too coarse.
