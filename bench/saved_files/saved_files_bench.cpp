@@ -247,7 +247,7 @@ struct Tool {
     bool mp4 = false;                 // writes .mp4 files
     bool joins = false;               // one raw file (the joined recordings keep no header of their own)
     std::vector<double> rates[2], cpu[2];   // MB/s and CPU seconds, one per round, cold and warm
-    std::vector<double> kernel[2];          // the kernel threads' CPU seconds over the same runs
+    std::vector<double> withKernel[2];      // the same CPU with the kernel threads' over the run added
     std::string problem;
 };
 
@@ -390,11 +390,7 @@ int main(int argc, char** argv) {
                 DropFromCache(m);
             }
             const double cpu0 = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN);
-            // The kernel's own threads over the run too: cp leaves its pages
-            // to the kernel's flusher threads, which write them to the disk
-            // outside cp's own CPU time, where the save hands its pages to
-            // the disk itself (sync_file_range) and pays for that in its own.
-            // Beside other work, theirs is in it too.
+            // The kernel's threads too (see the top of this file).
             const double kernel0 = kel_bench::KernelThreadsCpuSeconds();
             const auto t0 = std::chrono::steady_clock::now();
             bool ok = t.run(m, out);
@@ -437,7 +433,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             t.rates[cache].push_back(m.bytes / wall / 1e6);
             t.cpu[cache].push_back(cpu);
-            t.kernel[cache].push_back(cpu + kernel);
+            t.withKernel[cache].push_back(cpu + kernel);
         }
         }
     }
@@ -454,7 +450,7 @@ int main(int argc, char** argv) {
         for (int cache : {kCold, kWarm})
             std::printf("saves.%-26s %s  %s MB/s   CPU %s s, with the kernel's threads %s s\n", t.name.c_str(),
                         kCacheName[cache], Spread(t.rates[cache], "%.0f").c_str(), Spread(t.cpu[cache], "%.1f").c_str(),
-                        Spread(t.kernel[cache], "%.1f").c_str());
+                        Spread(t.withKernel[cache], "%.1f").c_str());
     }
     auto find = [&](const std::string& name) -> const Tool* {
         for (const Tool& t : tools)
@@ -487,7 +483,7 @@ int main(int argc, char** argv) {
             std::printf("saves.%s.%s.cpu   %s of the peer's CPU seconds   aim <= %.2f   %s\n", name, kCacheName[cache],
                         kel_bench::RunRatios(c, loads[cache]).c_str(), kCpuAim,
                         whole ? kel_bench::Verdict(cpuMet) : "(not judged: part of the hour)");
-            const std::vector<double> k = Ratios(save->kernel[cache], ref->kernel[cache]);
+            const std::vector<double> k = Ratios(save->withKernel[cache], ref->withKernel[cache]);
             const bool kernelMet = kel_bench::Of(k).median <= kCpuAim;
             std::printf("saves.%s.%s.cpu_with_kernel   %s of the peer's, the kernel's threads counted on both sides   "
                         "aim <= %.2f   %s\n",

@@ -32,10 +32,6 @@ long StatusKiB(pid_t pid, const char* field) {
     return -1;
 }
 
-}  // namespace
-
-namespace {
-
 // The CPU clock ticks (user and system) and the flags of /proc/<pid>/stat;
 // false when it cannot be read.
 bool ReadStat(pid_t pid, unsigned long long* ticks, unsigned long* flags) {
