@@ -394,8 +394,9 @@ void TransformWrapper::OnDetailData(DREBEN_DETAIL_DATA* record, void* user) {
 // ---- WriteBehind -------------------------------------------------------------------
 
 namespace {
-constexpr size_t kPiece = 256u << 10;       // small enough to stay in the processor's cache
-constexpr size_t kDirectPiece = 1u << 20;   // one request to a user-space file system
+// A piece is one request to a user-space file system; the page cache takes
+// writes this large in large blocks, at less cost a byte than small ones.
+constexpr size_t kPiece = 1u << 20;
 constexpr size_t kBehindBytes = 8u << 20;   // waiting to be written at most
 // Written bytes are handed to the disk this many at a time, and dropped
 // from the cache one such window behind the one the disk is writing.
@@ -430,15 +431,14 @@ void WriteBehind::Start(FILE* file, bool behind) {
     m_direct = m_behind && m_flags >= 0 && !(m_flags & O_APPEND) && UserSpaceFileSystem(m_fd) &&
                fcntl(m_fd, F_SETFL, m_flags | O_DIRECT) == 0;
     if (m_direct) m_behind = false;   // nothing of it stays in the cache
-    m_pieceSize = m_direct ? kDirectPiece : kPiece;
-    m_maxPieces = kBehindBytes / m_pieceSize;
+    m_maxPieces = kBehindBytes / kPiece;
     m_current = NewPiece();
     m_thread = std::thread([this] { Run(); });
 }
 
 WriteBehind::Piece WriteBehind::NewPiece() {
     Piece piece;
-    piece.data.reset(static_cast<uint8_t*>(std::malloc(kDirectPiece)));
+    piece.data.reset(static_cast<uint8_t*>(std::malloc(kPiece)));
     return piece;
 }
 
@@ -464,12 +464,12 @@ bool WriteBehind::Put(const uint8_t* data, size_t size) {
             m_failed = true;   // no memory for a piece
             return false;
         }
-        const size_t n = std::min(size, m_pieceSize - m_current.size);
+        const size_t n = std::min(size, kPiece - m_current.size);
         std::memcpy(m_current.data.get() + m_current.size, data, n);
         m_current.size += n;
         data += n;
         size -= n;
-        if (m_current.size == m_pieceSize) {
+        if (m_current.size == kPiece) {
             std::unique_lock<std::mutex> lock(m_lock);
             QueueCurrent(lock);
         }

@@ -126,7 +126,7 @@ private:
 // the disk. A file system that cannot be told to write a range keeps its
 // pages until that flush. On a user-space file system (a FAT stick through
 // its driver), which gets what goes through the cache a page at a time, the
-// pieces (then of 1 MiB) go past the cache (O_DIRECT), each as one request.
+// pieces (of 1 MiB) go past the cache (O_DIRECT), each as one request.
 class WriteBehind {
 public:
     WriteBehind();
@@ -166,7 +166,6 @@ private:
     bool m_behind = false;   // pushing to the disk behind the writes (the thread's)
     bool m_direct = false;   // O_DIRECT is set (changed by the thread only until Finish)
     int m_flags = 0;         // the descriptor's status flags before Start
-    size_t m_pieceSize = 0;
     uint64_t m_written = 0;  // bytes written from the file's position at Start on
     uint64_t m_pushed = 0;   // ... of which handed to the disk
     uint64_t m_dropped = 0;  // ... of which on the disk and out of the cache

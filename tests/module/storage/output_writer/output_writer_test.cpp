@@ -702,6 +702,54 @@ TEST(OutputWriter, AConvertedFileOnAFullDriveKeepsWhatIsWhole) {
     }
 }
 
+// A raw save whose blocks are taken where they lie (each overwritten once
+// it is given back), onto a drive that fills up: what reached the disk is
+// kept to the end of its last whole pack.
+TEST(OutputWriter, ARawFileOnAFullDriveKeepsItsWholePacks) {
+    SetConversion("0");
+    const Bytes rec = Recording(6, 34);
+    const std::vector<PackInfo> packs = PacksOf(rec);
+    ASSERT_GT(packs.size(), 20u);
+    const std::string folder = TempPath("raw_full_drive");
+    kel_test::ScopedMount drive = kel_test::ScopedMount::Tmpfs(folder, (rec.size() / 2) & ~size_t(4095));
+    if (!drive.ok()) GTEST_SKIP() << drive.why();
+    const std::string out = folder + "/ch01.qrs";
+    CStreamFileWriter w;
+    ASSERT_TRUE(w.Open(out, false));
+    ASSERT_TRUE(w.WriteHeader(rec.data(), 40));
+    bool refused = false;
+    for (size_t off = 40; off < rec.size() && !refused;) {
+        const uint32_t n = static_cast<uint32_t>(std::min<size_t>(65536, rec.size() - off));
+        std::unique_ptr<uint8_t[]> block(new uint8_t[n]);
+        std::memcpy(block.get(), rec.data() + off, n);
+        refused = w.WriteInPlace(block.get(), n) == 0;
+        std::fill(block.get(), block.get() + n, uint8_t(0xA5));
+        off += n;
+    }
+    EXPECT_FALSE(w.WriteOut());
+    EXPECT_TRUE(w.OutOfSpace());
+    uint64_t frames = 0;
+    int64_t first = -1, last = -1;
+    ASSERT_TRUE(w.KeepWhole(&frames, &first, &last));
+    const std::string partial = folder + "/ch01_partial.qrs";
+    ASSERT_TRUE(w.Close(partial));
+    const Bytes kept = ReadAll(partial);
+    // A start of the recording, byte for byte, that ends where a pack does.
+    ASSERT_GT(kept.size(), 40u);
+    ASSERT_LT(kept.size(), rec.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), rec.begin()));
+    size_t pictures = 0;
+    bool onBoundary = false;
+    for (const PackInfo& p : packs) {
+        if (p.offset + p.size > kept.size()) break;
+        onBoundary = p.offset + p.size == kept.size();
+        if (p.pictureMs >= 0) ++pictures;
+    }
+    EXPECT_TRUE(onBoundary) << kept.size();
+    EXPECT_EQ(pictures, frames);
+    EXPECT_EQ(PictureTimes(kept).size(), frames);
+}
+
 // The head of a converted file cut to the media data on the disk: all of
 // it leaves the head as it was; none of it, or a head that does not parse,
 // gives no head; each cut keeps the head's size, so the media data stays
