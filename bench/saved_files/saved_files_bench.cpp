@@ -6,7 +6,13 @@
 //  - `cp` of the same recordings (the aim of the raw save: at least 0.95x);
 //  - `ffmpeg -c copy` in its best form, one process over all recordings
 //    through the concat demuxer (the aim of the .mp4 save: at least 1.5x),
-//    and one process per recording beside it.
+//    and one process per recording beside it;
+//  - the least any save that passes the bytes through its memory does: a
+//    loop that reads each recording a MiB at a time and writes it into one
+//    file, handed to the disk and dropped from the cache behind the writes
+//    as the saves do, flushed at the end (no aim: it shows what of the raw
+//    save's CPU is its own work on the packs, and what a copy through a
+//    program's memory costs beside cp's copy inside the kernel).
 // Every run ends with `sync -f` of the output folder, so the figures include
 // the write to the disk. Each tool runs cold (the medium's pages dropped
 // from the page cache before the run, posix_fadvise DONTNEED on its files,
@@ -42,6 +48,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -293,6 +300,59 @@ bool RunFfmpegEach(const Medium& m, const std::string& out) {
     return true;
 }
 
+bool WriteWhole(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool RunReadWrite(const Medium& m, const std::string& out) {
+    constexpr uint64_t kWindow = 8u << 20;   // as the saves hand their files to the disk
+    const int o = ::open((out + "/all.bin").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (o < 0) return false;
+    std::vector<uint8_t> buf(1u << 20);
+    uint64_t written = 0, pushed = 0, dropped = 0;
+    // The last window handed to the disk waits while the next is written;
+    // the one before it is on the disk then and leaves the cache.
+    auto push = [&](bool last) {
+        if (written - pushed >= kWindow || (last && written > pushed)) {
+            ::sync_file_range(o, off_t(pushed), off_t(written - pushed), SYNC_FILE_RANGE_WRITE);
+            pushed = written;
+        }
+        const uint64_t until = last ? pushed : (pushed > kWindow ? pushed - kWindow : 0);
+        if (until <= dropped) return;
+        ::sync_file_range(o, off_t(dropped), off_t(until - dropped),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        ::posix_fadvise(o, off_t(dropped), off_t(until - dropped), POSIX_FADV_DONTNEED);
+        dropped = until;
+    };
+    bool ok = true;
+    for (const std::string& p : m.paths) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            ok = false;
+            break;
+        }
+        ssize_t n;
+        while (ok && (n = ::read(fd, buf.data(), buf.size())) != 0) {
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0 && WriteWhole(o, buf.data(), size_t(n));
+            written += uint64_t(std::max<ssize_t>(n, 0));
+            push(false);
+        }
+        ::close(fd);
+        if (!ok) break;
+    }
+    push(true);
+    ok = ::fdatasync(o) == 0 && ok;
+    return ::close(o) == 0 && ok;
+}
+
 bool RunDownload(const Medium& m, const std::string& out, const char* videoType) {
     auto* settings = CSettingsStore::GetInstance();
     settings->SetValueText(SettingKey::DownloadSavePath, QString::fromStdString(out));
@@ -347,6 +407,7 @@ int main(int argc, char** argv) {
     tools.emplace_back("cp", RunCp);
     tools.emplace_back("KEL raw save", [](const Medium& md, const std::string& o) { return RunDownload(md, o, "0"); });
     tools.back().joins = true;
+    tools.emplace_back("read + write, 1 MiB", RunReadWrite);
     if (ffmpeg) {
         tools.emplace_back("ffmpeg -c copy, concat", RunFfmpegConcat, true);
         tools.emplace_back("ffmpeg -c copy, per file", RunFfmpegEach, true);
@@ -492,6 +553,22 @@ int main(int argc, char** argv) {
         }
     };
     judge("raw_vs_cp", raw, cp, kRawAim);
+    // The least a copy through a program's memory costs, beside cp and the
+    // raw save.
+    const Tool* loop = find("read + write, 1 MiB");
+    auto compare = [&](const char* name, const Tool* a, const Tool* b) {
+        if (!a || !b) return;
+        for (int cache : {kCold, kWarm})
+            if (!a->cpu[cache].empty() && !b->cpu[cache].empty())
+                std::printf("saves.%s.%s.cpu   %s of the peer's CPU seconds; with the kernel's threads %s   "
+                            "(for comparison; no aim)\n",
+                            name, kCacheName[cache],
+                            kel_bench::RunRatios(Ratios(a->cpu[cache], b->cpu[cache]), loads[cache]).c_str(),
+                            kel_bench::Text(kel_bench::Of(Ratios(a->withKernel[cache], b->withKernel[cache])),
+                                            "%.2f").c_str());
+    };
+    compare("read_write_vs_cp", loop, cp);
+    compare("raw_vs_read_write", raw, loop);
     judge("mp4_vs_ffmpeg_concat", mp4, concat, kMp4Aim);
     if (mp4 && each) {
         for (int cache : {kCold, kWarm})
