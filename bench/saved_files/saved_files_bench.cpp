@@ -452,7 +452,7 @@ int main(int argc, char** argv) {
             }
             const double cpu0 = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN);
             // The kernel's threads too (see the top of this file).
-            const double kernel0 = kel_bench::KernelThreadsCpuSeconds();
+            const kel_bench::KernelThreads kernel0 = kel_bench::ReadKernelThreads();
             const auto t0 = std::chrono::steady_clock::now();
             bool ok = t.run(m, out);
             const auto t1 = std::chrono::steady_clock::now();
@@ -461,7 +461,7 @@ int main(int argc, char** argv) {
             const double wall = std::chrono::duration<double>(t2 - t0).count();
             const double syncing = std::chrono::duration<double>(t2 - t1).count();
             const double cpu = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN) - cpu0;
-            const double kernel = kel_bench::KernelThreadsCpuSeconds() - kernel0;
+            const double kernel = kel_bench::KernelThreadsCpuSeconds(kernel0, kel_bench::ReadKernelThreads());
             if (!ok) {
                 t.problem = "failed";
                 continue;

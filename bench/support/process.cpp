@@ -32,9 +32,9 @@ long StatusKiB(pid_t pid, const char* field) {
     return -1;
 }
 
-// The CPU clock ticks (user and system) and the flags of /proc/<pid>/stat;
-// false when it cannot be read.
-bool ReadStat(pid_t pid, unsigned long long* ticks, unsigned long* flags) {
+// The CPU clock ticks (user and system), the flags and the start time (in
+// ticks after boot) of /proc/<pid>/stat; false when it cannot be read.
+bool ReadStat(pid_t pid, unsigned long long* ticks, unsigned long* flags, unsigned long long* start = nullptr) {
     std::ifstream in(Proc(pid, "stat"));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The name in parentheses may hold spaces: the fields follow the last ')'.
@@ -42,17 +42,20 @@ bool ReadStat(pid_t pid, unsigned long long* ticks, unsigned long* flags) {
     if (close == std::string::npos || close + 2 > text.size()) return false;
     std::istringstream fields(text.substr(close + 2));
     std::string f;
-    unsigned long long utime = 0, stime = 0;
+    unsigned long long utime = 0, stime = 0, begun = 0;
     unsigned long flagBits = 0;
+    const int last = start ? 22 : 15;
     int i = 3;
-    for (; i <= 15 && fields >> f; ++i) {
+    for (; i <= last && fields >> f; ++i) {
         if (i == 9) flagBits = std::strtoul(f.c_str(), nullptr, 10);
         if (i == 14) utime = std::strtoull(f.c_str(), nullptr, 10);
         if (i == 15) stime = std::strtoull(f.c_str(), nullptr, 10);
+        if (i == 22) begun = std::strtoull(f.c_str(), nullptr, 10);
     }
-    if (i <= 15) return false;
+    if (i <= last) return false;
     *ticks = utime + stime;
     *flags = flagBits;
+    if (start) *start = begun;
     return true;
 }
 
@@ -65,20 +68,31 @@ double ProcessCpuSeconds(pid_t pid) {
     return double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
-double KernelThreadsCpuSeconds() {
+KernelThreads ReadKernelThreads() {
     constexpr unsigned long kKernelThread = 0x00200000;   // PF_KTHREAD
-    unsigned long long total = 0;
+    KernelThreads threads;
     DIR* proc = opendir("/proc");
-    if (!proc) return 0;
+    if (!proc) return threads;
     while (const dirent* entry = readdir(proc)) {
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != '\0') continue;
-        unsigned long long ticks = 0;
+        unsigned long long ticks = 0, start = 0;
         unsigned long flags = 0;
-        if (ReadStat(pid_t(pid), &ticks, &flags) && (flags & kKernelThread)) total += ticks;
+        if (ReadStat(pid_t(pid), &ticks, &flags, &start) && (flags & kKernelThread))
+            threads.ticks[{pid_t(pid), start}] = ticks;
     }
     closedir(proc);
+    return threads;
+}
+
+double KernelThreadsCpuSeconds(const KernelThreads& before, const KernelThreads& after) {
+    unsigned long long total = 0;
+    for (const auto& thread : after.ticks) {
+        const auto was = before.ticks.find(thread.first);
+        const unsigned long long earlier = was == before.ticks.end() ? 0 : was->second;
+        if (thread.second > earlier) total += thread.second - earlier;
+    }
     return double(total) / double(sysconf(_SC_CLK_TCK));
 }
 

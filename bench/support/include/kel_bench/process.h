@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kel_bench {
@@ -15,10 +17,20 @@ namespace kel_bench {
 // CPU seconds (user and system) a process has used so far, its threads that
 // have ended included; in clock ticks (10 ms). -1 when it cannot be read.
 double ProcessCpuSeconds(pid_t pid);
-// CPU seconds (in clock ticks) the kernel's own threads (its flusher
-// threads among them, which write to the disk what a program left in the
-// page cache) have used so far, of those that still run.
-double KernelThreadsCpuSeconds();
+// The CPU clock ticks the kernel's own threads (its flusher threads among
+// them, which write to the disk what a program left in the page cache) have
+// used so far, thread by thread (pid and start time: a pid used again is
+// another thread).
+struct KernelThreads {
+    std::map<std::pair<pid_t, unsigned long long>, unsigned long long> ticks;
+};
+KernelThreads ReadKernelThreads();
+// CPU seconds (in clock ticks) the kernel's threads used between two
+// readings: each thread's own difference, one begun in between counted
+// whole. One that ended in between is left out, so the figure may read
+// low (never below nothing, as a sum of every thread's ticks would when a
+// busy one ends).
+double KernelThreadsCpuSeconds(const KernelThreads& before, const KernelThreads& after);
 // Seconds the threads of a process have been on a CPU, those that ended
 // included, to the nanosecond (the scheduler's own count, the process's CPU
 // clock): for short and quiet stretches, where clock ticks are too coarse.
