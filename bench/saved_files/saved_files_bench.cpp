@@ -12,7 +12,12 @@
 //    file, handed to the disk and dropped from the cache behind the writes
 //    as the saves do, flushed at the end (no aim: it shows what of the raw
 //    save's CPU is its own work on the packs, and what a copy through a
-//    program's memory costs beside cp's copy inside the kernel).
+//    program's memory costs beside cp's copy inside the kernel);
+//  - the two ways a save could leave the payloads to the kernel and still
+//    look at every header (no aim): each payload copied by copy_file_range
+//    between headers read and written by the program, or each recording
+//    copied whole by the kernel and every header then read and written
+//    back in place. Where the headers lie is found before the rounds.
 // Every run ends with `sync -f` of the output folder, so the figures include
 // the write to the disk. Each tool runs cold (the medium's pages dropped
 // from the page cache before the run, posix_fadvise DONTNEED on its files,
@@ -45,6 +50,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,32 +223,38 @@ bool Mp4Contents(const std::string& folder, int64_t* frames, double* seconds) {
 
 using Run = std::function<bool(const Medium&, const std::string&)>;
 
+// Hands every packet of a recorder stream file to `each` (the bytes are
+// not kept); false when the file cannot be opened.
+bool ForEachPacket(const std::string& path, const std::function<void(const recstream::Packet&)>& each) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    std::vector<uint8_t> buf(4 << 20);
+    recstream::PacketScanner scanner(0, false);
+    recstream::Packet packet;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
+        scanner.Feed(buf.data(), n);
+        while (scanner.Next(&packet)) each(packet);
+    }
+    std::fclose(in);
+    scanner.Finish();
+    while (scanner.Next(&packet)) each(packet);
+    return true;
+}
+
 // Pictures of the recorder stream files in the folder (packs that begin a
 // video frame).
 int64_t StreamFrames(const std::string& folder) {
     int64_t frames = 0;
-    std::vector<uint8_t> buf(4 << 20);
     for (const QFileInfo& f : QDir(QString::fromStdString(folder)).entryInfoList(QDir::Files)) {
-        FILE* in = std::fopen(f.absoluteFilePath().toLocal8Bit().constData(), "rb");
-        if (!in) return -1;
-        recstream::PacketScanner scanner(0, false);
-        recstream::Packet packet;
-        auto count = [&] {
-            while (scanner.Next(&packet))
-                for (const recstream::Pes& pes : packet.pes)
-                    if (pes.streamId == recstream::kStreamVideo && pes.hasPts) {
-                        ++frames;
-                        break;
-                    }
-        };
-        size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
-            scanner.Feed(buf.data(), n);
-            count();
-        }
-        std::fclose(in);
-        scanner.Finish();
-        count();
+        const bool read = ForEachPacket(f.absoluteFilePath().toLocal8Bit().toStdString(), [&](const recstream::Packet& p) {
+            for (const recstream::Pes& pes : p.pes)
+                if (pes.streamId == recstream::kStreamVideo && pes.hasPts) {
+                    ++frames;
+                    break;
+                }
+        });
+        if (!read) return -1;
     }
     return frames;
 }
@@ -311,26 +323,49 @@ bool WriteWhole(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
+// An output file handed to the disk behind its writes, a window at a time,
+// and dropped from the cache as the saves do: the last window handed to the
+// disk waits while the next is written; the one before it is on the disk
+// then and leaves the cache.
+class BehindFile {
+public:
+    explicit BehindFile(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644)) {}
+    int fd() const { return m_fd; }
+    void Wrote(uint64_t n) {
+        m_written += n;
+        Push(false);
+    }
+    // Hands on the rest, flushes and closes; false when anything failed.
+    bool Finish(bool ok) {
+        Push(true);
+        ok = ::fdatasync(m_fd) == 0 && ok;
+        return ::close(m_fd) == 0 && ok;
+    }
+
+private:
+    static constexpr uint64_t kWindow = 8u << 20;
+    void Push(bool last) {
+        if (m_written - m_pushed >= kWindow || (last && m_written > m_pushed)) {
+            ::sync_file_range(m_fd, off_t(m_pushed), off_t(m_written - m_pushed), SYNC_FILE_RANGE_WRITE);
+            m_pushed = m_written;
+        }
+        const uint64_t until = last ? m_pushed : (m_pushed > kWindow ? m_pushed - kWindow : 0);
+        if (until <= m_dropped) return;
+        ::sync_file_range(m_fd, off_t(m_dropped), off_t(until - m_dropped),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        ::posix_fadvise(m_fd, off_t(m_dropped), off_t(until - m_dropped), POSIX_FADV_DONTNEED);
+        m_dropped = until;
+    }
+    const int m_fd;
+    uint64_t m_written = 0, m_pushed = 0, m_dropped = 0;
+};
+
 bool RunReadWrite(const Medium& m, const std::string& out) {
-    constexpr uint64_t kWindow = 8u << 20;   // as the saves hand their files to the disk
-    const int o = ::open((out + "/all.bin").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    BehindFile file(out + "/all.bin");
+    const int o = file.fd();
     if (o < 0) return false;
     std::vector<uint8_t> buf(1u << 20);
-    uint64_t written = 0, pushed = 0, dropped = 0;
-    // The last window handed to the disk waits while the next is written;
-    // the one before it is on the disk then and leaves the cache.
-    auto push = [&](bool last) {
-        if (written - pushed >= kWindow || (last && written > pushed)) {
-            ::sync_file_range(o, off_t(pushed), off_t(written - pushed), SYNC_FILE_RANGE_WRITE);
-            pushed = written;
-        }
-        const uint64_t until = last ? pushed : (pushed > kWindow ? pushed - kWindow : 0);
-        if (until <= dropped) return;
-        ::sync_file_range(o, off_t(dropped), off_t(until - dropped),
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-        ::posix_fadvise(o, off_t(dropped), off_t(until - dropped), POSIX_FADV_DONTNEED);
-        dropped = until;
-    };
     bool ok = true;
     for (const std::string& p : m.paths) {
         const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
@@ -342,15 +377,113 @@ bool RunReadWrite(const Medium& m, const std::string& out) {
         while (ok && (n = ::read(fd, buf.data(), buf.size())) != 0) {
             if (n < 0 && errno == EINTR) continue;
             ok = n > 0 && WriteWhole(o, buf.data(), size_t(n));
-            written += uint64_t(std::max<ssize_t>(n, 0));
-            push(false);
+            if (ok) file.Wrote(uint64_t(n));
         }
         ::close(fd);
         if (!ok) break;
     }
-    push(true);
-    ok = ::fdatasync(o) == 0 && ok;
-    return ::close(o) == 0 && ok;
+    return file.Finish(ok);
+}
+
+// Where each recording's bytes lie: the stretches a save must look at (the
+// stream header, pack and PES headers: `look`) and the payloads between
+// them, which a save could leave to the kernel to copy.
+struct Stretch {
+    uint64_t offset = 0;
+    uint32_t size = 0;
+    bool look = false;
+};
+std::vector<std::vector<Stretch>> Layout(const Medium& m) {
+    std::vector<std::vector<Stretch>> all;
+    for (const std::string& p : m.paths) {
+        std::vector<Stretch> parts;
+        auto add = [&](uint64_t offset, uint64_t size, bool look) {
+            if (size == 0) return;
+            if (!parts.empty() && parts.back().look && look && parts.back().offset + parts.back().size == offset)
+                parts.back().size += uint32_t(size);
+            else
+                parts.push_back({offset, uint32_t(size), look});
+        };
+        const bool read = ForEachPacket(p, [&](const recstream::Packet& packet) {
+            uint64_t at = packet.offset;
+            if (packet.kind == recstream::kPacketPack)
+                for (const recstream::Pes& pes : packet.pes) {
+                    const uint64_t payload = packet.offset + pes.payloadOffset;
+                    add(at, payload - at, true);
+                    add(payload, pes.payloadSize, false);
+                    at = payload + pes.payloadSize;
+                }
+            add(at, packet.offset + packet.size - at, true);
+        });
+        if (!read) return {};
+        all.push_back(std::move(parts));
+    }
+    return all;
+}
+
+// The least a save could cost that never brings the payloads into its
+// memory: every header read and written by the program, every payload
+// copied from the recording to the output by the kernel (copy_file_range),
+// the output handed to the disk as the saves do. Where the headers lie is
+// known beforehand (Layout, not timed): a save would find them as it goes.
+//
+// `whole`: each recording is copied by the kernel in one piece, as cp does,
+// and then every header is read from the output and written back in place
+// (where a save would change its times).
+bool RunKernelCopy(const Medium& m, const std::vector<std::vector<Stretch>>& layout, const std::string& out,
+                   bool whole) {
+    if (layout.size() != m.paths.size()) return false;
+    BehindFile file(out + "/all.bin");
+    const int o = file.fd();
+    if (o < 0) return false;
+    std::vector<uint8_t> buf;
+    bool ok = true;
+    uint64_t base = 0;   // the recording's offset in the output
+    for (size_t i = 0; i < m.paths.size() && ok; ++i) {
+        const int fd = ::open(m.paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return file.Finish(false);
+        if (whole) {
+            struct stat st {};
+            ok = ::fstat(fd, &st) == 0;
+            uint64_t left = ok ? uint64_t(st.st_size) : 0;
+            while (ok && left > 0) {
+                const ssize_t n = ::copy_file_range(fd, nullptr, o, nullptr, size_t(left), 0);
+                ok = n > 0;
+                if (ok) left -= uint64_t(n);
+            }
+            for (const Stretch& s : layout[i]) {
+                if (!ok) break;
+                if (!s.look) continue;
+                buf.resize(s.size);
+                const off_t at = off_t(base + s.offset);
+                ok = ::pread(o, buf.data(), s.size, at) == ssize_t(s.size) &&
+                     ::pwrite(o, buf.data(), s.size, at) == ssize_t(s.size);
+            }
+            ::close(fd);
+            if (ok) file.Wrote(uint64_t(st.st_size));
+            base += uint64_t(st.st_size);
+            continue;
+        }
+        for (const Stretch& s : layout[i]) {
+            if (s.look) {
+                buf.resize(s.size);
+                ok = ::pread(fd, buf.data(), s.size, off_t(s.offset)) == ssize_t(s.size) &&
+                     WriteWhole(o, buf.data(), s.size);
+            } else {
+                loff_t from = loff_t(s.offset);
+                size_t left = s.size;
+                while (ok && left > 0) {
+                    const ssize_t n = ::copy_file_range(fd, &from, o, nullptr, left, 0);
+                    ok = n > 0;
+                    if (ok) left -= size_t(n);
+                }
+            }
+            if (!ok) break;
+            file.Wrote(s.size);
+        }
+        ::close(fd);
+    }
+    return file.Finish(ok);
 }
 
 bool RunDownload(const Medium& m, const std::string& out, const char* videoType) {
@@ -408,6 +541,14 @@ int main(int argc, char** argv) {
     tools.emplace_back("KEL raw save", [](const Medium& md, const std::string& o) { return RunDownload(md, o, "0"); });
     tools.back().joins = true;
     tools.emplace_back("read + write, 1 MiB", RunReadWrite);
+    // Their layout is read only when one of them runs.
+    std::vector<std::vector<Stretch>> layout;
+    tools.emplace_back("headers read, payloads by the kernel", [&layout](const Medium& md, const std::string& o) {
+        return RunKernelCopy(md, layout, o, false);
+    });
+    tools.emplace_back("kernel copy, headers rewritten", [&layout](const Medium& md, const std::string& o) {
+        return RunKernelCopy(md, layout, o, true);
+    });
     if (ffmpeg) {
         tools.emplace_back("ffmpeg -c copy, concat", RunFfmpegConcat, true);
         tools.emplace_back("ffmpeg -c copy, per file", RunFfmpegEach, true);
@@ -425,6 +566,8 @@ int main(int argc, char** argv) {
                                    }),
                     tools.end());
     }
+    for (const Tool& t : tools)
+        if (t.name.find("kernel") != std::string::npos && layout.empty()) layout = Layout(m);
     const int64_t wantFrames = int64_t(m.paths.size()) * kRecordingSeconds * kFps;
     std::vector<double> loads[2];   // the machine's load at the start of each round's runs
     for (int round = 0; round < rounds; ++round) {
@@ -569,6 +712,8 @@ int main(int argc, char** argv) {
     };
     compare("read_write_vs_cp", loop, cp);
     compare("raw_vs_read_write", raw, loop);
+    compare("kernel_copy_per_pack_vs_cp", find("headers read, payloads by the kernel"), cp);
+    compare("kernel_copy_whole_vs_cp", find("kernel copy, headers rewritten"), cp);
     judge("mp4_vs_ffmpeg_concat", mp4, concat, kMp4Aim);
     if (mp4 && each) {
         for (int cache : {kCold, kWarm})
