@@ -13,11 +13,12 @@
 //    as the saves do, flushed at the end (no aim: it shows what of the raw
 //    save's CPU is its own work on the packs, and what a copy through a
 //    program's memory costs beside cp's copy inside the kernel);
-//  - the two ways a save could leave the payloads to the kernel and still
-//    look at every header (no aim): each payload copied by copy_file_range
-//    between headers read and written by the program, or each recording
-//    copied whole by the kernel and every header then read and written
-//    back in place. Where the headers lie is found before the rounds.
+//  - when KEL_BENCH_SAVE_TOOLS names them ("kernel"), the two ways a save
+//    could leave the payloads to the kernel and still look at every header
+//    (no aim): each payload copied by copy_file_range between headers read
+//    and written by the program, or each recording copied whole by the
+//    kernel and every header then read and written back in place. Where
+//    the headers lie is found before the rounds.
 // Every run ends with `sync -f` of the output folder, so the figures include
 // the write to the disk. Each tool runs cold (the medium's pages dropped
 // from the page cache before the run, posix_fadvise DONTNEED on its files,
@@ -58,6 +59,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -541,14 +543,18 @@ int main(int argc, char** argv) {
     tools.emplace_back("KEL raw save", [](const Medium& md, const std::string& o) { return RunDownload(md, o, "0"); });
     tools.back().joins = true;
     tools.emplace_back("read + write, 1 MiB", RunReadWrite);
-    // Their layout is read only when one of them runs.
+    // Only when asked for: what they show does not change from run to run.
     std::vector<std::vector<Stretch>> layout;
-    tools.emplace_back("headers read, payloads by the kernel", [&layout](const Medium& md, const std::string& o) {
-        return RunKernelCopy(md, layout, o, false);
-    });
-    tools.emplace_back("kernel copy, headers rewritten", [&layout](const Medium& md, const std::string& o) {
-        return RunKernelCopy(md, layout, o, true);
-    });
+    const char* only = std::getenv("KEL_BENCH_SAVE_TOOLS");
+    if (only && std::strstr(only, "kernel")) {
+        layout = Layout(m);
+        tools.emplace_back("headers read, payloads by the kernel", [&layout](const Medium& md, const std::string& o) {
+            return RunKernelCopy(md, layout, o, false);
+        });
+        tools.emplace_back("kernel copy, headers rewritten", [&layout](const Medium& md, const std::string& o) {
+            return RunKernelCopy(md, layout, o, true);
+        });
+    }
     if (ffmpeg) {
         tools.emplace_back("ffmpeg -c copy, concat", RunFfmpegConcat, true);
         tools.emplace_back("ffmpeg -c copy, per file", RunFfmpegEach, true);
@@ -556,7 +562,7 @@ int main(int argc, char** argv) {
     tools.emplace_back(
         "KEL .mp4 save", [](const Medium& md, const std::string& o) { return RunDownload(md, o, "1"); }, true);
 
-    if (const char* only = std::getenv("KEL_BENCH_SAVE_TOOLS")) {
+    if (only) {
         const QStringList words = QString::fromLocal8Bit(only).split(',', Qt::SkipEmptyParts);
         tools.erase(std::remove_if(tools.begin(), tools.end(),
                                    [&](const Tool& t) {
@@ -566,8 +572,6 @@ int main(int argc, char** argv) {
                                    }),
                     tools.end());
     }
-    for (const Tool& t : tools)
-        if (t.name.find("kernel") != std::string::npos && layout.empty()) layout = Layout(m);
     const int64_t wantFrames = int64_t(m.paths.size()) * kRecordingSeconds * kFps;
     std::vector<double> loads[2];   // the machine's load at the start of each round's runs
     for (int round = 0; round < rounds; ++round) {
